@@ -1,0 +1,93 @@
+#include "app/CommandLine.h"
+
+#include <charconv>
+#include <cmath>
+
+#include <fmt/format.h>
+
+namespace powerlane {
+namespace {
+
+template <typename T>
+bool ParseNumber(const std::string& text, T& out) {
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc() && ptr == end;
+}
+
+}  // namespace
+
+std::string UsageText() {
+    return "Usage: powerlane [options]\n"
+           "\n"
+           "Powerlane, an arcade driving game. Without options it starts the game.\n"
+           "\n"
+           "Options:\n"
+           "  --headless        run frames without a window, input or sound\n"
+           "  --scene N         build index of the scene to run (default 0)\n"
+           "  --seconds S       game seconds to run headless (default 10)\n"
+           "  --seed K          seed of the random source (default: from the clock)\n"
+           "  --content DIR     content folder to load instead of the game's own\n"
+           "  --prefs FILE      preference file instead of the default one\n"
+           "  --help            print this text and exit\n"
+           "  --version         print the version and exit\n";
+}
+
+ParseResult ParseCommandLine(const std::vector<std::string>& args) {
+    ParseResult result;
+    RunOptions& o = result.options;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& flag = args[i];
+        auto value = [&](const char* what) -> const std::string* {
+            if (i + 1 >= args.size()) {
+                result.error = fmt::format("{} needs {}", flag, what);
+                return nullptr;
+            }
+            return &args[++i];
+        };
+        if (flag == "--headless") {
+            o.headless = true;
+        } else if (flag == "--help" || flag == "-h") {
+            o.help = true;
+        } else if (flag == "--version") {
+            o.version = true;
+        } else if (flag == "--scene") {
+            const std::string* v = value("a build index");
+            if (!v) return result;
+            if (!ParseNumber(*v, o.scene) || o.scene < 0) {
+                result.error = fmt::format("--scene needs a build index (0 or more), not \"{}\"", *v);
+                return result;
+            }
+        } else if (flag == "--seconds") {
+            const std::string* v = value("a number of seconds");
+            if (!v) return result;
+            if (!ParseNumber(*v, o.seconds) || !std::isfinite(o.seconds) || o.seconds < 0) {
+                result.error = fmt::format("--seconds needs a number of seconds (0 or more), not \"{}\"", *v);
+                return result;
+            }
+        } else if (flag == "--seed") {
+            const std::string* v = value("a whole number");
+            if (!v) return result;
+            uint64_t seed = 0;
+            if (!ParseNumber(*v, seed)) {
+                result.error = fmt::format("--seed needs a whole number (0 or more), not \"{}\"", *v);
+                return result;
+            }
+            o.seed = seed;
+        } else if (flag == "--content") {
+            const std::string* v = value("a folder");
+            if (!v) return result;
+            o.content = *v;
+        } else if (flag == "--prefs") {
+            const std::string* v = value("a file");
+            if (!v) return result;
+            o.prefs = *v;
+        } else {
+            result.error = fmt::format("unknown option \"{}\" (see --help)", flag);
+            return result;
+        }
+    }
+    return result;
+}
+
+}  // namespace powerlane

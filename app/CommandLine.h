@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace powerlane {
+
+struct RunOptions {
+    bool headless = false;
+    int scene = 0;
+    double seconds = 10.0;
+    std::optional<uint64_t> seed;
+    std::filesystem::path content;
+    std::optional<std::filesystem::path> prefs;
+    bool help = false;
+    bool version = false;
+};
+
+struct ParseResult {
+    RunOptions options;
+    std::string error;  // one line saying what is wrong; empty when the command line is sound
+};
+
+ParseResult ParseCommandLine(const std::vector<std::string>& args);
+std::string UsageText();
+
+}  // namespace powerlane

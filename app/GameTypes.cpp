@@ -1,0 +1,14 @@
+#include "app/GameTypes.h"
+
+#include "core/CoreTypes.h"
+#include "engine/EngineTypes.h"
+
+namespace powerlane {
+
+void RegisterGameTypes() {
+    auto& registry = engine::TypeRegistry::Global();
+    engine::RegisterEngineTypes(registry);
+    RegisterCoreTypes(registry);
+}
+
+}  // namespace powerlane

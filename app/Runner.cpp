@@ -1,0 +1,98 @@
+#include "app/Runner.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <iostream>
+#include <random>
+
+#include <fmt/format.h>
+
+#include "app/GameTypes.h"
+#include "engine/Console.h"
+#include "engine/Content.h"
+#include "engine/Preferences.h"
+#include "engine/Random.h"
+#include "engine/World.h"
+
+namespace powerlane {
+namespace {
+
+constexpr float kFixedStep = 1.0f / 60.0f;
+
+uint64_t ClockSeed() {
+    return static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+           std::random_device{}();
+}
+
+}  // namespace
+
+int RunHeadless(const RunOptions& options, std::ostream& out, std::ostream& log) {
+    const bool colour = &log == &std::cerr && isatty(STDERR_FILENO);
+    engine::Console::SetListener([&log, colour](const engine::ConsoleLine& line) {
+        log << (colour ? engine::RichTextToAnsi(line.text) : line.text) << '\n';
+    });
+    struct ListenerReset {
+        ~ListenerReset() { engine::Console::SetListener(nullptr); }
+    } reset;
+
+    RegisterGameTypes();
+    const uint64_t seed = options.seed.value_or(ClockSeed());
+    engine::Random::Seed(seed);
+
+    try {
+        engine::Preferences prefs(options.prefs.value_or(engine::Preferences::DefaultPath()));
+        engine::World world(options.content);
+        world.SetPreferences(&prefs);
+        world.content().LoadAll();
+        if (options.scene >= world.sceneCount()) {
+            log << fmt::format("error: --scene {} is not in the build list, which has {} scenes\n",
+                               options.scene, world.sceneCount());
+            return kExitUsage;
+        }
+        world.LoadSceneNow(options.scene);
+        const auto frames = static_cast<int64_t>(std::llround(options.seconds / kFixedStep));
+        const auto wallStart = std::chrono::steady_clock::now();
+        for (int64_t i = 0; i < frames; ++i) {
+            world.Step(kFixedStep);
+        }
+        const double wall =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+        out << fmt::format("scene {} ({}): {:.2f} game seconds, {} frames, seed {}, {:.0f} game seconds per second\n",
+                           world.activeSceneBuildIndex(), world.activeSceneName(),
+                           world.time().time, world.time().frameCount, seed,
+                           wall > 0 ? world.time().time / wall : 0.0);
+        return kExitOk;
+    } catch (const engine::ContentError& e) {
+        log << "error: " << e.what() << '\n';
+        return kExitContentError;
+    }
+}
+
+int RunFromCommandLine(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    ParseResult parsed = ParseCommandLine(args);
+    if (!parsed.error.empty()) {
+        std::cerr << "powerlane: " << parsed.error << '\n';
+        return kExitUsage;
+    }
+    RunOptions& options = parsed.options;
+    if (options.help) {
+        std::cout << UsageText();
+        return kExitOk;
+    }
+    if (options.version) {
+        std::cout << "powerlane " << POWERLANE_VERSION << '\n';
+        return kExitOk;
+    }
+    if (options.content.empty()) {
+        options.content = POWERLANE_CONTENT_DIR;
+    }
+    if (!options.headless) {
+        std::cerr << "powerlane: this build has no window yet; running headless\n";
+    }
+    return RunHeadless(options, std::cout, std::cerr);
+}
+
+}  // namespace powerlane

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "engine/Math.h"
+
+namespace engine {
+
+enum class Key {
+    Unknown,
+    A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
+    Num0, Num1, Num2, Num3, Num4, Num5, Num6, Num7, Num8, Num9,
+    Space, Enter, Escape, Tab, Backspace,
+    Left, Right, Up, Down,
+    LeftShift, RightShift, LeftControl, RightControl,
+    F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
+    Count
+};
+
+// "N", "Space", "Left", ... as used on the command line; Key::Unknown for any other text.
+Key KeyFromName(std::string_view name);
+std::string_view KeyName(Key key);
+
+enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+
+struct Touch {
+    int id = 0;
+    TouchPhase phase = TouchPhase::Began;
+    Vec2 position{0.0f};  // screen pixels, origin at the bottom left
+};
+
+enum class GamepadAxis { LeftX, LeftY, RightX, RightY, Count };
+
+// Input as polled state: what is held now and what was held in the previous frame, so "went
+// down this frame" is a comparison. Backends, tests and the autopilot write the next state;
+// the frame loop makes it current at the start of each frame.
+class Input {
+public:
+    static constexpr int kMouseButtons = 3;
+
+    // Reading, during a frame.
+    bool GetKey(Key key) const { return current_.keys[Index(key)]; }
+    bool GetKeyDown(Key key) const { return current_.keys[Index(key)] && !previous_.keys[Index(key)]; }
+    bool GetKeyUp(Key key) const { return !current_.keys[Index(key)] && previous_.keys[Index(key)]; }
+    bool GetMouseButton(int button) const { return current_.mouse[button]; }
+    bool GetMouseButtonDown(int button) const { return current_.mouse[button] && !previous_.mouse[button]; }
+    bool GetMouseButtonUp(int button) const { return !current_.mouse[button] && previous_.mouse[button]; }
+    Vec2 mousePosition() const { return current_.mousePosition; }
+    const std::vector<Touch>& touches() const { return current_.touches; }
+    int touchCount() const { return static_cast<int>(current_.touches.size()); }
+    // Absent on machines without the sensor.
+    std::optional<Vec3> acceleration() const { return current_.acceleration; }
+    float GetAxis(GamepadAxis axis) const { return current_.axes[static_cast<int>(axis)]; }
+    Vec2 screenSize() const { return screenSize_; }
+
+    // Writing, for the next frame.
+    void SetKey(Key key, bool held) { next_.keys[Index(key)] = held; }
+    // Held for exactly one frame.
+    void TapKey(Key key);
+    void SetMouseButton(int button, bool held) { next_.mouse[button] = held; }
+    void SetMousePosition(Vec2 position) { next_.mousePosition = position; }
+    // Touches: Began, then Moved or Stationary while held, then Ended; the engine advances the
+    // phases, so a writer only says where the finger is and when it lifts.
+    void TouchDown(int id, Vec2 position);
+    void TouchMove(int id, Vec2 position);
+    void TouchUp(int id);
+    void SetAcceleration(std::optional<Vec3> acceleration) { next_.acceleration = acceleration; }
+    void SetAxis(GamepadAxis axis, float value) { next_.axes[static_cast<int>(axis)] = value; }
+    void SetScreenSize(Vec2 size) { screenSize_ = size; }
+
+    // Frame loop: the next state becomes current.
+    void BeginFrame();
+
+private:
+    struct State {
+        std::array<bool, static_cast<size_t>(Key::Count)> keys{};
+        std::array<bool, kMouseButtons> mouse{};
+        Vec2 mousePosition{0.0f};
+        std::vector<Touch> touches;
+        std::optional<Vec3> acceleration;
+        std::array<float, static_cast<size_t>(GamepadAxis::Count)> axes{};
+    };
+    static size_t Index(Key key) { return static_cast<size_t>(key); }
+    Touch* FindNext(int id);
+
+    State previous_;
+    State current_;
+    State next_;
+    std::vector<Key> releaseAfterFrame_;
+    Vec2 screenSize_{1080.0f, 1920.0f};
+};
+
+}  // namespace engine

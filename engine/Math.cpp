@@ -1,0 +1,36 @@
+#include "engine/Math.h"
+
+#include <glm/gtx/euler_angles.hpp>
+
+namespace engine {
+
+Quat EulerDegrees(const Vec3& degrees) {
+    const Vec3 r = glm::radians(degrees);
+    return glm::angleAxis(r.y, Vec3(0, 1, 0)) * glm::angleAxis(r.x, Vec3(1, 0, 0)) *
+           glm::angleAxis(r.z, Vec3(0, 0, 1));
+}
+
+Vec3 ToEulerDegrees(const Quat& rotation) {
+    float y = 0, x = 0, z = 0;
+    glm::extractEulerAngleYXZ(glm::mat4_cast(rotation), y, x, z);
+    Vec3 degrees = glm::degrees(Vec3(x, y, z));
+    for (int i = 0; i < 3; ++i) {
+        if (degrees[i] < 0.0f) {
+            degrees[i] += 360.0f;
+        }
+    }
+    return degrees;
+}
+
+Bounds TransformBox(const Mat4& m, const Vec3& center, const Vec3& size) {
+    const Vec3 c = Vec3(m * glm::vec4(center, 1.0f));
+    const Vec3 h = size * 0.5f;
+    // Each world extent is the sum of the absolute projections of the box's half axes.
+    Vec3 extent(0.0f);
+    for (int axis = 0; axis < 3; ++axis) {
+        extent += glm::abs(Vec3(m[axis])) * h[axis];
+    }
+    return {c - extent, c + extent};
+}
+
+}  // namespace engine

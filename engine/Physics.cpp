@@ -1,0 +1,121 @@
+#include "engine/Physics.h"
+
+#include <algorithm>
+
+#include "engine/Object.h"
+#include "engine/World.h"
+
+namespace engine {
+
+Bounds BoxCollider::bounds() const { return TransformBox(object().localToWorld(), center, size); }
+
+void BoxCollider::OnEnable() {
+    auto& physics = world().physics();
+    id_ = physics.nextId_++;  // a re-enabled volume meets everything afresh
+    physics.colliders_.push_back(this);
+}
+
+void BoxCollider::OnDisable() { std::erase(world().physics().colliders_, this); }
+
+void Body::OnEnable() { world().physics().bodies_.push_back(this); }
+void Body::OnDisable() { std::erase(world().physics().bodies_, this); }
+
+void LayerMatrix::Set(int a, int b, bool touch) {
+    const uint32_t bitB = 1u << b, bitA = 1u << a;
+    masks_[a] = touch ? (masks_[a] | bitB) : (masks_[a] & ~bitB);
+    masks_[b] = touch ? (masks_[b] | bitA) : (masks_[b] & ~bitA);
+}
+
+void LayerMatrix::SetRow(int a, uint32_t mask) {
+    for (int b = 0; b < kLayers; ++b) {
+        Set(a, b, (mask >> b) & 1u);
+    }
+}
+
+void Physics::Step(float dt) {
+    Integrate(dt);
+    FindPairs();
+    Deliver();
+}
+
+void Physics::Integrate(float dt) {
+    for (Body* body : bodies_) {
+        if (body->isKinematic) {
+            body->pendingForce_ = Vec3(0.0f);
+            continue;
+        }
+        body->velocity += body->pendingForce_ * dt / body->mass;
+        body->pendingForce_ = Vec3(0.0f);
+        body->object().Translate(body->velocity * dt);
+    }
+}
+
+// Sort and sweep along z: the volumes are kept sorted by their near edge, which changes little
+// from frame to frame, so the insertion sort is close to linear.
+void Physics::FindPairs() {
+    entries_.clear();
+    for (BoxCollider* c : colliders_) {
+        entries_.push_back({c, c->bounds()});
+    }
+    for (size_t i = 1; i < entries_.size(); ++i) {
+        Entry e = entries_[i];
+        size_t j = i;
+        while (j > 0 && entries_[j - 1].box.min.z > e.box.min.z) {
+            entries_[j] = entries_[j - 1];
+            --j;
+        }
+        entries_[j] = e;
+    }
+    pairs_.clear();
+    for (size_t i = 0; i < entries_.size(); ++i) {
+        const Entry& a = entries_[i];
+        for (size_t j = i + 1; j < entries_.size() && entries_[j].box.min.z <= a.box.max.z; ++j) {
+            const Entry& b = entries_[j];
+            if (&a.collider->object() == &b.collider->object() ||
+                !layers_.Touches(a.collider->object().layer(), b.collider->object().layer()) ||
+                !a.box.Intersects(b.box)) {
+                continue;
+            }
+            BoxCollider* first = a.collider->id_ < b.collider->id_ ? a.collider : b.collider;
+            BoxCollider* second = first == a.collider ? b.collider : a.collider;
+            pairs_.push_back({first->id_, second->id_, first, second});
+        }
+    }
+    std::sort(pairs_.begin(), pairs_.end());
+}
+
+void Physics::Deliver() {
+    newPairs_.clear();
+    std::set_difference(pairs_.begin(), pairs_.end(), previousPairs_.begin(), previousPairs_.end(),
+                        std::back_inserter(newPairs_));
+    std::swap(previousPairs_, pairs_);
+
+    // Handlers may disable or destroy volumes; each delivery checks its side is still there.
+    for (const Pair& p : newPairs_) {
+        const Ref<BoxCollider> first(p.first), second(p.second);
+        auto deliver = [&](const Ref<BoxCollider>& self, const Ref<BoxCollider>& other) {
+            if (!self || !other || !self->isActiveAndEnabled() || !other->isActiveAndEnabled()) {
+                return;
+            }
+            const auto& behaviours = self->object().behaviours();
+            for (size_t i = 0; i < behaviours.size(); ++i) {
+                Behaviour* b = behaviours[i].get();
+                if (b->isActiveAndEnabled()) {
+                    b->OnTriggerEnter(*other);
+                }
+            }
+        };
+        deliver(first, second);
+        deliver(second, first);
+    }
+}
+
+void Physics::Overlap(const Bounds& box, int layer, std::vector<BoxCollider*>& out) const {
+    for (BoxCollider* c : colliders_) {
+        if (layers_.Touches(layer, c->object().layer()) && c->bounds().Intersects(box)) {
+            out.push_back(c);
+        }
+    }
+}
+
+}  // namespace engine

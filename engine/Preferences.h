@@ -1,0 +1,66 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace engine {
+
+// Small persistent settings (volumes, chosen input method, ...) kept as one JSON object of numbers,
+// keys sorted so the file stays stable between saves: {"inputMethod": 0, "musicVolume": 0.5}.
+//
+// Values keep their kind: ints are written as JSON integers and floats always with a decimal
+// point, so a float that happens to be integral still loads as a float, and floats read back
+// bit-exact. Reading across kinds is allowed: GetFloat of an int converts it, GetInt of a float
+// truncates toward zero (clamped to the int range).
+//
+// Every change is saved at once. A failed save is reported on the console; the new value still
+// holds in memory for the rest of the run. Not thread-safe.
+class Preferences {
+public:
+    // Loads the file if it exists; a missing file is an empty store. A file that is not a JSON
+    // object of numbers (corrupt, truncated, wrong kinds, an integer outside the int range) is
+    // moved aside to "<file>.corrupt", or "<file>.corrupt.1", ".2", ... when that name is taken,
+    // so an earlier corrupt copy is never overwritten. One warning names both paths and the
+    // store starts empty.
+    explicit Preferences(std::filesystem::path file);
+    // A store kept in memory only (tests, and worlds that were given no file).
+    Preferences() = default;
+
+    // $XDG_CONFIG_HOME/powerlane/preferences.json, else ~/.config/powerlane/preferences.json.
+    // XDG_CONFIG_HOME counts only when set to an absolute path; ~ is $HOME, or the current
+    // folder when HOME is unset or empty.
+    static std::filesystem::path DefaultPath();
+
+    const std::filesystem::path& path() const { return file_; }
+
+    int GetInt(std::string_view key, int defaultValue = 0) const;
+    float GetFloat(std::string_view key, float defaultValue = 0.0f) const;
+    bool HasKey(std::string_view key) const;
+
+    // A key that is not valid UTF-8, or a float that is NaN or infinite, cannot be written to JSON;
+    // such a call logs an error and changes nothing.
+    void SetInt(std::string_view key, int value);
+    void SetFloat(std::string_view key, float value);
+    void DeleteKey(std::string_view key);
+    void DeleteAll();
+
+    // Writes "<file>.tmp" (creating the folder if needed), flushes it to disk and renames it over
+    // the file, so a crash or a failure leaves the previous file intact. Logs one error line and
+    // returns false on failure; never throws. A store without a file has nothing to write.
+    bool Save();
+
+private:
+    using Value = std::variant<int, float>;
+
+    void Load();
+    void Set(std::string_view key, Value value);
+
+    std::filesystem::path file_;
+    std::map<std::string, Value, std::less<>> values_;
+};
+
+}  // namespace engine

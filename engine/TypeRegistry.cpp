@@ -1,0 +1,159 @@
+#include "engine/TypeRegistry.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "engine/Content.h"
+
+namespace engine {
+
+using nlohmann::json;
+
+void ReadContext::Fail(const std::string& reason) const {
+    throw ContentError(std::string(file), std::string(objectPath), std::string(field), reason);
+}
+
+const FieldInfo* TypeInfo::FindField(std::string_view fieldName) const {
+    auto it = std::find_if(fields.begin(), fields.end(),
+                           [&](const FieldInfo& f) { return f.name == fieldName; });
+    return it == fields.end() ? nullptr : &*it;
+}
+
+TypeRegistry& TypeRegistry::Global() {
+    static TypeRegistry registry;
+    return registry;
+}
+
+TypeInfo& TypeRegistry::Emplace(std::string name) {
+    for (auto& t : types_) {
+        if (t->name == name) {
+            return *t;
+        }
+    }
+    types_.push_back(std::make_unique<TypeInfo>());
+    types_.back()->name = std::move(name);
+    return *types_.back();
+}
+
+const TypeInfo* TypeRegistry::Find(std::string_view name) const {
+    for (const auto& t : types_) {
+        if (t->name == name) {
+            return t.get();
+        }
+    }
+    return nullptr;
+}
+
+namespace detail {
+
+double ReadNumber(const json& v, ReadContext& ctx) {
+    if (!v.is_number()) {
+        ctx.Fail(fmt::format("expected a number, found {}", v.dump()));
+    }
+    return v.get<double>();
+}
+
+long long ReadInteger(const json& v, ReadContext& ctx) {
+    if (!v.is_number_integer()) {
+        ctx.Fail(fmt::format("expected a whole number, found {}", v.dump()));
+    }
+    const long long n = v.get<long long>();
+    if (n < INT32_MIN || n > INT32_MAX) {
+        ctx.Fail(fmt::format("{} is out of range", n));
+    }
+    return n;
+}
+
+bool ReadBool(const json& v, ReadContext& ctx) {
+    if (!v.is_boolean()) {
+        ctx.Fail(fmt::format("expected true or false, found {}", v.dump()));
+    }
+    return v.get<bool>();
+}
+
+std::string ReadString(const json& v, ReadContext& ctx) {
+    if (!v.is_string()) {
+        ctx.Fail(fmt::format("expected a text, found {}", v.dump()));
+    }
+    return v.get<std::string>();
+}
+
+void ReadFloats(const json& v, ReadContext& ctx, float* out, size_t minCount, size_t maxCount) {
+    const bool ok = v.is_array() && v.size() >= minCount && v.size() <= maxCount &&
+                    std::all_of(v.begin(), v.end(), [](const json& n) { return n.is_number(); });
+    if (!ok) {
+        ctx.Fail(minCount == maxCount
+                     ? fmt::format("expected an array of {} numbers, found {}", minCount, v.dump())
+                     : fmt::format("expected an array of {} to {} numbers, found {}", minCount,
+                                   maxCount, v.dump()));
+    }
+    for (size_t i = 0; i < v.size(); ++i) {
+        out[i] = v[i].get<float>();
+    }
+}
+
+std::string ReadPath(const json& v, ReadContext& ctx) {
+    if (v.is_null()) {
+        return {};
+    }
+    if (!v.is_string()) {
+        ctx.Fail(fmt::format("expected an object path or null, found {}", v.dump()));
+    }
+    return v.get<std::string>();
+}
+
+TemplateRef ReadTemplate(const json& v, ReadContext& ctx) {
+    if (v.is_null()) {
+        return nullptr;
+    }
+    if (!v.is_string()) {
+        ctx.Fail(fmt::format("expected a template path or null, found {}", v.dump()));
+    }
+    if (!ctx.content) {
+        ctx.Fail("templates can only be read from a content folder");
+    }
+    const std::string path = v.get<std::string>();
+    if (!std::filesystem::exists(ctx.content->FileOf(path))) {
+        ctx.Fail(fmt::format("the template \"{}\" does not exist", path));
+    }
+    return &ctx.content->GetTemplate(path);
+}
+
+size_t ArraySize(const json& v, ReadContext& ctx) {
+    if (!v.is_array()) {
+        ctx.Fail(fmt::format("expected an array, found {}", v.dump()));
+    }
+    return v.size();
+}
+
+const json& ArrayItem(const json& v, size_t i) { return v[i]; }
+
+}  // namespace detail
+
+void FieldReader<Color>::Read(Color& out, const json& v, ReadContext& ctx) {
+    if (v.is_string()) {
+        const std::string s = v.get<std::string>();
+        unsigned r = 0, g = 0, b = 0, a = 255;
+        const bool ok = (s.size() == 7 || s.size() == 9) && s[0] == '#' &&
+                        std::all_of(s.begin() + 1, s.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+        if (!ok) {
+            ctx.Fail(fmt::format("expected a colour \"#rrggbb\" or \"#rrggbbaa\", found {}", v.dump()));
+        }
+        r = std::stoul(s.substr(1, 2), nullptr, 16);
+        g = std::stoul(s.substr(3, 2), nullptr, 16);
+        b = std::stoul(s.substr(5, 2), nullptr, 16);
+        if (s.size() == 9) {
+            a = std::stoul(s.substr(7, 2), nullptr, 16);
+        }
+        out = {r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f};
+        return;
+    }
+    float c[4] = {1, 1, 1, 1};
+    detail::ReadFloats(v, ctx, c, 3, 4);
+    out = {c[0], c[1], c[2], c[3]};
+}
+
+}  // namespace engine

@@ -1,0 +1,222 @@
+#pragma once
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "engine/Behaviour.h"
+#include "engine/Color.h"
+#include "engine/Math.h"
+#include "engine/Object.h"
+
+namespace engine {
+
+class Content;
+struct Template;
+using TemplateRef = const Template*;
+
+// Where a field is read, for error messages and for references that resolve once the whole
+// tree exists.
+class ReadContext {
+public:
+    std::string_view file;
+    std::string_view objectPath;
+    std::string_view field;
+    Content* content = nullptr;
+
+    // While content is checked at load time there is no object yet: references are checked
+    // against the document's tree instead. `has` is empty when any object will do.
+    bool validating = false;
+    std::function<bool(std::string_view path, const std::function<bool(const Behaviour&)>& has)>
+        checkPath;
+    // While building: finds an object of the document and queues work until the tree is done.
+    std::function<Object*(std::string_view path)> findObject;
+    std::vector<std::function<void()>>* fixups = nullptr;
+
+    [[noreturn]] void Fail(const std::string& reason) const;
+};
+
+// Names of an enumeration's members as written in content: specialise with
+// `static constexpr std::array<std::pair<std::string_view, E>, N> members{...}`.
+template <typename E>
+struct EnumNames;
+
+template <typename T>
+struct FieldReader;
+
+struct FieldInfo {
+    std::string name;
+    std::function<void(Behaviour&, const nlohmann::json&, ReadContext&)> read;
+};
+
+struct TypeInfo {
+    std::string name;
+    std::function<std::unique_ptr<Behaviour>()> create;
+    std::vector<FieldInfo> fields;
+
+    const FieldInfo* FindField(std::string_view fieldName) const;
+};
+
+template <typename T>
+class TypeBuilder {
+public:
+    explicit TypeBuilder(TypeInfo& info) : info_(info) {}
+
+    template <typename M>
+    TypeBuilder& Field(std::string name, M T::*member) {
+        info_.fields.push_back({std::move(name), [member](Behaviour& b, const nlohmann::json& v,
+                                                          ReadContext& ctx) {
+                                    FieldReader<M>::Read(static_cast<T&>(b).*member, v, ctx);
+                                }});
+        return *this;
+    }
+
+private:
+    TypeInfo& info_;
+};
+
+// Maps the behaviour type names used in content to factories and field readers.
+class TypeRegistry {
+public:
+    static TypeRegistry& Global();
+
+    template <typename T>
+    TypeBuilder<T> Add(std::string name) {
+        TypeInfo& info = Emplace(std::move(name));
+        info.create = [] { return std::make_unique<T>(); };
+        info.fields.clear();
+        return TypeBuilder<T>(info);
+    }
+    const TypeInfo* Find(std::string_view name) const;
+
+private:
+    TypeInfo& Emplace(std::string name);
+    std::vector<std::unique_ptr<TypeInfo>> types_;
+};
+
+// ---- Field readers ----
+
+namespace detail {
+double ReadNumber(const nlohmann::json& v, ReadContext& ctx);
+long long ReadInteger(const nlohmann::json& v, ReadContext& ctx);
+bool ReadBool(const nlohmann::json& v, ReadContext& ctx);
+std::string ReadString(const nlohmann::json& v, ReadContext& ctx);
+void ReadFloats(const nlohmann::json& v, ReadContext& ctx, float* out, size_t minCount, size_t maxCount);
+// A reference path, or empty for null.
+std::string ReadPath(const nlohmann::json& v, ReadContext& ctx);
+TemplateRef ReadTemplate(const nlohmann::json& v, ReadContext& ctx);
+size_t ArraySize(const nlohmann::json& v, ReadContext& ctx);
+const nlohmann::json& ArrayItem(const nlohmann::json& v, size_t i);
+}  // namespace detail
+
+template <>
+struct FieldReader<bool> {
+    static void Read(bool& out, const nlohmann::json& v, ReadContext& ctx) { out = detail::ReadBool(v, ctx); }
+};
+template <>
+struct FieldReader<int> {
+    static void Read(int& out, const nlohmann::json& v, ReadContext& ctx) {
+        out = static_cast<int>(detail::ReadInteger(v, ctx));
+    }
+};
+template <>
+struct FieldReader<float> {
+    static void Read(float& out, const nlohmann::json& v, ReadContext& ctx) {
+        out = static_cast<float>(detail::ReadNumber(v, ctx));
+    }
+};
+template <>
+struct FieldReader<std::string> {
+    static void Read(std::string& out, const nlohmann::json& v, ReadContext& ctx) {
+        out = detail::ReadString(v, ctx);
+    }
+};
+template <>
+struct FieldReader<Vec2> {
+    static void Read(Vec2& out, const nlohmann::json& v, ReadContext& ctx) {
+        detail::ReadFloats(v, ctx, &out.x, 2, 2);
+    }
+};
+template <>
+struct FieldReader<Vec3> {
+    static void Read(Vec3& out, const nlohmann::json& v, ReadContext& ctx) {
+        detail::ReadFloats(v, ctx, &out.x, 3, 3);
+    }
+};
+template <>
+struct FieldReader<Color> {
+    static void Read(Color& out, const nlohmann::json& v, ReadContext& ctx);
+};
+template <>
+struct FieldReader<TemplateRef> {
+    static void Read(TemplateRef& out, const nlohmann::json& v, ReadContext& ctx) {
+        out = detail::ReadTemplate(v, ctx);
+    }
+};
+
+template <typename E>
+    requires std::is_enum_v<E>
+struct FieldReader<E> {
+    static void Read(E& out, const nlohmann::json& v, ReadContext& ctx) {
+        const std::string name = detail::ReadString(v, ctx);
+        for (const auto& [memberName, value] : EnumNames<E>::members) {
+            if (memberName == name) {
+                out = value;
+                return;
+            }
+        }
+        ctx.Fail("\"" + name + "\" is not one of the names this field takes");
+    }
+};
+
+// A reference to another object of the same document by path, or null.
+template <typename T>
+struct FieldReader<Ref<T>> {
+    static void Read(Ref<T>& out, const nlohmann::json& v, ReadContext& ctx) {
+        const std::string path = detail::ReadPath(v, ctx);
+        if (path.empty()) {
+            out = nullptr;
+            return;
+        }
+        if (ctx.validating) {
+            std::function<bool(const Behaviour&)> has;
+            if constexpr (!std::is_same_v<T, Object>) {
+                has = [](const Behaviour& b) { return dynamic_cast<const T*>(&b) != nullptr; };
+            }
+            if (!ctx.checkPath(path, has)) {
+                ctx.Fail("\"" + path + "\" names no object with what this field needs");
+            }
+            return;
+        }
+        auto find = ctx.findObject;
+        ctx.fixups->push_back([&out, path, find] {
+            Object* target = find(path);
+            if constexpr (std::is_same_v<T, Object>) {
+                out = target;
+            } else {
+                out = target ? target->Get<T>() : nullptr;
+            }
+        });
+    }
+};
+
+template <typename T>
+struct FieldReader<std::vector<T>> {
+    static void Read(std::vector<T>& out, const nlohmann::json& v, ReadContext& ctx) {
+        const size_t n = detail::ArraySize(v, ctx);
+        out.clear();
+        out.resize(n);
+        for (size_t i = 0; i < n; ++i) {
+            FieldReader<T>::Read(out[i], detail::ArrayItem(v, i), ctx);
+        }
+    }
+};
+
+}  // namespace engine
