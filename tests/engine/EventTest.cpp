@@ -1,0 +1,99 @@
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/Event.h"
+#include "engine/World.h"
+
+using namespace engine;
+
+namespace {
+
+struct Listener : Tracked {
+    Event<int>* event = nullptr;
+    std::vector<int> seen;
+    void OnValue(int v) { seen.push_back(v); }
+    void OnValueOnce(int v) {
+        seen.push_back(v);
+        event->Unsubscribe<&Listener::OnValueOnce>(this);
+    }
+};
+
+}  // namespace
+
+TEST(Event, RaiseWithoutHandlersDoesNothing) {
+    Event<int> e;
+    e.Raise(1);
+    EXPECT_TRUE(e.empty());
+}
+
+TEST(Event, HandlerThatUnsubscribesItselfDuringRaiseDoesNotDisturbOthers) {
+    Event<int> e;
+    Listener once, always;
+    once.event = &e;
+    e.Subscribe<&Listener::OnValueOnce>(&once);
+    e.Subscribe<&Listener::OnValue>(&always);
+    e.Raise(1);
+    e.Raise(2);
+    EXPECT_EQ(once.seen, std::vector<int>{1});
+    EXPECT_EQ(always.seen, (std::vector<int>{1, 2})) << "the handler after the removed one must still run";
+}
+
+TEST(Event, RaiseCallsTheHandlersSubscribedWhenItBegan) {
+    Event<int> e;
+    std::vector<std::string> calls;
+    Event<int>::Token second = 0;
+    Event<int>::Token first = e.Subscribe([&](int) {
+        calls.push_back("first");
+        e.Unsubscribe(second);                                   // removed during the raise:
+        e.Subscribe([&](int) { calls.push_back("added"); });  // still called / not yet called
+    });
+    second = e.Subscribe([&](int) { calls.push_back("second"); });
+    e.Raise(0);
+    EXPECT_EQ(calls, (std::vector<std::string>{"first", "second"}));
+    calls.clear();
+    e.Unsubscribe(first);
+    e.Raise(0);
+    EXPECT_EQ(calls, std::vector<std::string>{"added"});
+}
+
+TEST(Event, MemberHandlersAreIdentifiedByObjectAndFunction) {
+    Event<int> e;
+    Listener a, b;
+    e.Subscribe<&Listener::OnValue>(&a);
+    e.Subscribe<&Listener::OnValue>(&b);
+    e.Unsubscribe<&Listener::OnValueOnce>(&a);  // another function: nothing removed
+    e.Unsubscribe<&Listener::OnValue>(&a);
+    e.Raise(7);
+    EXPECT_TRUE(a.seen.empty());
+    EXPECT_EQ(b.seen, std::vector<int>{7});
+    EXPECT_FALSE(e.IsSubscribed<&Listener::OnValue>(&a));
+    EXPECT_TRUE(e.IsSubscribed<&Listener::OnValue>(&b));
+}
+
+TEST(Event, HandlerOfDestroyedBehaviourIsSkipped) {
+    struct Catcher : Behaviour {
+        int calls = 0;
+        void OnHit(int) { ++calls; }
+    };
+    World world;
+    Event<int> e;
+    auto* c = world.CreateObject("catcher")->Add<Catcher>();
+    e.Subscribe<&Catcher::OnHit>(c);
+    world.Destroy(&c->object());
+    world.Step(1.0f / 60.0f);
+    e.Raise(1);  // must not touch the freed behaviour
+    SUCCEED();
+}
+
+TEST(Event, ScopedSubscriptionEndsWithItsScope) {
+    Event<int> e;
+    int calls = 0;
+    {
+        ScopedSubscription<int> sub(e, [&](int) { ++calls; });
+        e.Raise(1);
+    }
+    e.Raise(1);
+    EXPECT_EQ(calls, 1);
+}

@@ -1,0 +1,102 @@
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/Physics.h"
+#include "engine/World.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr float kStep = 1.0f / 60.0f;
+
+std::vector<std::string> gTrace;
+
+class Recorder : public Behaviour {
+public:
+    bool sawKeyDown = false;
+
+    void Awake() override { gTrace.push_back(label() + ".awake"); }
+    void OnEnable() override { gTrace.push_back(label() + ".enable"); }
+    void Start() override {
+        gTrace.push_back(label() + ".start");
+        StartRoutine(Tick());
+    }
+    void Update() override {
+        sawKeyDown = sawKeyDown || world().input().GetKeyDown(Key::Space);
+        gTrace.push_back(label() + ".update");
+    }
+    void OnTriggerEnter(BoxCollider&) override { gTrace.push_back(label() + ".contact"); }
+    void OnDisable() override { gTrace.push_back(label() + ".disable"); }
+    void OnDestroy() override { gTrace.push_back(label() + ".destroy"); }
+
+private:
+    const std::string& label() const { return object().name(); }
+    Routine Tick() {
+        for (;;) {
+            co_await nextFrame();
+            gTrace.push_back(label() + ".routine");
+        }
+    }
+};
+
+Recorder* AddRecorder(World& world, const std::string& label, Vec3 position) {
+    Object* o = world.CreateObject(label);
+    o->SetPosition(position);
+    o->Add<BoxCollider>();
+    return o->Add<Recorder>();
+}
+
+}  // namespace
+
+TEST(FrameLoop, StepsRunInTheDocumentedOrderWithinOneFrame) {
+    gTrace.clear();
+    World world;
+    world.SetRenderer([](World&) { gTrace.push_back("render"); });
+    Recorder* a = AddRecorder(world, "a", {0, 0, 0});
+    AddRecorder(world, "b", {10, 0, 0});
+    world.input().TapKey(Key::Space);
+    EXPECT_EQ(gTrace, (std::vector<std::string>{"a.awake", "a.enable", "b.awake", "b.enable"}));
+
+    gTrace.clear();
+    world.Step(kStep);
+    // Starts before any per-frame step; the routines started in Start wait for the next frame.
+    EXPECT_EQ(gTrace, (std::vector<std::string>{"a.start", "b.start", "a.update", "b.update", "render"}));
+    EXPECT_TRUE(a->sawKeyDown) << "input of the frame must be current before the per-frame steps";
+
+    // b moves onto a: the contact comes after the per-frame steps and before the routines.
+    world.Find("b")->SetPosition({0, 0, 0});
+    world.Destroy(world.Find("b"));
+    gTrace.clear();
+    world.Step(kStep);
+    EXPECT_EQ(gTrace, (std::vector<std::string>{"a.update", "b.update", "a.contact", "b.contact",
+                                                "a.routine", "b.routine", "render", "b.disable",
+                                                "b.destroy"}));
+}
+
+TEST(FrameLoop, PerFrameStepsRunAtTimeScaleZeroWhileGameTimeStands) {
+    gTrace.clear();
+    World world;
+    AddRecorder(world, "a", {0, 0, 0});
+    world.time().timeScale = 0.0f;
+    world.Step(kStep);
+    world.Step(kStep);
+    EXPECT_EQ(std::count(gTrace.begin(), gTrace.end(), "a.update"), 2);
+    EXPECT_EQ(world.time().time, 0.0);
+    EXPECT_FLOAT_EQ(static_cast<float>(world.time().unscaledTime), 2 * kStep);
+    EXPECT_EQ(world.time().deltaTime, 0.0f);
+}
+
+TEST(FrameLoop, ClockScalesGameTimeButNotRealTime) {
+    World world;
+    world.time().timeScale = 0.4f;
+    for (int i = 0; i < 60; ++i) {
+        world.Step(kStep);
+    }
+    EXPECT_NEAR(world.time().time, 0.4, 1e-5);
+    EXPECT_NEAR(world.time().unscaledTime, 1.0, 1e-5);
+    EXPECT_FLOAT_EQ(world.time().deltaTime, kStep * 0.4f);
+    EXPECT_EQ(world.time().frameCount, 60);
+}

@@ -1,0 +1,175 @@
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/Content.h"
+#include "engine/World.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr float kStep = 1.0f / 60.0f;
+
+class Counter : public Behaviour {
+public:
+    int awakes = 0, starts = 0, updates = 0, enables = 0, disables = 0, destroys = 0;
+    void Awake() override { ++awakes; }
+    void Start() override { ++starts; }
+    void Update() override { ++updates; }
+    void OnEnable() override { ++enables; }
+    void OnDisable() override { ++disables; }
+    void OnDestroy() override { ++destroys; }
+};
+
+// Destroys another object from its per-frame step, as a car leaving the road does.
+class Destroyer : public Behaviour {
+public:
+    ObjectRef target;
+    void Update() override {
+        if (target) {
+            world().Destroy(target.get());
+        }
+    }
+};
+
+}  // namespace
+
+TEST(Object, DestroyedObjectKeepsRunningUntilEndOfFrameThenReadsAbsent) {
+    World world;
+    Object* car = world.CreateObject("car");
+    Object* wheel = world.CreateObject("wheel", car);
+    auto* counter = car->Add<Counter>();
+    auto* wheelCounter = wheel->Add<Counter>();
+    world.Step(kStep);
+
+    ObjectRef carRef(car), wheelRef(wheel);
+    Ref<Counter> counterRef(counter);
+    auto* killer = world.CreateObject("killer")->Add<Destroyer>();
+    world.Step(kStep);
+    ASSERT_TRUE(carRef);
+    killer->target = car;  // the killer runs after the car in each frame
+
+    // The frame in which it is destroyed: it and its children still run their steps.
+    const int updatesBefore = counter->updates;
+    world.Step(kStep);
+    EXPECT_EQ(counter->updates, updatesBefore + 1);
+    EXPECT_FALSE(carRef) << "a destroyed object must read as absent after the frame";
+    EXPECT_FALSE(wheelRef) << "children go with their parent";
+    EXPECT_FALSE(counterRef) << "behaviours go with their object";
+    EXPECT_EQ(world.Find("car"), nullptr);
+    EXPECT_EQ(world.objectCount(), 1u);
+    (void)wheelCounter;
+}
+
+TEST(Object, DestroyRunsDisableAndDestroyStepsOnceEvenWhenCalledTwice) {
+    World world;
+    Object* o = world.CreateObject("o");
+    struct Probe : Counter {
+        int* disables;
+        int* destroys;
+        void OnDisable() override { ++*disables; }
+        void OnDestroy() override { ++*destroys; }
+    };
+    int disables = 0, destroys = 0;
+    auto* p = o->Add<Probe>();
+    p->disables = &disables;
+    p->destroys = &destroys;
+    world.Destroy(o);
+    world.Destroy(o);
+    EXPECT_TRUE(o->destroyed());
+    world.Step(kStep);
+    EXPECT_EQ(disables, 1);
+    EXPECT_EQ(destroys, 1);
+}
+
+TEST(Object, CreationStepWaitsForFirstActivationAndRunsOnce) {
+    World world;
+    Object* parent = world.CreateObject("parent");
+    parent->SetActive(false);
+    Object* child = world.CreateObject("child", parent);
+    auto* c = child->Add<Counter>();
+    world.Step(kStep);
+    EXPECT_EQ(c->awakes, 0) << "an inactive object is not created yet";
+    EXPECT_EQ(c->updates, 0);
+
+    parent->SetActive(true);
+    EXPECT_EQ(c->awakes, 1);
+    EXPECT_EQ(c->enables, 1);
+    world.Step(kStep);
+    EXPECT_EQ(c->starts, 1);
+    EXPECT_EQ(c->updates, 1);
+
+    parent->SetActive(false);
+    EXPECT_EQ(c->disables, 1);
+    world.Step(kStep);
+    EXPECT_EQ(c->updates, 1) << "inactive objects skip their per-frame step";
+    parent->SetActive(true);
+    world.Step(kStep);
+    EXPECT_EQ(c->awakes, 1);
+    EXPECT_EQ(c->starts, 1);
+    EXPECT_EQ(c->enables, 2);
+    EXPECT_EQ(c->updates, 2);
+}
+
+TEST(Object, DisabledBehaviourSkipsItsStepsButOthersRun) {
+    World world;
+    Object* o = world.CreateObject("o");
+    auto* a = o->Add<Counter>();
+    auto* b = o->Add<Counter>();
+    a->SetEnabled(false);
+    world.Step(kStep);
+    EXPECT_EQ(a->starts, 0);
+    EXPECT_EQ(a->updates, 0);
+    EXPECT_EQ(b->updates, 1);
+    a->SetEnabled(true);
+    world.Step(kStep);
+    EXPECT_EQ(a->starts, 1);
+    EXPECT_EQ(a->updates, 1);
+}
+
+TEST(Object, WorldTransformFollowsParent) {
+    World world;
+    Object* parent = world.CreateObject("parent");
+    parent->SetPosition({10, 0, 0});
+    parent->SetEulerAngles({0, 90, 0});
+    Object* child = world.CreateObject("child", parent);
+    child->SetLocalPosition({0, 0, 1});
+    const Vec3 p = child->position();
+    EXPECT_NEAR(p.x, 11.0f, 1e-5f);
+    EXPECT_NEAR(p.z, 0.0f, 1e-5f);
+
+    child->SetParent(nullptr);  // keeps its world placement
+    EXPECT_NEAR(child->position().x, 11.0f, 1e-5f);
+    EXPECT_EQ(child->parent(), nullptr);
+    EXPECT_EQ(parent->childCount(), 0u);
+}
+
+TEST(Object, FindReadsPathsAndSkipsInactiveObjects) {
+    World world;
+    Object* a = world.CreateObject("A");
+    Object* b = world.CreateObject("B", a);
+    world.CreateObject("C", b);
+    EXPECT_EQ(a->Find("B/C"), b->child(0));
+    EXPECT_EQ(world.Find("A/B/C"), b->child(0));
+    EXPECT_EQ(world.Find("C"), b->child(0));
+    b->SetActive(false);
+    EXPECT_EQ(world.Find("C"), nullptr);
+    EXPECT_EQ(a->Find("B/C"), b->child(0)) << "a child lookup sees inactive children";
+}
+
+TEST(Object, ObjectsKeptAcrossLoadSurviveTheNextScene) {
+    World world;
+    Object* keeper = world.CreateObject("keeper");
+    world.DontDestroyOnLoad(keeper);
+    ObjectRef gone(world.CreateObject("scene object"));
+    auto* c = keeper->Add<Counter>();
+    world.Step(kStep);
+    world.LoadSceneNow(SceneDesc{});
+    EXPECT_FALSE(gone);
+    ASSERT_NE(world.Find("keeper"), nullptr);
+    world.Step(kStep);
+    EXPECT_EQ(c->updates, 2);
+    EXPECT_EQ(c->starts, 1);
+}

@@ -1,0 +1,163 @@
+#include <set>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/Physics.h"
+#include "engine/Random.h"
+#include "engine/Shape.h"
+#include "engine/World.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr float kStep = 1.0f / 60.0f;
+
+class ContactLog : public Behaviour {
+public:
+    std::vector<std::string> others;
+    void OnTriggerEnter(BoxCollider& other) override { others.push_back(other.object().name()); }
+};
+
+Object* MakeVolume(World& world, const std::string& name, Vec3 position, int layer = 0) {
+    Object* o = world.CreateObject(name);
+    o->SetPosition(position);
+    o->SetLayer(layer);
+    o->Add<BoxCollider>();
+    o->Add<ContactLog>();
+    return o;
+}
+
+const std::vector<std::string>& Contacts(Object* o) { return o->Get<ContactLog>()->others; }
+
+}  // namespace
+
+TEST(Physics, OneEnterContactPerNewOverlapDeliveredToBothSides) {
+    World world;
+    Object* car = MakeVolume(world, "car", {0, 0, 10});
+    Object* player = MakeVolume(world, "player", {0, 0, 0});
+    world.Step(kStep);
+    EXPECT_TRUE(Contacts(car).empty());
+
+    car->SetPosition({0, 0, 0.5f});
+    for (int i = 0; i < 5; ++i) {
+        world.Step(kStep);  // staying inside is not a new contact
+    }
+    EXPECT_EQ(Contacts(car), std::vector<std::string>{"player"});
+    EXPECT_EQ(Contacts(player), std::vector<std::string>{"car"});
+
+    car->SetPosition({0, 0, 10});
+    world.Step(kStep);
+    car->SetPosition({0, 0, 0});
+    world.Step(kStep);
+    EXPECT_EQ(Contacts(player), (std::vector<std::string>{"car", "car"})) << "leaving and coming back is a new overlap";
+}
+
+TEST(Physics, ReactivatedVolumeMeetsItsNeighbourAfresh) {
+    World world;
+    Object* pooled = MakeVolume(world, "pooled", {0, 0, 0});
+    Object* trigger = MakeVolume(world, "trigger", {0, 0, 0});
+    world.Step(kStep);
+    pooled->SetActive(false);
+    world.Step(kStep);
+    pooled->SetActive(true);
+    world.Step(kStep);
+    EXPECT_EQ(Contacts(trigger), (std::vector<std::string>{"pooled", "pooled"}));
+}
+
+TEST(Physics, LayerMatrixDecidesWhichLayersMeet) {
+    World world;
+    constexpr int kBlock = 5, kRelay = 6, kTraffic = 2;
+    // Block volumes meet only the relay trigger.
+    world.physics().layerMatrix().SetRow(kBlock, 1u << kRelay);
+    Object* block = MakeVolume(world, "block", {0, 0, 0}, kBlock);
+    MakeVolume(world, "relay", {0, 0, 0}, kRelay);
+    MakeVolume(world, "car", {0, 0, 0}, kTraffic);
+    MakeVolume(world, "other block", {0, 0, 0}, kBlock);
+    world.Step(kStep);
+    EXPECT_EQ(Contacts(block), std::vector<std::string>{"relay"});
+    EXPECT_EQ(Contacts(world.Find("car")), std::vector<std::string>{"relay"});
+    EXPECT_TRUE(world.physics().layerMatrix().Touches(kRelay, kBlock)) << "the matrix is symmetric";
+}
+
+TEST(Physics, HandlerThatDeactivatesItsVolumeStopsFurtherDeliveries) {
+    struct Consumer : Behaviour {
+        int hits = 0;
+        void OnTriggerEnter(BoxCollider&) override {
+            ++hits;
+            object().SetActive(false);  // a pick-up consumed by the first toucher
+        }
+    };
+    World world;
+    Object* pickup = world.CreateObject("pickup");
+    pickup->Add<BoxCollider>();
+    auto* consumer = pickup->Add<Consumer>();
+    MakeVolume(world, "a", {0, 0, 0});
+    MakeVolume(world, "b", {0, 0, 0.2f});
+    world.Step(kStep);
+    EXPECT_EQ(consumer->hits, 1);
+    // Whoever came second never hears of the pick-up; a and b still meet each other.
+    EXPECT_EQ(Contacts(world.Find("a")), std::vector<std::string>{"b"});
+    EXPECT_EQ(Contacts(world.Find("b")), std::vector<std::string>{"a"});
+}
+
+// The sweep along z must find exactly the pairs a test of every pair finds.
+TEST(Physics, SweepFindsTheSameOverlapsAsTheFullPairTest) {
+    World world;
+    Random::Seed(42);
+    std::vector<Object*> volumes;
+    for (int i = 0; i < 200; ++i) {
+        Object* o = MakeVolume(world, "v" + std::to_string(i),
+                               {Random::Range(-20.0f, 20.0f), 0, Random::Range(-50.0f, 50.0f)});
+        o->Get<BoxCollider>()->size = {Random::Range(0.5f, 4.0f), 1, Random::Range(0.5f, 8.0f)};
+        volumes.push_back(o);
+    }
+    world.Step(kStep);
+    std::set<std::pair<std::string, std::string>> expected, found;
+    for (size_t i = 0; i < volumes.size(); ++i) {
+        for (size_t j = 0; j < volumes.size(); ++j) {
+            if (i != j && volumes[i]->Get<BoxCollider>()->bounds().Intersects(volumes[j]->Get<BoxCollider>()->bounds())) {
+                expected.insert({volumes[i]->name(), volumes[j]->name()});
+            }
+        }
+        for (const auto& other : Contacts(volumes[i])) {
+            found.insert({volumes[i]->name(), other});
+        }
+    }
+    EXPECT_FALSE(expected.empty());
+    EXPECT_EQ(found, expected);
+}
+
+TEST(Physics, OneStepForceChangesVelocityOnceAndBodyMoves) {
+    World world;
+    Object* rocket = world.CreateObject("rocket");
+    auto* body = rocket->Add<Body>();
+    body->mass = 2.0f;
+    body->AddForce({0, 0, 120});
+    world.Step(kStep);
+    EXPECT_NEAR(body->velocity.z, 120 * kStep / 2.0f, 1e-5f);
+    world.Step(kStep);
+    EXPECT_NEAR(body->velocity.z, 1.0f, 1e-5f) << "the force acts for one step only";
+    EXPECT_NEAR(rocket->position().z, 2.0f * kStep, 1e-5f);
+}
+
+TEST(Physics, BoundsOfRenderedShapeFollowScaleAndRotation) {
+    World world;
+    Object* car = world.CreateObject("car");
+    Object* cube = world.CreateObject("Cube", car);
+    auto* shape = cube->Add<Shape>();
+    shape->size = {2, 1, 4};
+    car->SetPosition({5, 0, 0});
+    cube->SetLocalScale({1.5f, 1, 1});
+    Bounds b = shape->bounds();
+    EXPECT_NEAR(b.size().x, 3.0f, 1e-5f);
+    EXPECT_NEAR(b.size().z, 4.0f, 1e-5f);
+    EXPECT_NEAR(b.center().x, 5.0f, 1e-5f);
+
+    car->SetEulerAngles({0, 90, 0});
+    b = shape->bounds();
+    EXPECT_NEAR(b.size().x, 4.0f, 1e-4f);
+    EXPECT_NEAR(b.size().z, 3.0f, 1e-4f);
+}

@@ -1,0 +1,167 @@
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/World.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr float kStep = 1.0f / 60.0f;
+
+class Waiter : public Behaviour {
+public:
+    std::vector<std::string> steps;
+    std::vector<double> times;
+    float wait = 1.0f;
+    bool destroyed = false;
+
+    Routine WaitOnce() {
+        steps.push_back("begin");
+        co_await seconds(wait);
+        steps.push_back("end");
+        times.push_back(world().time().unscaledTime);
+    }
+    Routine FrameByFrame() {
+        for (int i = 0;; ++i) {
+            steps.push_back("frame " + std::to_string(world().time().frameCount));
+            co_await nextFrame();
+        }
+    }
+    Routine RealTimeWait() {
+        co_await realSeconds(1.0f);
+        steps.push_back("real");
+    }
+    Routine StopsItself(RoutineHandle* self) {
+        steps.push_back("before");
+        co_await nextFrame();
+        StopRoutine(*self);
+        steps.push_back("after stop, same step");
+        co_await nextFrame();
+        steps.push_back("never");
+    }
+    Routine NoWait() {
+        steps.push_back("all at once");
+        co_return;
+    }
+};
+
+Waiter* MakeWaiter(World& world) { return world.CreateObject("waiter")->Add<Waiter>(); }
+
+int FramesUntil(World& world, const std::vector<std::string>& steps, const std::string& what, int limit) {
+    for (int frame = 1; frame <= limit; ++frame) {
+        world.Step(kStep);
+        if (std::find(steps.begin(), steps.end(), what) != steps.end()) {
+            return frame;
+        }
+    }
+    return -1;
+}
+
+}  // namespace
+
+TEST(Routine, FirstStepRunsAtOnceUpToTheFirstWait) {
+    World world;
+    Waiter* w = MakeWaiter(world);
+    RoutineHandle h = w->StartRoutine(w->WaitOnce());
+    EXPECT_EQ(w->steps, std::vector<std::string>{"begin"});
+    EXPECT_TRUE(w->IsRunning(h));
+
+    RoutineHandle done = w->StartRoutine(w->NoWait());
+    EXPECT_EQ(w->steps.back(), "all at once");
+    EXPECT_FALSE(w->IsRunning(done)) << "a routine without a wait leaves nothing behind";
+}
+
+// A wait of game seconds stretches with the time scale and never ends at time scale 0.
+TEST(Routine, GameSecondsWaitFollowsTimeScale) {
+    struct Case {
+        float timeScale;
+        int expectedFrames;  // -1: never within the limit
+    };
+    for (const Case c : {Case{1.0f, 60}, Case{0.4f, 150}, Case{0.0f, -1}}) {
+        World world;
+        world.time().timeScale = c.timeScale;
+        Waiter* w = MakeWaiter(world);
+        w->StartRoutine(w->WaitOnce());
+        EXPECT_EQ(FramesUntil(world, w->steps, "end", 600), c.expectedFrames) << "time scale " << c.timeScale;
+    }
+}
+
+TEST(Routine, RealSecondsWaitIgnoresTimeScale) {
+    World world;
+    world.time().timeScale = 0.0f;
+    Waiter* w = MakeWaiter(world);
+    w->StartRoutine(w->RealTimeWait());
+    EXPECT_EQ(FramesUntil(world, w->steps, "real", 600), 60);
+}
+
+TEST(Routine, NextFrameResumesOncePerFrame) {
+    World world;
+    Waiter* w = MakeWaiter(world);
+    w->StartRoutine(w->FrameByFrame());
+    world.Step(kStep);
+    world.Step(kStep);
+    EXPECT_EQ(w->steps, (std::vector<std::string>{"frame 0", "frame 1", "frame 2"}));
+}
+
+TEST(Routine, StoppedByHandleOrByItselfNeverResumes) {
+    World world;
+    Waiter* w = MakeWaiter(world);
+    RoutineHandle h = w->StartRoutine(w->WaitOnce());
+    w->StopRoutine(h);
+    EXPECT_FALSE(w->IsRunning(h));
+
+    RoutineHandle self;
+    self = w->StartRoutine(w->StopsItself(&self));
+    for (int i = 0; i < 120; ++i) {
+        world.Step(kStep);
+    }
+    EXPECT_EQ(w->steps, (std::vector<std::string>{"begin", "before", "after stop, same step"}));
+    EXPECT_EQ(world.scheduler().size(), 0u);
+}
+
+TEST(Routine, EndsWithItsObjectOrWhenTheObjectIsDeactivated) {
+    World world;
+    Waiter* a = MakeWaiter(world);
+    a->StartRoutine(a->FrameByFrame());
+    world.Destroy(&a->object());
+    world.Step(kStep);
+    EXPECT_EQ(world.scheduler().size(), 0u) << "a routine must not outlive its object";
+
+    Waiter* b = MakeWaiter(world);
+    b->StartRoutine(b->FrameByFrame());
+    b->object().SetActive(false);
+    const size_t before = b->steps.size();
+    world.Step(kStep);
+    b->object().SetActive(true);
+    world.Step(kStep);
+    EXPECT_EQ(b->steps.size(), before) << "deactivation stops the routine for good";
+}
+
+TEST(Routine, DelayedCallByNameRunsOnceAndCanBeCancelled) {
+    World world;
+    Waiter* w = MakeWaiter(world);
+    int calls = 0;
+    w->Invoke("DestroySelf", 0.5f, [&] { ++calls; });
+    w->Invoke("Other", 0.5f, [&] { calls += 100; });
+    EXPECT_TRUE(w->IsInvoking("DestroySelf"));
+    w->CancelInvoke("Other");
+    for (int i = 0; i < 29; ++i) {
+        world.Step(kStep);
+    }
+    EXPECT_EQ(calls, 0);
+    world.Step(kStep);
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(w->IsInvoking("DestroySelf"));
+}
+
+TEST(Routine, InactiveObjectStartsNoRoutine) {
+    World world;
+    Waiter* w = MakeWaiter(world);
+    w->object().SetActive(false);
+    RoutineHandle h = w->StartRoutine(w->WaitOnce());
+    EXPECT_FALSE(h);
+    EXPECT_TRUE(w->steps.empty());
+}
