@@ -2,6 +2,7 @@
 
 #include "core/CoreTypes.h"
 #include "engine/EngineTypes.h"
+#include "run/RunTypes.h"
 
 namespace powerlane {
 
@@ -9,6 +10,7 @@ void RegisterGameTypes() {
     auto& registry = engine::TypeRegistry::Global();
     engine::RegisterEngineTypes(registry);
     RegisterCoreTypes(registry);
+    RegisterRunTypes(registry);
 }
 
 }  // namespace powerlane
