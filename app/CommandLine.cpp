@@ -29,7 +29,7 @@ std::string UsageText() {
            "  --seed K          seed of the random source (default: from the clock)\n"
            "  --content DIR     content folder to load instead of the game's own\n"
            "  --prefs FILE      preference file instead of the default one\n"
-           "  --help            print this text and exit\n"
+           "  -h, --help        print this text and exit\n"
            "  --version         print the version and exit\n";
 }
 
@@ -61,8 +61,11 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         } else if (flag == "--seconds") {
             const std::string* v = value("a number of seconds");
             if (!v) return result;
-            if (!ParseNumber(*v, o.seconds) || !std::isfinite(o.seconds) || o.seconds < 0) {
-                result.error = fmt::format("--seconds needs a number of seconds (0 or more), not \"{}\"", *v);
+            // A year of game time is more than any run needs and keeps the frame count sound.
+            constexpr double kMaxSeconds = 365.0 * 24 * 3600;
+            if (!ParseNumber(*v, o.seconds) || !std::isfinite(o.seconds) || o.seconds < 0 ||
+                o.seconds > kMaxSeconds) {
+                result.error = fmt::format("--seconds needs a number of seconds from 0 to a year, not \"{}\"", *v);
                 return result;
             }
         } else if (flag == "--seed") {

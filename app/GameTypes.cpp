@@ -3,6 +3,7 @@
 #include "core/CoreTypes.h"
 #include "engine/EngineTypes.h"
 #include "run/RunTypes.h"
+#include "traffic/TrafficTypes.h"
 
 namespace powerlane {
 
@@ -11,6 +12,7 @@ void RegisterGameTypes() {
     engine::RegisterEngineTypes(registry);
     RegisterCoreTypes(registry);
     RegisterRunTypes(registry);
+    RegisterTrafficTypes(registry);
 }
 
 }  // namespace powerlane

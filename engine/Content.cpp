@@ -23,7 +23,7 @@ std::string FormatError(const std::string& file, const std::string& objectPath,
         message += fmt::format(": object \"{}\"", objectPath);
     }
     if (!field.empty()) {
-        message += fmt::format(", field \"{}\"", field);
+        message += (objectPath.empty() ? ": field \"" : ", field \"") + field + "\"";
     }
     return message + ": " + reason;
 }
@@ -289,7 +289,12 @@ ObjectDesc Content::ReadObject(const json& j, const std::string& file, const std
         if (!it->is_string()) {
             throw ContentError(file, ChildPath(parentPath, name), "template", "expected a template path");
         }
-        d.prototype = &GetTemplate(it->get<std::string>());
+        const std::string templatePath = it->get<std::string>();
+        if (!std::filesystem::exists(FileOf(templatePath))) {
+            throw ContentError(file, ChildPath(parentPath, name), "template",
+                               fmt::format("the template \"{}\" does not exist", templatePath));
+        }
+        d.prototype = &GetTemplate(templatePath);
         if (!d.name) {
             name = EffectiveName(d.prototype->root);
         }
@@ -432,13 +437,51 @@ void Content::CheckFields(ObjectDesc& d, const std::string& file, const ObjectDe
     }
 }
 
+std::optional<Bounds> TemplateShapeBounds(const Template& prototype, std::string_view childPath) {
+    auto localOf = [](const ObjectDesc& d) {
+        const Vec3 p = d.position.value_or(Vec3(0.0f));
+        const Quat r = d.rotation ? EulerDegrees(*d.rotation) : IdentityRotation();
+        const Vec3 s = d.scale.value_or(Vec3(1.0f));
+        return glm::translate(Mat4(1.0f), p) * glm::mat4_cast(r) * glm::scale(Mat4(1.0f), s);
+    };
+    const ObjectDesc* current = &prototype.root;
+    Mat4 m = localOf(*current);
+    std::string_view rest = childPath;
+    while (!rest.empty()) {
+        auto [first, tail] = SplitFirst(rest);
+        current = FindDesc(*current, first);
+        if (!current) {
+            return std::nullopt;
+        }
+        m = m * localOf(*current);
+        rest = tail;
+    }
+    std::optional<Bounds> result;
+    ForEachBehaviour(*current, [&](const BehaviourDesc& b) {
+        if (result || b.type->name != "Shape") {
+            return;
+        }
+        Vec3 size(1.0f), center(0.0f);
+        for (const auto& fv : b.fields) {
+            const auto& v = fv.value;
+            if (fv.field->name == "size") {
+                size = Vec3(v[0].get<float>(), v[1].get<float>(), v[2].get<float>());
+            } else if (fv.field->name == "center") {
+                center = Vec3(v[0].get<float>(), v[1].get<float>(), v[2].get<float>());
+            }
+        }
+        result = TransformBox(m, center, size);
+    });
+    return result;
+}
+
 // ---- Building ----
 
 namespace {
 
 struct Builder {
     World& world;
-    Content& content;
+    Content* content;  // absent for a world without a content folder
     std::vector<std::function<void()>> fixups;
 
     using Finder = std::function<Object*(std::string_view)>;
@@ -479,7 +522,7 @@ struct Builder {
                 ctx.file = file;
                 ctx.objectPath = d.path;
                 ctx.field = fv.field->name;
-                ctx.content = &content;
+                ctx.content = content;
                 ctx.findObject = find;
                 ctx.fixups = &fixups;
                 fv.field->read(*behaviour, fv.value, ctx);
@@ -525,7 +568,7 @@ struct Builder {
                 ctx.file = t.file;
                 ctx.objectPath = t.root.path;
                 ctx.field = fv.field->name;
-                ctx.content = &content;
+                ctx.content = content;
                 ctx.findObject = find;
                 ctx.fixups = &fixups;
                 fv.field->read(*behaviour, fv.value, ctx);
@@ -549,7 +592,7 @@ struct Builder {
 }  // namespace
 
 Object* BuildFromTemplate(World& world, const Template& prototype, Object* parent) {
-    Builder builder{world, world.content(), {}};
+    Builder builder{world, world.hasContent() ? &world.content() : nullptr, {}};
     Object* root = builder.BuildTemplateRoot(prototype, parent);
     builder.ResolveReferences();
     return root;
@@ -557,7 +600,7 @@ Object* BuildFromTemplate(World& world, const Template& prototype, Object* paren
 
 void BuildScene(World& world, const SceneDesc& scene) {
     world.BeginBuild();
-    Builder builder{world, world.content(), {}};
+    Builder builder{world, world.hasContent() ? &world.content() : nullptr, {}};
     auto roots = std::make_shared<std::vector<Object*>>();
     Builder::Finder find = [roots](std::string_view path) -> Object* {
         auto [first, rest] = SplitFirst(path);

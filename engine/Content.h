@@ -119,6 +119,10 @@ private:
     std::vector<std::string> loading_;  // templates being read, to catch a template that contains itself
 };
 
+// The world-space box of the rendered shape of a template's object (childPath below its root,
+// "" for the root), placed as the template places it; none when that object has no shape.
+std::optional<Bounds> TemplateShapeBounds(const Template& prototype, std::string_view childPath);
+
 // Builds objects from content (used by World).
 Object* BuildFromTemplate(World& world, const Template& prototype, Object* parent);
 void BuildScene(World& world, const SceneDesc& scene);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Shape.h"
+#include "engine/Tween.h"
 #include "engine/TypeRegistry.h"
 
 namespace engine {
@@ -13,6 +14,38 @@ struct EnumNames<ShapeKind> {
         {"Sphere", ShapeKind::Sphere},
         {"Wedge", ShapeKind::Wedge},
     }};
+};
+
+template <>
+struct EnumNames<TweenKind> {
+    static constexpr std::array<std::pair<std::string_view, TweenKind>, 8> members{{
+        {"Move", TweenKind::Move},
+        {"Rotate", TweenKind::Rotate},
+        {"Scale", TweenKind::Scale},
+        {"PunchPosition", TweenKind::PunchPosition},
+        {"PunchScale", TweenKind::PunchScale},
+        {"PunchRotation", TweenKind::PunchRotation},
+        {"Shake", TweenKind::Shake},
+        {"Spin", TweenKind::Spin},
+    }};
+};
+
+template <>
+struct EnumNames<Ease> {
+    static constexpr std::array<std::pair<std::string_view, Ease>, 6> members{{
+        {"Linear", Ease::Linear},
+        {"InQuad", Ease::InQuad},
+        {"OutQuad", Ease::OutQuad},
+        {"InOutQuad", Ease::InOutQuad},
+        {"OutBack", Ease::OutBack},
+        {"InOutSine", Ease::InOutSine},
+    }};
+};
+
+// A tween as content writes it: {"id": "crash", "kind": "Shake", "amount": [0.3, 0, 0], ...}.
+template <>
+struct FieldReader<Tween> {
+    static void Read(Tween& out, const nlohmann::json& v, ReadContext& ctx);
 };
 
 // Makes the engine's own behaviours (volumes, bodies, shapes, labels) readable from content.

@@ -34,3 +34,16 @@ Bounds TransformBox(const Mat4& m, const Vec3& center, const Vec3& size) {
 }
 
 }  // namespace engine
+
+namespace engine {
+
+Bounds TransformBox(const Vec3& position, const Quat& rotation, const Vec3& scale,
+                    const Vec3& center, const Vec3& size) {
+    const Vec3 c = position + rotation * (scale * center);
+    const glm::mat3 r = glm::mat3_cast(rotation);
+    const Vec3 h = glm::abs(scale * size) * 0.5f;
+    const Vec3 extent = glm::abs(r[0]) * h.x + glm::abs(r[1]) * h.y + glm::abs(r[2]) * h.z;
+    return {c - extent, c + extent};
+}
+
+}  // namespace engine

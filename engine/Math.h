@@ -36,5 +36,7 @@ struct Bounds {
 
 // The world-space box around a local box under a transform.
 Bounds TransformBox(const Mat4& localToWorld, const Vec3& center, const Vec3& size);
+Bounds TransformBox(const Vec3& position, const Quat& rotation, const Vec3& scale,
+                    const Vec3& center, const Vec3& size);
 
 }  // namespace engine

@@ -7,15 +7,27 @@
 
 namespace engine {
 
-Bounds BoxCollider::bounds() const { return TransformBox(object().localToWorld(), center, size); }
+Bounds BoxCollider::bounds() const {
+    const Object& o = object();
+    if (!o.parent()) {
+        // Most volumes sit on top-level objects: no need for the full matrix.
+        return TransformBox(o.localPosition(), o.localRotation(), o.localScale(), center, size);
+    }
+    return TransformBox(o.localToWorld(), center, size);
+}
 
 void BoxCollider::OnEnable() {
     auto& physics = world().physics();
     id_ = physics.nextId_++;  // a re-enabled volume meets everything afresh
     physics.colliders_.push_back(this);
+    physics.collidersChanged_ = true;
 }
 
-void BoxCollider::OnDisable() { std::erase(world().physics().colliders_, this); }
+void BoxCollider::OnDisable() {
+    auto& physics = world().physics();
+    std::erase(physics.colliders_, this);
+    physics.collidersChanged_ = true;
+}
 
 void Body::OnEnable() { world().physics().bodies_.push_back(this); }
 void Body::OnDisable() { std::erase(world().physics().bodies_, this); }
@@ -50,12 +62,22 @@ void Physics::Integrate(float dt) {
     }
 }
 
-// Sort and sweep along z: the volumes are kept sorted by their near edge, which changes little
-// from frame to frame, so the insertion sort is close to linear.
+// Sort and sweep along z. The volumes stay sorted by their near edge from frame to frame, and
+// that order changes little, so the insertion sort is close to linear; only a change in the set of
+// volumes sorts afresh.
 void Physics::FindPairs() {
-    entries_.clear();
-    for (BoxCollider* c : colliders_) {
-        entries_.push_back({c, c->bounds()});
+    if (collidersChanged_) {
+        collidersChanged_ = false;
+        entries_.clear();
+        for (BoxCollider* c : colliders_) {
+            entries_.push_back({c, c->bounds()});
+        }
+        std::sort(entries_.begin(), entries_.end(),
+                  [](const Entry& a, const Entry& b) { return a.box.min.z < b.box.min.z; });
+    } else {
+        for (Entry& e : entries_) {
+            e.box = e.collider->bounds();
+        }
     }
     for (size_t i = 1; i < entries_.size(); ++i) {
         Entry e = entries_[i];

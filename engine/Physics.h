@@ -99,6 +99,7 @@ private:
 
     LayerMatrix layers_;
     std::vector<BoxCollider*> colliders_;
+    bool collidersChanged_ = false;
     std::vector<Body*> bodies_;
     std::vector<Entry> entries_;
     std::vector<Pair> pairs_;

@@ -69,8 +69,10 @@ class TypeBuilder {
 public:
     explicit TypeBuilder(TypeInfo& info) : info_(info) {}
 
-    template <typename M>
-    TypeBuilder& Field(std::string name, M T::*member) {
+    // The member may belong to a base class of T.
+    template <typename M, typename C>
+        requires std::is_base_of_v<C, T>
+    TypeBuilder& Field(std::string name, M C::*member) {
         info_.fields.push_back({std::move(name), [member](Behaviour& b, const nlohmann::json& v,
                                                           ReadContext& ctx) {
                                     FieldReader<M>::Read(static_cast<T&>(b).*member, v, ctx);

@@ -4,7 +4,8 @@
 
 void RegisterRunTypes(engine::TypeRegistry& registry) {
     registry.Add<GameManager>("GameManager")
-        .Field("maxLevel", &GameManager::maxLevel)
         .Field("minimumSpeed", &GameManager::minimumSpeed)
-        .Field("maximumSpeed", &GameManager::maximumSpeed);
+        .Field("maximumSpeed", &GameManager::maximumSpeed)
+        .Field("carFlowDensity", &GameManager::carFlowDensity)
+        .Field("maxLevel", &GameManager::maxLevel);
 }

@@ -1,0 +1,116 @@
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class TempDir {
+public:
+    TempDir() {
+        std::string pattern = (fs::temp_directory_path() / "powerlane-runner-XXXXXX").string();
+        path_ = mkdtemp(pattern.data());
+    }
+    ~TempDir() {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+std::string ReadFile(const fs::path& file) {
+    std::ostringstream text;
+    text << std::ifstream(file).rdbuf();
+    return text.str();
+}
+
+struct Ran {
+    int exitCode = -1;  // -1 when the program did not exit normally (a crash)
+    std::string out, err;
+};
+
+// The user's own config folder is never touched: both of its roots point into `dir`.
+Ran RunBinary(const std::string& args, const TempDir& dir) {
+    const fs::path home = dir.path() / "home";
+    const fs::path config = dir.path() / "config";
+    fs::create_directories(home);
+    fs::create_directories(config);
+    const fs::path err = dir.path() / "stderr.txt";
+    const std::string command = "XDG_CONFIG_HOME='" + config.string() + "' HOME='" + home.string() +
+                                "' '" POWERLANE_BINARY "' " + args + " 2>'" + err.string() + "'";
+    Ran ran;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) {
+        return ran;
+    }
+    char buffer[4096];
+    size_t n = 0;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+        ran.out.append(buffer, n);
+    }
+    const int status = pclose(pipe);
+    if (WIFEXITED(status)) {
+        ran.exitCode = WEXITSTATUS(status);
+    }
+    ran.err = ReadFile(err);
+    return ran;
+}
+
+bool IsOneLine(const std::string& text) {
+    return !text.empty() && text.find('\n') == text.size() - 1;
+}
+
+bool HoldsNoFile(const fs::path& dir) {
+    for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+        if (!entry.is_directory()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+TEST(RunnerTest, ShippedBootSceneRunsItsFramesAndSummarisesOnOneLine) {
+    TempDir dir;
+    const Ran ran = RunBinary("--headless --scene 0 --seconds 2 --seed 1", dir);
+    EXPECT_EQ(ran.exitCode, 0) << ran.err;
+    EXPECT_TRUE(IsOneLine(ran.out)) << ran.out;
+    EXPECT_NE(ran.out.find("Boot"), std::string::npos) << ran.out;
+    EXPECT_NE(ran.out.find("120 frames"), std::string::npos) << ran.out;
+    EXPECT_NE(ran.out.find("seed 1"), std::string::npos) << ran.out;
+}
+
+TEST(RunnerTest, PrefsFlagIsUsedInsteadOfTheUserConfigFolder) {
+    TempDir dir;
+    // Only a store that really opened this file moves a corrupt one aside.
+    const fs::path prefs = dir.path() / "prefs.json";
+    std::ofstream(prefs) << "not a preference file";
+
+    const Ran ran = RunBinary(
+        "--headless --scene 0 --seconds 1 --seed 1 --prefs '" + prefs.string() + "'", dir);
+    EXPECT_EQ(ran.exitCode, 0) << ran.err;
+    EXPECT_TRUE(fs::exists(prefs.string() + ".corrupt")) << ran.err;
+    EXPECT_TRUE(HoldsNoFile(dir.path() / "config"));
+    EXPECT_TRUE(HoldsNoFile(dir.path() / "home"));
+}
+
+TEST(RunnerTest, SceneBeyondTheBuildListIsUsageErrorOnOneLine) {
+    TempDir dir;
+    const Ran ran = RunBinary("--headless --scene 1 --seconds 1 --seed 1", dir);
+    EXPECT_EQ(ran.exitCode, 2);
+    EXPECT_EQ(ran.out, "") << "no summary of a run that never started";
+    EXPECT_TRUE(IsOneLine(ran.err)) << ran.err;
+    EXPECT_NE(ran.err.find("--scene 1"), std::string::npos) << ran.err;
+}

@@ -1,0 +1,193 @@
+#!/usr/bin/env python3
+"""Writes the templates of the traffic cars, the highlight marker, the obstacles and the pick-ups
+under content/Prefabs. Each car level has its own colour and also its own cabin shape and
+markings, so the levels read apart without colour too. Run it again after changing it; the
+output is committed."""
+
+import json
+import pathlib
+
+ROOT = pathlib.Path(__file__).resolve().parents[2] / "content" / "Prefabs"
+
+# Level index -> (number, body colour, trim colour)
+LEVELS = [
+    (2, "#e8e4da", "#5a5a5a"),
+    (4, "#f5d547", "#3a3a3a"),
+    (8, "#f39c34", "#3a3a3a"),
+    (16, "#e8553f", "#f2f2f2"),
+    (32, "#e84393", "#f2f2f2"),
+    (64, "#9b59d0", "#f5d547"),
+    (128, "#3f6fe8", "#f2f2f2"),
+    (256, "#2fb8d9", "#1e2a44"),
+    (512, "#2ecc71", "#1e2a44"),
+    (1024, "#8b5a2b", "#f5d547"),
+    (2048, "#222831", "#f5c542"),
+]
+
+BODY = [2.0, 0.8, 4.0]  # every car has the same footprint: the lanes are measured on it
+
+
+def shape(kind, size, color, center=None):
+    b = {"type": "Shape", "kind": kind, "size": size, "color": color}
+    if center:
+        b["center"] = center
+    return b
+
+
+def wheel(name, x, z):
+    return {"name": name, "position": [x, 0.35, z], "rotation": [0, 0, 90],
+            "behaviours": [shape("Cylinder", [0.7, 0.35, 0.7], "#1b1b1b")]}
+
+
+def markings(index, trim):
+    """Stripes on the bonnet: one to three by level, and a roof bar on every second level."""
+    parts = []
+    stripes = index % 3 + 1
+    for s in range(stripes):
+        x = (s - (stripes - 1) / 2) * 0.45
+        parts.append({"name": f"Stripe{s + 1}", "position": [x, 0.92, 1.1],
+                      "behaviours": [shape("Box", [0.2, 0.02, 1.6], trim)]})
+    if index % 2 == 1:
+        parts.append({"name": "RoofBar", "position": [0, 1.62, -0.2],
+                      "behaviours": [shape("Box", [1.3, 0.08, 0.2], trim)]})
+    if index >= 6:
+        parts.append({"name": "Spoiler", "position": [0, 1.15, -1.85],
+                      "behaviours": [shape("Box", [1.9, 0.08, 0.45], trim)]})
+    if index >= 9:
+        parts.append({"name": "Beacon", "position": [0, 1.8, -0.2],
+                      "behaviours": [shape("Sphere", [0.35, 0.35, 0.35], "#fff27a")]})
+    return parts
+
+
+def cabin(index, color):
+    # Low levels drive boxy cabins, the middle ones sloped, the high ones long and flat.
+    if index < 4:
+        return shape("Box", [1.7, 0.7, 1.8], color)
+    if index < 8:
+        return shape("Wedge", [1.7, 0.65, 2.2], color)
+    return shape("Wedge", [1.8, 0.5, 2.6], color)
+
+
+def car(index, number, color, trim):
+    return {
+        "name": f"Car{number}",
+        "layer": "Traffic",
+        "behaviours": [
+            {"type": "BoxCollider", "size": [1.9, 1.2, 3.9], "center": [0, 0.6, 0]},
+            {"type": "NPCCar", "carLevel": f"_{number}"},
+            {"type": "TweenAnimator", "tweens": [
+                {"id": "collision", "kind": "PunchScale", "amount": [0.25, 0.25, 0.25],
+                 "duration": 0.45, "vibrato": 6}]},
+        ],
+        "children": [
+            {"name": "Cube", "position": [0, 0.6, 0], "behaviours": [shape("Box", BODY, color)]},
+            {"name": "Cabin", "position": [0, 1.25, -0.3], "behaviours": [cabin(index, color)]},
+            {"name": "Windscreen", "position": [0, 1.25, 0.62],
+             "behaviours": [shape("Box", [1.5, 0.45, 0.05], "#9fd3ff")]},
+            wheel("Wheel_FL", -1.0, 1.3),
+            wheel("Wheel_FR", 1.0, 1.3),
+            wheel("Wheel_RL", -1.0, -1.3),
+            wheel("Wheel_RR", 1.0, -1.3),
+            {"name": "Number", "position": [0, 1.66, -0.3], "rotation": [90, 0, 0],
+             "behaviours": [{"type": "Label", "text": str(number), "color": trim, "height": 0.8}]},
+        ] + markings(index, trim),
+    }
+
+
+def write(path, obj):
+    target = ROOT / (path + ".json")
+    target.parent.mkdir(parents=True, exist_ok=True)
+    target.write_text(json.dumps(obj, indent=2) + "\n")
+
+
+def main():
+    for index, (number, color, trim) in enumerate(LEVELS):
+        write(f"Cars/Car{number}", car(index, number, color, trim))
+
+    write("FX/Highlight", {
+        "name": "Highlight",
+        "position": [0, 2.2, 0],
+        "behaviours": [
+            shape("Cylinder", [0.9, 0.05, 0.9], "#7cff6b"),
+            {"type": "TweenAnimator", "tweens": [
+                {"id": "bob", "kind": "Move", "amount": [0, 0.3, 0], "duration": 0.6,
+                 "ease": "InOutSine", "loops": -1, "yoyo": True, "autoPlay": True}]},
+        ],
+        "children": [
+            {"name": "Arrow", "position": [0, -0.35, 0], "rotation": [180, 0, 0],
+             "behaviours": [shape("Wedge", [0.6, 0.5, 0.6], "#7cff6b")]},
+        ],
+    })
+
+    rotate = {"type": "TweenAnimator", "tweens": [
+        {"id": "rotate", "kind": "Spin", "amount": [0, 120, 0]}]}
+
+    write("Obstacles/Barrier", {
+        "name": "Barrier", "layer": "RoadObject",
+        "behaviours": [{"type": "BoxCollider", "size": [2.4, 1.2, 1.0], "center": [0, 0.6, 0]},
+                       {"type": "SimpleObstacle"}],
+        "children": [
+            {"name": "Block", "position": [0, 0.5, 0],
+             "behaviours": [shape("Box", [2.4, 1.0, 0.8], "#d9d9d9")]},
+            {"name": "StripeL", "position": [-0.6, 0.55, 0.41],
+             "behaviours": [shape("Box", [0.4, 0.8, 0.02], "#e8553f")]},
+            {"name": "StripeR", "position": [0.6, 0.55, 0.41],
+             "behaviours": [shape("Box", [0.4, 0.8, 0.02], "#e8553f")]},
+        ],
+    })
+    write("Obstacles/Oil", {
+        "name": "Oil", "layer": "RoadObject",
+        "behaviours": [{"type": "BoxCollider", "size": [2.6, 0.6, 2.6], "center": [0, 0.3, 0]},
+                       {"type": "OilObstacle"}],
+        "children": [
+            {"name": "Puddle", "position": [0, 0.02, 0],
+             "behaviours": [shape("Cylinder", [2.6, 0.02, 2.2], "#101014")]},
+            {"name": "Sheen", "position": [0.3, 0.04, 0.2],
+             "behaviours": [shape("Cylinder", [0.9, 0.01, 0.6], "#3b2f5c")]},
+        ],
+    })
+    write("Obstacles/Spikes", {
+        "name": "Spikes", "layer": "RoadObject",
+        "behaviours": [{"type": "BoxCollider", "size": [2.6, 0.6, 0.8], "center": [0, 0.3, 0]},
+                       {"type": "SpikeObstacle"}],
+        "children": [{"name": "Strip", "position": [0, 0.05, 0],
+                      "behaviours": [shape("Box", [2.6, 0.1, 0.6], "#3a3a3a")]}] + [
+            {"name": f"Spike{i + 1}", "position": [-1.1 + i * 0.44, 0.25, 0],
+             "behaviours": [shape("Wedge", [0.3, 0.35, 0.3], "#c0c0c8")]} for i in range(6)],
+    })
+
+    write("Weapons/RocketLauncher", {
+        "name": "RocketLauncher",
+        "children": [{"name": "MountPoint", "position": [0, 1.7, 0]}],
+    })
+    write("Perks/WeaponBox", {
+        "name": "WeaponBox", "layer": "RoadObject",
+        "behaviours": [{"type": "BoxCollider", "size": [1.4, 1.4, 1.4], "center": [0, 0.7, 0]},
+                       {"type": "WeaponBox", "movesInFlow": True,
+                        "weaponTemplate": "Prefabs/Weapons/RocketLauncher"},
+                       rotate],
+        "children": [
+            {"name": "Crate", "position": [0, 0.7, 0],
+             "behaviours": [shape("Box", [1.1, 1.1, 1.1], "#6b8e23")]},
+            {"name": "Rocket", "position": [0, 0.7, 0.56], "rotation": [90, 0, 0],
+             "behaviours": [shape("Cylinder", [0.3, 0.8, 0.3], "#e8553f")]},
+        ],
+    })
+    write("Perks/SlowTime", {
+        "name": "SlowTime", "layer": "RoadObject",
+        "behaviours": [{"type": "BoxCollider", "size": [1.4, 1.6, 1.4], "center": [0, 0.8, 0]},
+                       {"type": "SlowTimePerk", "movesInFlow": True, "duration": 5},
+                       rotate],
+        "children": [
+            {"name": "Top", "position": [0, 1.2, 0],
+             "behaviours": [shape("Wedge", [0.9, 0.6, 0.9], "#2fb8d9")]},
+            {"name": "Bottom", "position": [0, 0.5, 0], "rotation": [180, 0, 0],
+             "behaviours": [shape("Wedge", [0.9, 0.6, 0.9], "#2fb8d9")]},
+            {"name": "Ring", "position": [0, 0.85, 0],
+             "behaviours": [shape("Cylinder", [1.2, 0.08, 1.2], "#f5d547")]},
+        ],
+    })
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,84 @@
+#include "traffic/NPCCar.h"
+
+#include "audio/SoundManager.h"
+#include "core/SceneObjectExtension.h"
+#include "engine/Content.h"
+#include "engine/World.h"
+
+using Global::SceneObjectExtension::FindDeepChild;
+
+void NPCCar::Awake() {
+    SetWheels();
+    tweenAnimator = object().Get<engine::TweenAnimator>();
+}
+
+void NPCCar::SetWheels() {
+    frontLeftWheel = FindDeepChild(object(), "Wheel_FL");
+    frontRightWheel = FindDeepChild(object(), "Wheel_FR");
+    rearLeftWheel = FindDeepChild(object(), "Wheel_RL");
+    rearRightWheel = FindDeepChild(object(), "Wheel_RR");
+}
+
+void NPCCar::MoveForward(float speed) {
+    engine::Vec3 p = object().position();
+    p.z -= speed * world().time().deltaTime;
+    object().SetPosition(p);
+}
+
+void NPCCar::MoveForward(float speed, float angleSpeed) {
+    MoveForward(speed);
+    RotateWheels(angleSpeed);
+}
+
+void NPCCar::RotateWheels(float speed) {
+    if (!wheelsRotatable) {
+        return;
+    }
+    const engine::Quat turn = engine::EulerDegrees({speed * world().time().deltaTime, 0.0f, 0.0f});
+    for (const engine::ObjectRef* wheel :
+         {&frontLeftWheel, &frontRightWheel, &rearLeftWheel, &rearRightWheel}) {
+        if (*wheel) {
+            (*wheel)->SetLocalRotation((*wheel)->localRotation() * turn);
+        }
+    }
+}
+
+void NPCCar::OnTriggerEnter(engine::BoxCollider& other) {
+    if (other.object().CompareTag("CarTrigger")) {
+        offTheRoad.Raise(this);
+        return;
+    }
+    if (other.object().CompareTag("Projectile")) {
+        isBlowingUp_ = true;
+        if (SoundManager* sound = SoundManager::Instance()) {
+            sound->PlaySound(Sound::sound_4_mixkit_explosion_and_glass_debris_1701);
+        }
+        offTheRoad.Raise(this);
+    }
+}
+
+void NPCCar::AnimateCollision() {
+    if (tweenAnimator) {
+        tweenAnimator->PlayAll();
+        tweenAnimator->RestartAll();
+    }
+}
+
+void NPCCar::HighLight() {
+    if (highlighted_) {
+        return;
+    }
+    highlighted_ = true;
+    const engine::Template& marker = world().content().GetTemplate("Prefabs/FX/Highlight");
+    highlight_ = world().Instantiate(marker, &object());
+}
+
+void NPCCar::HighlightOff() {
+    if (!highlighted_) {
+        return;
+    }
+    highlighted_ = false;
+    if (highlight_) {
+        highlight_->SetActive(false);
+    }
+}
