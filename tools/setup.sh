@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Installs what a fresh Debian machine lacks to build, test and play Powerlane. Safe to run again:
+# it installs only packages that are missing.
+set -euo pipefail
+
+packages=(
+    cmake ninja-build g++ pkg-config python3
+    libgtest-dev libgmock-dev libbenchmark-dev
+    nlohmann-json3-dev libglm-dev libfmt-dev
+    libopenal-dev
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -eq 0 ]; then
+    exit 0
+fi
+
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then
+    sudo="sudo"
+fi
+echo "Installing: ${missing[*]}"
+$sudo apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
