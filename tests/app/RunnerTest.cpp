@@ -108,9 +108,9 @@ TEST(RunnerTest, PrefsFlagIsUsedInsteadOfTheUserConfigFolder) {
 
 TEST(RunnerTest, SceneBeyondTheBuildListIsUsageErrorOnOneLine) {
     TempDir dir;
-    const Ran ran = RunBinary("--headless --scene 1 --seconds 1 --seed 1", dir);
+    const Ran ran = RunBinary("--headless --scene 99 --seconds 1 --seed 1", dir);
     EXPECT_EQ(ran.exitCode, 2);
     EXPECT_EQ(ran.out, "") << "no summary of a run that never started";
     EXPECT_TRUE(IsOneLine(ran.err)) << ran.err;
-    EXPECT_NE(ran.err.find("--scene 1"), std::string::npos) << ran.err;
+    EXPECT_NE(ran.err.find("--scene 99"), std::string::npos) << ran.err;
 }

@@ -49,18 +49,25 @@ TEST(Object, DestroyedObjectKeepsRunningUntilEndOfFrameThenReadsAbsent) {
     auto* killer = world.CreateObject("killer")->Add<Destroyer>();
     world.Step(kStep);
     ASSERT_TRUE(carRef);
-    killer->target = car;  // the killer runs after the car in each frame
 
     // The frame in which it is destroyed: it and its children still run their steps.
-    const int updatesBefore = counter->updates;
-    world.Step(kStep);
-    EXPECT_EQ(counter->updates, updatesBefore + 1);
+    struct Witness : Behaviour {
+        int* frames = nullptr;
+        void Update() override { ++*frames; }
+    };
+    int carFrames = 0;
+    wheel->Add<Witness>()->frames = &carFrames;
+    world.Step(kStep);  // the witness starts: one frame
+    killer->target = car;
+    world.Step(kStep);  // the killer strikes: the doomed frame still runs
+    EXPECT_EQ(carFrames, 2);
     EXPECT_FALSE(carRef) << "a destroyed object must read as absent after the frame";
     EXPECT_FALSE(wheelRef) << "children go with their parent";
     EXPECT_FALSE(counterRef) << "behaviours go with their object";
     EXPECT_EQ(world.Find("car"), nullptr);
     EXPECT_EQ(world.objectCount(), 1u);
     (void)wheelCounter;
+    (void)counter;
 }
 
 TEST(Object, DestroyRunsDisableAndDestroyStepsOnceEvenWhenCalledTwice) {
