@@ -15,6 +15,30 @@ bool ParseNumber(const std::string& text, T& out) {
     return ec == std::errc() && ptr == end;
 }
 
+bool ParsePresses(const std::string& text, std::vector<ScheduledPress>& out) {
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t comma = text.find(',', start);
+        const std::string item = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        const size_t at = item.find('@');
+        if (at == std::string::npos) {
+            return false;
+        }
+        ScheduledPress press;
+        press.key = engine::KeyFromName(item.substr(0, at));
+        if (press.key == engine::Key::Unknown || !ParseNumber(item.substr(at + 1), press.at) ||
+            !std::isfinite(press.at) || press.at < 0) {
+            return false;
+        }
+        out.push_back(press);
+        if (comma == std::string::npos) {
+            break;
+        }
+        start = comma + 1;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::string UsageText() {
@@ -29,6 +53,8 @@ std::string UsageText() {
            "  --seed K          seed of the random source (default: from the clock)\n"
            "  --content DIR     content folder to load instead of the game's own\n"
            "  --prefs FILE      preference file instead of the default one\n"
+           "  --press KEY@S     press KEY (N, U, Left, Space, ...) at game second S; repeatable,\n"
+           "                    or several separated by commas\n"
            "  -h, --help        print this text and exit\n"
            "  --version         print the version and exit\n";
 }
@@ -81,6 +107,13 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             const std::string* v = value("a folder");
             if (!v) return result;
             o.content = *v;
+        } else if (flag == "--press") {
+            const std::string* v = value("KEY@SECONDS");
+            if (!v) return result;
+            if (!ParsePresses(*v, o.presses)) {
+                result.error = fmt::format("--press needs KEY@SECONDS, e.g. N@30, not \"{}\"", *v);
+                return result;
+            }
         } else if (flag == "--prefs") {
             const std::string* v = value("a file");
             if (!v) return result;

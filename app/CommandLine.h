@@ -6,7 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "engine/Input.h"
+
 namespace powerlane {
+
+// A key press scheduled at a game second (--press N@30).
+struct ScheduledPress {
+    engine::Key key = engine::Key::Unknown;
+    double at = 0.0;
+};
 
 struct RunOptions {
     bool headless = false;
@@ -15,6 +23,7 @@ struct RunOptions {
     std::optional<uint64_t> seed;
     std::filesystem::path content;
     std::optional<std::filesystem::path> prefs;
+    std::vector<ScheduledPress> presses;
     bool help = false;
     bool version = false;
 };

@@ -15,6 +15,7 @@
 #include "engine/Preferences.h"
 #include "engine/Random.h"
 #include "engine/World.h"
+#include "engine/backend/NullAudioDevice.h"
 
 namespace powerlane {
 namespace {
@@ -43,6 +44,9 @@ int RunHeadless(const RunOptions& options, std::ostream& out, std::ostream& log)
 
     try {
         engine::Preferences prefs(options.prefs.value_or(engine::Preferences::DefaultPath()));
+        // Headless runs are silent; declared before the world so that its sources let go first.
+        engine::NullAudioDevice audio;
+        engine::ScopedAudioDevice useAudio(audio);
         engine::World world(options.content);
         world.SetPreferences(&prefs);
         world.content().LoadAll();
@@ -54,7 +58,16 @@ int RunHeadless(const RunOptions& options, std::ostream& out, std::ostream& log)
         world.LoadSceneNow(options.scene);
         const auto frames = static_cast<int64_t>(std::llround(options.seconds / kFixedStep));
         const auto wallStart = std::chrono::steady_clock::now();
+        std::vector<ScheduledPress> presses = options.presses;
         for (int64_t i = 0; i < frames; ++i) {
+            // A press is due once game time has reached it; it is held for that one frame.
+            std::erase_if(presses, [&](const ScheduledPress& p) {
+                if (world.time().time + 1e-9 < p.at) {
+                    return false;
+                }
+                world.input().TapKey(p.key);
+                return true;
+            });
             world.Step(kFixedStep);
         }
         const double wall =

@@ -59,6 +59,12 @@ inline constexpr std::array<std::string_view, 8> kMusicNames{
 
 inline constexpr std::array<std::string_view, 1> kBGSoundNames{"bg_sound_8_motor"};
 
-inline std::string_view NameOf(Sound s) { return kSoundNames[static_cast<size_t>(s)]; }
-inline std::string_view NameOf(Music m) { return kMusicNames[static_cast<size_t>(m)]; }
-inline std::string_view NameOf(BGSound b) { return kBGSoundNames[static_cast<size_t>(b)]; }
+inline std::string_view NameOf(Sound s) {
+    return kSoundNames[static_cast<size_t>(s)];
+}
+inline std::string_view NameOf(Music m) {
+    return kMusicNames[static_cast<size_t>(m)];
+}
+inline std::string_view NameOf(BGSound b) {
+    return kBGSoundNames[static_cast<size_t>(b)];
+}

@@ -1,9 +1,26 @@
 #include "engine/Behaviour.h"
 
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <typeinfo>
+
+#include <fmt/format.h>
+
+#include "engine/Console.h"
 #include "engine/Object.h"
 #include "engine/World.h"
 
 namespace engine {
+
+void ReportStepFailure(const Behaviour& behaviour, const char* step, const std::exception& error) {
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(typeid(behaviour).name(), nullptr, nullptr, &status);
+    const std::string type = status == 0 ? demangled : typeid(behaviour).name();
+    std::free(demangled);
+    Console::Error(fmt::format("{}.{} on \"{}\" failed: {}", type, step, behaviour.object().Path(),
+                               error.what()));
+}
 
 World& Behaviour::world() const { return object_->world(); }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -67,5 +68,18 @@ private:
 
 template <typename T>
 using BehaviourRef = Ref<T>;
+
+// Logs a step that failed with an exception on the error level, naming the behaviour, its object
+// and the step; the game carries on, as it would after any other reported error.
+void ReportStepFailure(const Behaviour& behaviour, const char* step, const std::exception& error);
+
+template <typename F>
+void RunStep(Behaviour& behaviour, const char* step, F&& run) {
+    try {
+        run();
+    } catch (const std::exception& error) {
+        ReportStepFailure(behaviour, step, error);
+    }
+}
 
 }  // namespace engine

@@ -2,7 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/Camera.h"
+#include "engine/Feedback.h"
 #include "engine/Physics.h"
+#include "engine/UI.h"
 
 namespace engine {
 
@@ -41,6 +44,21 @@ void FieldReader<Tween>::Read(Tween& out, const nlohmann::json& v, ReadContext& 
     }
 }
 
+namespace {
+
+template <typename T>
+TypeBuilder<T> AddWidget(TypeRegistry& registry, std::string name) {
+    TypeBuilder<T> builder = registry.Add<T>(std::move(name));
+    builder.Field("anchor", &Widget::anchor)
+        .Field("offset", &Widget::offset)
+        .Field("size", &Widget::size)
+        .Field("raycastTarget", &Widget::raycastTarget)
+        .Field("order", &Widget::order);
+    return builder;
+}
+
+}  // namespace
+
 void RegisterEngineTypes(TypeRegistry& registry) {
     registry.Add<BoxCollider>("BoxCollider")
         .Field("size", &BoxCollider::size)
@@ -60,6 +78,42 @@ void RegisterEngineTypes(TypeRegistry& registry) {
         .Field("text", &Label::text)
         .Field("color", &Label::color)
         .Field("height", &Label::height);
+
+    AddWidget<Image>(registry, "Image")
+        .Field("color", &Image::color)
+        .Field("fillAmount", &Image::fillAmount)
+        .Field("picture", &Image::picture);
+    AddWidget<Text>(registry, "Text")
+        .Field("text", &Text::text)
+        .Field("color", &Text::color)
+        .Field("fontSize", &Text::fontSize);
+    AddWidget<Button>(registry, "Button")
+        .Field("interactable", &Button::interactable)
+        .Field("color", &Button::color)
+        .Field("label", &Button::label)
+        .Field("calls", &Button::calls);
+    AddWidget<Slider>(registry, "Slider")
+        .Field("minValue", &Slider::minValue)
+        .Field("maxValue", &Slider::maxValue)
+        .Field("interactable", &Slider::interactable)
+        .Field("value", &Slider::initialValue);
+    AddWidget<Dropdown>(registry, "Dropdown")
+        .Field("options", &Dropdown::options)
+        .Field("interactable", &Dropdown::interactable);
+    AddWidget<FollowerJoystick>(registry, "FollowerJoystick")
+        .Field("handleRange", &FollowerJoystick::handleRange)
+        .Field("deadZone", &FollowerJoystick::deadZone)
+        .Field("keyboardAndGamepad", &FollowerJoystick::keyboardAndGamepad)
+        .Field("handler", &FollowerJoystick::handler);
+    registry.Add<Camera>("Camera")
+        .Field("fieldOfView", &Camera::fieldOfView)
+        .Field("nearClipPlane", &Camera::nearClipPlane)
+        .Field("farClipPlane", &Camera::farClipPlane);
+    registry.Add<FeedbackPlayer>("FeedbackPlayer")
+        .Field("shakeAmplitude", &FeedbackPlayer::shakeAmplitude)
+        .Field("shakeDuration", &FeedbackPlayer::shakeDuration)
+        .Field("flashColor", &FeedbackPlayer::flashColor)
+        .Field("flashDuration", &FeedbackPlayer::flashDuration);
 }
 
 }  // namespace engine

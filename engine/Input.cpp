@@ -59,6 +59,30 @@ void Input::TouchUp(int id) {
     }
 }
 
+void Input::SimulateTouch() {
+    // A real finger takes over; a mouse press that outlived it shows as a new touch afterwards.
+    if (!touchSimulation_ || !current_.touches.empty()) {
+        simulated_.reset();
+        return;
+    }
+    const bool held = current_.mouse[0];
+    const Vec2 position = current_.mousePosition;
+    const bool wasDown = simulated_ && simulated_->phase != TouchPhase::Ended;
+    if (held) {
+        const TouchPhase phase = !wasDown                           ? TouchPhase::Began
+                                 : simulated_->position != position ? TouchPhase::Moved
+                                                                    : TouchPhase::Stationary;
+        simulated_ = Touch{0, phase, position};
+    } else if (wasDown) {
+        simulated_ = Touch{0, TouchPhase::Ended, position};
+    } else {
+        simulated_.reset();
+    }
+    if (simulated_) {
+        current_.touches.push_back(*simulated_);
+    }
+}
+
 void Input::BeginFrame() {
     previous_.keys = current_.keys;
     previous_.mouse = current_.mouse;
@@ -68,6 +92,7 @@ void Input::BeginFrame() {
     current_.acceleration = next_.acceleration;
     current_.axes = next_.axes;
     current_.touches = next_.touches;
+    SimulateTouch();
 
     // What the next frame sees unless someone writes again: taps lift, ended touches go,
     // the others are stationary until moved.

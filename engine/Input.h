@@ -70,6 +70,11 @@ public:
     void SetAcceleration(std::optional<Vec3> acceleration) { next_.acceleration = acceleration; }
     void SetAxis(GamepadAxis axis, float value) { next_.axes[static_cast<int>(axis)] = value; }
     void SetScreenSize(Vec2 size) { screenSize_ = size; }
+    // While on, a frame with no real touch shows the left mouse button as touch 0 at the mouse
+    // position (Began, then Moved or Stationary while held, Ended on release), so touch code
+    // can be played with a mouse.
+    void SetTouchSimulation(bool on) { touchSimulation_ = on; }
+    bool touchSimulation() const { return touchSimulation_; }
 
     // Frame loop: the next state becomes current.
     void BeginFrame();
@@ -85,12 +90,15 @@ private:
     };
     static size_t Index(Key key) { return static_cast<size_t>(key); }
     Touch* FindNext(int id);
+    void SimulateTouch();
 
     State previous_;
     State current_;
     State next_;
     std::vector<Key> releaseAfterFrame_;
     Vec2 screenSize_{1080.0f, 1920.0f};
+    bool touchSimulation_ = false;
+    std::optional<Touch> simulated_;  // the simulated touch of the current frame
 };
 
 }  // namespace engine

@@ -62,6 +62,15 @@ int Object::siblingIndex() const {
     return -1;
 }
 
+void Object::SetAsFirstSibling() {
+    auto& siblings = parent_ ? parent_->children_ : world_->roots_;
+    auto it = std::find_if(siblings.begin(), siblings.end(),
+                           [this](const auto& p) { return p.get() == this; });
+    if (it != siblings.end()) {
+        std::rotate(siblings.begin(), it, it + 1);
+    }
+}
+
 void Object::SetParent(Object* parent, bool keepWorldPlacement) {
     if (parent == parent_) {
         return;

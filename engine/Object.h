@@ -45,6 +45,8 @@ public:
     size_t childCount() const { return children_.size(); }
     Object* child(size_t index) const { return children_[index].get(); }
     int siblingIndex() const;
+    // Puts the object first among its siblings (the order FindDeepChild and Find walk).
+    void SetAsFirstSibling();
     // Moves the object under another parent (or to the top of the scene with null), keeping
     // its world placement when asked.
     void SetParent(Object* parent, bool keepWorldPlacement = true);

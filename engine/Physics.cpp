@@ -123,7 +123,7 @@ void Physics::Deliver() {
             for (size_t i = 0; i < behaviours.size(); ++i) {
                 Behaviour* b = behaviours[i].get();
                 if (b->isActiveAndEnabled()) {
-                    b->OnTriggerEnter(*other);
+                    RunStep(*b, "OnTriggerEnter", [&] { b->OnTriggerEnter(*other); });
                 }
             }
         };

@@ -18,19 +18,33 @@ struct RoutineWait {
 // Write it as its steps with `co_await seconds(t);` or `co_await nextFrame();` between them.
 class Routine {
 public:
+    struct promise_type;
+    using Handle = std::coroutine_handle<promise_type>;
+
     struct promise_type {
         RoutineWait wait;
         std::exception_ptr error;
+        Handle parent;  // the routine that awaits this one
+        Handle child;   // the routine this one awaits
 
-        Routine get_return_object() {
-            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
-        }
+        Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }
-        std::suspend_always final_suspend() noexcept { return {}; }
+        // A finished sub-routine hands control straight back to the routine that awaited it.
+        struct FinalAwaiter {
+            bool await_ready() const noexcept { return false; }
+            std::coroutine_handle<> await_suspend(Handle self) const noexcept {
+                if (Handle parent = self.promise().parent) {
+                    parent.promise().child = {};
+                    return parent;
+                }
+                return std::noop_coroutine();
+            }
+            void await_resume() const noexcept {}
+        };
+        FinalAwaiter final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception() { error = std::current_exception(); }
     };
-    using Handle = std::coroutine_handle<promise_type>;
 
     Routine() = default;
     explicit Routine(Handle handle) : handle_(handle) {}
@@ -55,9 +69,39 @@ public:
     // Hands the coroutine over to the scheduler.
     Handle Release() { return std::exchange(handle_, {}); }
 
+    // `co_await SubRoutine();` inside a routine runs the sub-routine to its end, waits and all,
+    // before going on.
+    struct Awaiter;
+    friend Awaiter operator co_await(Routine&& routine);
+
+    // The routine that runs now within a chain of awaited routines.
+    static Handle Innermost(Handle h) {
+        while (h && h.promise().child) {
+            h = h.promise().child;
+        }
+        return h;
+    }
+
 private:
     Handle handle_;
 };
+
+struct Routine::Awaiter {
+    Routine routine;
+    bool await_ready() const noexcept { return !routine.handle_ || routine.handle_.done(); }
+    std::coroutine_handle<> await_suspend(Handle outer) noexcept {
+        outer.promise().child = routine.handle_;
+        routine.handle_.promise().parent = outer;
+        return routine.handle_;
+    }
+    void await_resume() {
+        if (routine.handle_ && routine.handle_.promise().error) {
+            std::rethrow_exception(routine.handle_.promise().error);
+        }
+    }
+};
+
+inline Routine::Awaiter operator co_await(Routine&& routine) { return Routine::Awaiter{std::move(routine)}; }
 
 // Awaitables. The scheduler turns the relative wait into a wake-up time when the routine
 // suspends.

@@ -42,19 +42,26 @@ RoutineHandle Scheduler::Start(Behaviour& owner, Routine routine, std::string na
 
 void Scheduler::Run(Entry& e) {
     e.running = true;
-    e.handle.resume();
+    Routine::Innermost(e.handle).resume();
     e.running = false;
     auto& promise = e.handle.promise();
     if (promise.error) {
         std::exception_ptr error = promise.error;
         Finish(e);
-        std::rethrow_exception(error);
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::exception& failure) {
+            if (e.ownerRef) {
+                ReportStepFailure(*e.ownerRef, "routine", failure);
+            }
+        }
+        return;
     }
     if (e.finished || e.handle.done()) {
         Finish(e);
         return;
     }
-    const RoutineWait& wait = promise.wait;
+    const RoutineWait& wait = Routine::Innermost(e.handle).promise().wait;
     e.suspendedFrame = time_.frameCount;
     e.realTime = wait.kind == RoutineWait::Kind::RealSeconds;
     switch (wait.kind) {

@@ -22,6 +22,27 @@ const FieldInfo* TypeInfo::FindField(std::string_view fieldName) const {
     return it == fields.end() ? nullptr : &*it;
 }
 
+const MethodInfo* TypeInfo::FindMethod(std::string_view methodName) const {
+    auto it = std::find_if(methods.begin(), methods.end(),
+                           [&](const MethodInfo& m) { return m.name == methodName; });
+    return it == methods.end() ? nullptr : &*it;
+}
+
+void SceneCall::Invoke() const {
+    if (!target || !type || !method) {
+        return;
+    }
+    Behaviour* b = type->find(*target);
+    if (!b) {
+        return;
+    }
+    if (method->callWithInt) {
+        method->callWithInt(*b, argument);
+    } else if (method->call) {
+        method->call(*b);
+    }
+}
+
 TypeRegistry& TypeRegistry::Global() {
     static TypeRegistry registry;
     return registry;
@@ -132,6 +153,45 @@ size_t ArraySize(const json& v, ReadContext& ctx) {
 const json& ArrayItem(const json& v, size_t i) { return v[i]; }
 
 }  // namespace detail
+
+void FieldReader<SceneCall>::Read(SceneCall& out, const json& v, ReadContext& ctx) {
+    if (!v.is_object()) {
+        ctx.Fail("expected a call {\"target\", \"type\", \"method\"}");
+    }
+    for (const auto& [key, value] : v.items()) {
+        if (key != "target" && key != "type" && key != "method" && key != "argument") {
+            ctx.Fail(fmt::format("a call has no field \"{}\"", key));
+        }
+    }
+    const std::string typeName = detail::ReadString(v.value("type", json()), ctx);
+    out.type = TypeRegistry::Global().Find(typeName);
+    if (!out.type) {
+        ctx.Fail(fmt::format("unknown behaviour type \"{}\" in a call", typeName));
+    }
+    const std::string methodName = detail::ReadString(v.value("method", json()), ctx);
+    out.method = out.type->FindMethod(methodName);
+    if (!out.method) {
+        ctx.Fail(fmt::format("{} has no operation \"{}\" that content can call", typeName, methodName));
+    }
+    out.hasArgument = v.contains("argument");
+    if (out.hasArgument) {
+        out.argument = static_cast<int>(detail::ReadInteger(v["argument"], ctx));
+    }
+    if (out.hasArgument != static_cast<bool>(out.method->callWithInt)) {
+        ctx.Fail(fmt::format("{}.{} {}", typeName, methodName,
+                             out.hasArgument ? "takes no argument" : "needs an int \"argument\""));
+    }
+    const json target = v.value("target", json());
+    if (!ctx.validating) {
+        FieldReader<Ref<Object>>::Read(out.target, target, ctx);
+        return;
+    }
+    const std::string path = detail::ReadPath(target, ctx);
+    const TypeInfo* type = out.type;
+    if (path.empty() || !ctx.checkPath(path, [type](const Behaviour& b) { return type->is(b); })) {
+        ctx.Fail(fmt::format("\"{}\" names no object with a {}", path, typeName));
+    }
+}
 
 void FieldReader<Color>::Read(Color& out, const json& v, ReadContext& ctx) {
     if (v.is_string()) {

@@ -56,12 +56,37 @@ struct FieldInfo {
     std::function<void(Behaviour&, const nlohmann::json&, ReadContext&)> read;
 };
 
+// An operation of a behaviour that content can call, without an argument or with an int.
+struct MethodInfo {
+    std::string name;
+    std::function<void(Behaviour&)> call;
+    std::function<void(Behaviour&, int)> callWithInt;
+};
+
 struct TypeInfo {
     std::string name;
     std::function<std::unique_ptr<Behaviour>()> create;
+    // The first behaviour of this type on an object, or null.
+    std::function<Behaviour*(const Object&)> find;
+    std::function<bool(const Behaviour&)> is;
     std::vector<FieldInfo> fields;
+    std::vector<MethodInfo> methods;
 
     const FieldInfo* FindField(std::string_view fieldName) const;
+    const MethodInfo* FindMethod(std::string_view methodName) const;
+};
+
+// A call set up in content, such as a button's click calling GameManager.RestartMap: the target
+// object, the type of its behaviour and the operation, with an int argument when it takes one.
+struct SceneCall {
+    Ref<Object> target;
+    const TypeInfo* type = nullptr;
+    const MethodInfo* method = nullptr;
+    bool hasArgument = false;
+    int argument = 0;
+
+    // Does nothing when the target has gone.
+    void Invoke() const;
 };
 
 template <typename T>
@@ -80,6 +105,18 @@ public:
         return *this;
     }
 
+    TypeBuilder& Method(std::string name, void (T::*method)()) {
+        info_.methods.push_back(
+            {std::move(name), [method](Behaviour& b) { (static_cast<T&>(b).*method)(); }, nullptr});
+        return *this;
+    }
+    TypeBuilder& Method(std::string name, void (T::*method)(int)) {
+        info_.methods.push_back({std::move(name), nullptr, [method](Behaviour& b, int argument) {
+                                     (static_cast<T&>(b).*method)(argument);
+                                 }});
+        return *this;
+    }
+
 private:
     TypeInfo& info_;
 };
@@ -93,7 +130,10 @@ public:
     TypeBuilder<T> Add(std::string name) {
         TypeInfo& info = Emplace(std::move(name));
         info.create = [] { return std::make_unique<T>(); };
+        info.find = [](const Object& o) -> Behaviour* { return o.Get<T>(); };
+        info.is = [](const Behaviour& b) { return dynamic_cast<const T*>(&b) != nullptr; };
         info.fields.clear();
+        info.methods.clear();
         return TypeBuilder<T>(info);
     }
     const TypeInfo* Find(std::string_view name) const;
@@ -161,6 +201,12 @@ struct FieldReader<TemplateRef> {
     static void Read(TemplateRef& out, const nlohmann::json& v, ReadContext& ctx) {
         out = detail::ReadTemplate(v, ctx);
     }
+};
+
+// {"target": "GameManager", "type": "GameManager", "method": "RestartMap", "argument": 1}
+template <>
+struct FieldReader<SceneCall> {
+    static void Read(SceneCall& out, const nlohmann::json& v, ReadContext& ctx);
 };
 
 template <typename E>

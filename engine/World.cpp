@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/Content.h"
+#include "engine/InputActions.h"
 #include "engine/Preferences.h"
 
 namespace engine {
@@ -34,6 +35,14 @@ World::~World() {
 
 World* World::Current() { return gCurrent; }
 
+void World::AddActionAsset(InputActionAsset* asset) {
+    if (std::find(actionAssets_.begin(), actionAssets_.end(), asset) == actionAssets_.end()) {
+        actionAssets_.push_back(asset);
+    }
+}
+
+void World::RemoveActionAsset(InputActionAsset* asset) { std::erase(actionAssets_, asset); }
+
 void World::SetPreferences(Preferences* preferences) {
     preferences_ = preferences ? preferences : ownPreferences_.get();
 }
@@ -43,6 +52,9 @@ void World::SetPreferences(Preferences* preferences) {
 void World::Step(float unscaledDt) {
     time_.Advance(unscaledDt);
     input_.BeginFrame();
+    for (size_t i = 0; i < actionAssets_.size(); ++i) {
+        actionAssets_[i]->Update(input_, time_.unscaledTime);
+    }
     RunStarts();
     RunUpdates();
     physics_.Step(time_.deltaTime);
@@ -62,7 +74,7 @@ void World::RunStarts() {
             continue;
         }
         b->started_ = true;
-        b->Start();
+        RunStep(*b, "Start", [b] { b->Start(); });
     }
     startBatch_.clear();
 }
@@ -73,7 +85,7 @@ void World::RunUpdates() {
     for (size_t i = 0; i < count; ++i) {
         Behaviour* b = behaviours_[i];
         if (b->started_ && b->isActiveAndEnabled()) {
-            b->Update();
+            RunStep(*b, "Update", [b] { b->Update(); });
         }
     }
 }
@@ -177,7 +189,7 @@ void World::Awaken(Object& object) {
         Behaviour& b = *behaviours[i];
         if (!b.awoken_) {
             b.awoken_ = true;
-            b.Awake();
+            RunStep(b, "Awake", [&b] { b.Awake(); });
         }
         if (b.enabled_ && object.activeInHierarchy()) {
             Enable(b);

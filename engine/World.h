@@ -17,6 +17,7 @@
 namespace engine {
 
 class Content;
+class InputActionAsset;
 class Preferences;
 struct ObjectDesc;
 struct SceneDesc;
@@ -94,6 +95,10 @@ public:
     const std::string& activeSceneName() const { return activeSceneName_; }
     int sceneCount() const;
 
+    // Action sets that the input step updates each frame (they add themselves when enabled).
+    void AddActionAsset(InputActionAsset* asset);
+    void RemoveActionAsset(InputActionAsset* asset);
+
     // Content building: objects created between BeginBuild and EndBuild wake only when the whole
     // tree exists and its references are resolved.
     void BeginBuild() { ++building_; }
@@ -126,6 +131,7 @@ private:
     std::unique_ptr<Preferences> ownPreferences_;
     Preferences* preferences_ = nullptr;
     std::function<void(World&)> render_;
+    std::vector<InputActionAsset*> actionAssets_;
 
     std::vector<std::unique_ptr<Object>> roots_;
     std::vector<Behaviour*> behaviours_;  // in creation order: the order of per-frame steps

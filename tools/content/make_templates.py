@@ -35,8 +35,11 @@ def shape(kind, size, color, center=None):
 
 
 def wheel(name, x, z):
-    return {"name": name, "position": [x, 0.35, z], "rotation": [0, 0, 90],
-            "behaviours": [shape("Cylinder", [0.7, 0.35, 0.7], "#1b1b1b")]}
+    # The wheel object turns about its own x axis to roll and about y to steer; the tyre under it
+    # lies on its side.
+    return {"name": name, "position": [x, 0.35, z],
+            "children": [{"name": "Tyre", "rotation": [0, 0, 90],
+                          "behaviours": [shape("Cylinder", [0.7, 0.35, 0.7], "#1b1b1b")]}]}
 
 
 def markings(index, trim):
@@ -103,6 +106,15 @@ def write(path, obj):
 def main():
     for index, (number, color, trim) in enumerate(LEVELS):
         write(f"Cars/Car{number}", car(index, number, color, trim))
+
+    # The player's first model: the level-2 car without the traffic's behaviours or volume; the
+    # player's own object carries the volume and the tweens.
+    number, color, trim = LEVELS[0]
+    model = car(0, number, color, trim)
+    model["name"] = "PlayerCar"
+    model["layer"] = "Player"
+    model["behaviours"] = []
+    write("Player/PlayerCar", model)
 
     write("FX/Highlight", {
         "name": "Highlight",

@@ -1,0 +1,7 @@
+#include "audio/AudioTypes.h"
+
+#include "audio/SoundManager.h"
+
+void RegisterAudioTypes(engine::TypeRegistry& registry) {
+    registry.Add<SoundManager>("SoundManager");
+}

@@ -1,0 +1,6 @@
+#pragma once
+
+#include "engine/TypeRegistry.h"
+
+// Makes the sound manager readable from content.
+void RegisterAudioTypes(engine::TypeRegistry& registry);

@@ -1,0 +1,63 @@
+#include "engine/Camera.h"
+
+#include <cmath>
+#include <vector>
+
+#include "engine/Object.h"
+#include "engine/World.h"
+
+namespace engine {
+
+Camera* Camera::Main(const World& world) {
+    std::vector<Camera*> cameras;
+    world.FindObjectsOfType(cameras);
+    for (Camera* c : cameras) {
+        if (c->object().CompareTag("MainCamera")) {
+            return c;
+        }
+    }
+    return cameras.empty() ? nullptr : cameras.front();
+}
+
+float Camera::aspect() const {
+    const Vec2 screen = world().input().screenSize();
+    return screen.y > 0.0f ? screen.x / screen.y : 1.0f;
+}
+
+// Left-handed, as the objects are: with +z forward and +y up, +x (the object's right) must come
+// out on the right of the screen, where the right-handed lookAt would mirror it.
+Mat4 Camera::ViewMatrix() const {
+    const Object& o = object();
+    const Vec3 eye = o.position();
+    return glm::lookAtLH(eye, eye + o.forward(), o.up());
+}
+
+Mat4 Camera::ProjectionMatrix() const {
+    return glm::perspectiveLH_NO(glm::radians(fieldOfView), aspect(), nearClipPlane, farClipPlane);
+}
+
+Vec3 Camera::ScreenToWorldPoint(const Vec3& screen) const {
+    const Object& o = object();
+    const Vec2 size = world().input().screenSize();
+    const float halfHeight = std::tan(glm::radians(fieldOfView) * 0.5f) * screen.z;
+    const float ndcX = size.x > 0.0f ? screen.x / size.x * 2.0f - 1.0f : 0.0f;
+    const float ndcY = size.y > 0.0f ? screen.y / size.y * 2.0f - 1.0f : 0.0f;
+    return o.position() + o.forward() * screen.z + o.right() * (ndcX * halfHeight * aspect()) +
+           o.up() * (ndcY * halfHeight);
+}
+
+Vec3 Camera::WorldToScreenPoint(const Vec3& point) const {
+    const Object& o = object();
+    const Vec2 size = world().input().screenSize();
+    const Vec3 local = point - o.position();
+    const float depth = glm::dot(local, o.forward());
+    // A point in the camera's own plane has no screen position; keep the numbers finite.
+    constexpr float kTiny = 1e-6f;
+    const float d = std::abs(depth) < kTiny ? std::copysign(kTiny, depth) : depth;
+    const float halfHeight = std::tan(glm::radians(fieldOfView) * 0.5f) * d;
+    const float ndcX = glm::dot(local, o.right()) / (halfHeight * aspect());
+    const float ndcY = glm::dot(local, o.up()) / halfHeight;
+    return {(ndcX + 1.0f) * 0.5f * size.x, (ndcY + 1.0f) * 0.5f * size.y, depth};
+}
+
+}  // namespace engine

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "engine/Behaviour.h"
+#include "engine/Color.h"
+#include "engine/Math.h"
+
+namespace engine {
+
+// A screen-effect feedback sequence: a short camera shake and a flash of colour over the screen.
+// It runs on real time, so it plays the same while time is slowed or stopped.
+class FeedbackPlayer : public Behaviour {
+public:
+    float shakeAmplitude = 0.25f;  // scene units
+    float shakeDuration = 0.3f;    // seconds
+    Color flashColor{1.0f, 1.0f, 1.0f, 0.35f};
+    float flashDuration = 0.15f;  // seconds
+
+    void PlayFeedbacks();
+    bool isPlaying() const;
+    int timesPlayed() const { return timesPlayed_; }
+    // What the renderer applies this frame: the camera's offset and the flash's alpha.
+    Vec3 shakeOffset() const { return shakeOffset_; }
+    float flashAlpha() const;
+
+    void Update() override;
+
+private:
+    float elapsed_ = 0.0f;
+    bool playing_ = false;
+    int timesPlayed_ = 0;
+    Vec3 shakeOffset_{0.0f};
+};
+
+}  // namespace engine

@@ -1,0 +1,524 @@
+#include "engine/InputActions.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <system_error>
+
+#include "engine/Input.h"
+#include "engine/World.h"
+
+namespace engine {
+namespace {
+
+using nlohmann::json;
+
+enum class ControlKind { TouchPosition, TouchPress, AnyTouchPress, MousePosition, MouseLeft, Key };
+
+struct Control {
+    ControlKind kind;
+    Key key = Key::Unknown;
+};
+
+std::optional<Key> KeyFromPathName(std::string_view name) {
+    if (name.empty()) {
+        return std::nullopt;
+    }
+    if (name.ends_with("Arrow")) {
+        name.remove_suffix(5);
+    }
+    std::string upper(name);
+    upper[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(upper[0])));
+    const Key key = KeyFromName(upper);
+    return key == Key::Unknown ? std::nullopt : std::optional(key);
+}
+
+std::optional<Control> ParseControl(std::string_view path) {
+    if (path == "<Touchscreen>/touch0/position") {
+        return Control{ControlKind::TouchPosition};
+    }
+    if (path == "<Touchscreen>/touch0/press") {
+        return Control{ControlKind::TouchPress};
+    }
+    if (path == "<Touchscreen>/Press") {
+        return Control{ControlKind::AnyTouchPress};
+    }
+    if (path == "<Mouse>/position") {
+        return Control{ControlKind::MousePosition};
+    }
+    if (path == "<Mouse>/leftButton") {
+        return Control{ControlKind::MouseLeft};
+    }
+    constexpr std::string_view kKeyboard = "<Keyboard>/";
+    if (path.starts_with(kKeyboard)) {
+        if (auto key = KeyFromPathName(path.substr(kKeyboard.size()))) {
+            return Control{ControlKind::Key, *key};
+        }
+    }
+    return std::nullopt;
+}
+
+bool IsDown(const Touch& t) {
+    return t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled;
+}
+
+// What one frame shows on a bound control: whether it is actuated, and its position if it has one.
+struct Sample {
+    bool actuated = false;
+    std::optional<Vec2> position;
+};
+
+Sample Read(const Input& input, const Control& control) {
+    const auto& touches = input.touches();
+    switch (control.kind) {
+        case ControlKind::TouchPosition:
+            if (touches.empty()) {
+                return {};
+            }
+            return {true, touches.front().position};
+        case ControlKind::TouchPress:
+            return {!touches.empty() && IsDown(touches.front()), std::nullopt};
+        case ControlKind::AnyTouchPress:
+            return {std::any_of(touches.begin(), touches.end(), IsDown), std::nullopt};
+        case ControlKind::MousePosition:
+            return {true, input.mousePosition()};
+        case ControlKind::MouseLeft:
+            return {input.GetMouseButton(0), std::nullopt};
+        case ControlKind::Key:
+            return {input.GetKey(control.key), std::nullopt};
+    }
+    return {};
+}
+
+// The first bound control with a position gives the value; any actuated control actuates.
+Sample Read(const Input& input, const std::vector<std::string>& paths) {
+    Sample result;
+    for (const std::string& path : paths) {
+        const Sample s = Read(input, *ParseControl(path));
+        result.actuated = result.actuated || s.actuated;
+        if (!result.position && s.position) {
+            result.position = s.position;
+        }
+    }
+    return result;
+}
+
+// "" is no hold (-1), "Hold(duration=S)" a hold of S seconds; false for any other text.
+bool ParseInteraction(std::string_view text, double& holdSeconds) {
+    holdSeconds = -1.0;
+    if (text.empty()) {
+        return true;
+    }
+    constexpr std::string_view kPrefix = "Hold(duration=";
+    if (!text.starts_with(kPrefix) || !text.ends_with(")")) {
+        return false;
+    }
+    const std::string_view number = text.substr(kPrefix.size(), text.size() - kPrefix.size() - 1);
+    const char* end = number.data() + number.size();
+    const auto [stop, error] = std::from_chars(number.data(), end, holdSeconds);
+    return !number.empty() && error == std::errc() && stop == end && holdSeconds >= 0.0;
+}
+
+// Member access that names the entry in its error.
+class Reader {
+public:
+    Reader(const json& object, std::string where) : object_(object), where_(std::move(where)) {
+        if (!object_.is_object()) {
+            Fail("is not an object");
+        }
+    }
+
+    const std::string& where() const { return where_; }
+
+    [[noreturn]] void Fail(std::string_view what) const {
+        throw InputActionsError(fmt::format("input actions: {} {}", where_, what));
+    }
+
+    const json& Member(const char* name, json::value_t type, bool required) const {
+        static const json kNull;
+        auto it = object_.find(name);
+        if (it == object_.end()) {
+            if (required) {
+                Fail(fmt::format("has no \"{}\"", name));
+            }
+            return kNull;
+        }
+        if (it->type() != type) {
+            Fail(fmt::format("has a \"{}\" of the wrong type", name));
+        }
+        return *it;
+    }
+    std::string String(const char* name, bool required = false) const {
+        const json& v = Member(name, json::value_t::string, required);
+        return v.is_string() ? v.get<std::string>() : std::string();
+    }
+    bool Bool(const char* name) const {
+        const json& v = Member(name, json::value_t::boolean, false);
+        return v.is_boolean() && v.get<bool>();
+    }
+    const json& Array(const char* name, bool required = false) const {
+        static const json kEmpty = json::array();
+        const json& v = Member(name, json::value_t::array, required);
+        return v.is_array() ? v : kEmpty;
+    }
+
+private:
+    const json& object_;
+    std::string where_;
+};
+
+std::string Quoted(const std::string& name, size_t index) {
+    return name.empty() ? fmt::format("#{}", index) : fmt::format("\"{}\"", name);
+}
+
+bool Matches(const std::string& name, const std::string& id, std::string_view nameOrId) {
+    return !nameOrId.empty() && (name == nameOrId || id == nameOrId);
+}
+
+}  // namespace
+
+// ---- Lookup ----
+
+InputAction* InputActionMap::FindAction(std::string_view nameOrId, bool throwIfNotFound) const {
+    for (const auto& action : actions_) {
+        if (Matches(action->name_, action->id_, nameOrId)) {
+            return action.get();
+        }
+    }
+    if (throwIfNotFound) {
+        throw InputActionsError(
+            fmt::format("input actions: no action \"{}\" in map \"{}\"", nameOrId, name_));
+    }
+    return nullptr;
+}
+
+InputActionMap* InputActionAsset::FindActionMap(std::string_view nameOrId,
+                                                bool throwIfNotFound) const {
+    for (const auto& map : maps_) {
+        if (Matches(map->name_, map->id_, nameOrId)) {
+            return map.get();
+        }
+    }
+    if (throwIfNotFound) {
+        throw InputActionsError(
+            fmt::format("input actions: no map \"{}\" in \"{}\"", nameOrId, name_));
+    }
+    return nullptr;
+}
+
+InputAction* InputActionAsset::FindAction(std::string_view nameOrId, bool throwIfNotFound) const {
+    InputAction* found = nullptr;
+    if (const size_t slash = nameOrId.find('/'); slash != std::string_view::npos) {
+        if (InputActionMap* map = FindActionMap(nameOrId.substr(0, slash))) {
+            found = map->FindAction(nameOrId.substr(slash + 1));
+        }
+    } else {
+        for (const auto& map : maps_) {
+            if ((found = map->FindAction(nameOrId))) {
+                break;
+            }
+        }
+    }
+    if (!found && throwIfNotFound) {
+        throw InputActionsError(
+            fmt::format("input actions: no action \"{}\" in \"{}\"", nameOrId, name_));
+    }
+    return found;
+}
+
+int InputActionAsset::FindControlSchemeIndex(std::string_view name) const {
+    for (size_t i = 0; i < schemes_.size(); ++i) {
+        if (schemes_[i].name == name) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+// ---- Reading the document ----
+
+std::unique_ptr<InputActionAsset> InputActionAsset::FromJson(std::string_view text, World& world) {
+    // Lambdas, as they share the asset's access to the actions' state.
+    auto parseAction = [](const json& entry, const std::string& where) {
+        Reader r(entry, where);
+        auto action = std::make_unique<InputAction>();
+        action->name_ = r.String("name", true);
+        Reader named(entry, fmt::format("{}, action \"{}\"", where, action->name_));
+        const std::string type = named.String("type", true);
+        if (type == "Button") {
+            action->type_ = InputActionType::Button;
+        } else if (type == "Value") {
+            action->type_ = InputActionType::Value;
+        } else if (type == "PassThrough") {
+            action->type_ = InputActionType::PassThrough;
+        } else {
+            named.Fail(fmt::format("has an unknown type \"{}\"", type));
+        }
+        action->id_ = named.String("id");
+        action->expectedControlType_ = named.String("expectedControlType");
+        named.String("processors");
+        action->interactions_ = named.String("interactions");
+        if (!ParseInteraction(action->interactions_, action->holdDuration_)) {
+            named.Fail(fmt::format("has an unknown interaction \"{}\"", action->interactions_));
+        }
+        action->initialStateCheck_ = named.Bool("initialStateCheck");
+        return action;
+    };
+    auto parseBinding = [](const json& entry, const std::string& where, InputActionMap& map) {
+        Reader r(entry, where);
+        const std::string path = r.String("path", true);
+        const std::string target = r.String("action", true);
+        r.String("name");
+        r.String("processors");
+        r.String("groups");
+        if (r.Bool("isComposite") || r.Bool("isPartOfComposite")) {
+            r.Fail("is a composite, which is not supported");
+        }
+        InputAction* action = map.FindAction(target);
+        if (!action) {
+            r.Fail(fmt::format("names an unknown action \"{}\"", target));
+        }
+        if (!ParseControl(path)) {
+            r.Fail(fmt::format("has an unknown path \"{}\"", path));
+        }
+        const std::string interactions = r.String("interactions");
+        double hold = -1.0;
+        if (!ParseInteraction(interactions, hold)) {
+            r.Fail(fmt::format("has an unknown interaction \"{}\"", interactions));
+        }
+        // One state machine per action: a binding's hold stands in when the action has none.
+        if (hold >= 0.0 && action->holdDuration_ < 0.0) {
+            action->holdDuration_ = hold;
+        }
+        action->paths_.push_back(path);
+    };
+
+    json doc;
+    try {
+        doc = json::parse(text);
+    } catch (const json::parse_error& e) {
+        throw InputActionsError(
+            fmt::format("input actions: the document is not JSON: {}", e.what()));
+    }
+    std::unique_ptr<InputActionAsset> asset(new InputActionAsset());
+    asset->world_ = &world;
+    const Reader top(doc, "the document");
+    asset->name_ = top.String("name");
+
+    const json& maps = top.Array("maps", true);
+    for (size_t m = 0; m < maps.size(); ++m) {
+        const Reader mr(maps[m], fmt::format("map #{}", m));
+        auto map = std::make_unique<InputActionMap>();
+        map->asset_ = asset.get();
+        map->name_ = mr.String("name", true);
+        const std::string where = fmt::format("map {}", Quoted(map->name_, m));
+        const Reader named(maps[m], where);
+        if (asset->FindActionMap(map->name_)) {
+            named.Fail("is defined twice");
+        }
+        map->id_ = named.String("id");
+
+        const json& actions = named.Array("actions", true);
+        for (size_t a = 0; a < actions.size(); ++a) {
+            auto action = parseAction(actions[a], fmt::format("{}, action #{}", where, a));
+            if (map->FindAction(action->name_)) {
+                named.Fail(fmt::format("defines action \"{}\" twice", action->name_));
+            }
+            map->actions_.push_back(std::move(action));
+        }
+        const json& bindings = named.Array("bindings", true);
+        for (size_t b = 0; b < bindings.size(); ++b) {
+            std::string id;
+            if (bindings[b].is_object() && bindings[b].contains("id") &&
+                bindings[b]["id"].is_string()) {
+                id = bindings[b]["id"].get<std::string>();
+            }
+            parseBinding(bindings[b], fmt::format("{}, binding {}", where, Quoted(id, b)), *map);
+        }
+        asset->maps_.push_back(std::move(map));
+    }
+
+    const json& schemes = top.Array("controlSchemes");
+    for (size_t s = 0; s < schemes.size(); ++s) {
+        const Reader sr(schemes[s], fmt::format("control scheme #{}", s));
+        InputControlScheme scheme;
+        scheme.name = sr.String("name", true);
+        scheme.bindingGroup = sr.String("bindingGroup");
+        sr.Array("devices");
+        asset->schemes_.push_back(std::move(scheme));
+    }
+    return asset;
+}
+
+InputActionAsset::~InputActionAsset() {
+    world_->RemoveActionAsset(this);
+}
+
+// ---- Enabling ----
+
+void InputActionMap::Enable() {
+    Input& input = asset_->world_->input();
+    for (const auto& action : actions_) {
+        if (action->enabled_) {
+            continue;
+        }
+        action->enabled_ = true;
+        action->phase_ = InputActionPhase::Waiting;
+        action->performedThisPress_ = false;
+        if (action->initialStateCheck_) {
+            const Sample s = Read(input, action->paths_);
+            if (s.position) {
+                action->vector_ = *s.position;
+            }
+        }
+    }
+    asset_->world_->AddActionAsset(asset_);
+}
+
+void InputActionMap::Disable() {
+    const double now = asset_->world_->time().unscaledTime;
+    for (const auto& action : actions_) {
+        if (!action->enabled_) {
+            continue;
+        }
+        // An action switched off mid-press still ends, so every start is matched by a cancel.
+        const bool inProgress = action->phase_ == InputActionPhase::Started ||
+                                action->phase_ == InputActionPhase::Performed;
+        action->enabled_ = false;
+        action->pressed_ = false;
+        action->phase_ = inProgress ? InputActionPhase::Canceled : InputActionPhase::Disabled;
+        if (inProgress) {
+            action->canceled.Raise(
+                {action.get(), InputActionPhase::Canceled, action->startTime_, now});
+            if (!action->enabled_) {
+                action->phase_ = InputActionPhase::Disabled;
+            }
+        }
+    }
+    if (!asset_->enabled()) {
+        asset_->world_->RemoveActionAsset(asset_);
+    }
+}
+
+bool InputActionMap::enabled() const {
+    return std::any_of(actions_.begin(), actions_.end(), [](const auto& a) { return a->enabled_; });
+}
+
+void InputActionAsset::Enable() {
+    for (const auto& map : maps_) {
+        map->Enable();
+    }
+}
+
+void InputActionAsset::Disable() {
+    for (const auto& map : maps_) {
+        map->Disable();
+    }
+}
+
+bool InputActionAsset::enabled() const {
+    return std::any_of(maps_.begin(), maps_.end(), [](const auto& m) { return m->enabled(); });
+}
+
+// ---- Each frame ----
+
+void InputActionAsset::Update(const Input& input, double time) {
+    // Every control is read before any callback runs, so a callback of one action sees the
+    // frame's state of all the others (the finger position when the touch starts).
+    struct Pending {
+        InputAction* action;
+        bool actuated;
+        bool wasActuated;
+        bool changed;
+    };
+    std::vector<Pending> pending;
+    for (const auto& map : maps_) {
+        for (const auto& action : map->actions_) {
+            if (!action->enabled_) {
+                continue;
+            }
+            const Sample s = Read(input, action->paths_);
+            const bool changed = s.position && *s.position != action->vector_;
+            if (s.position) {
+                action->vector_ = *s.position;
+            }
+            pending.push_back({action.get(), s.actuated, action->pressed_, changed});
+            action->pressed_ = s.actuated;
+        }
+    }
+
+    for (const Pending& p : pending) {
+        InputAction& a = *p.action;
+        if (!a.enabled_) {
+            continue;  // switched off by an earlier callback this frame
+        }
+        // Returns false once a callback has switched the action off.
+        auto raise = [&](InputActionPhase phase) {
+            if (!a.enabled_) {
+                return false;
+            }
+            a.phase_ = phase;
+            const InputActionContext context{&a, phase, a.startTime_, time};
+            switch (phase) {
+                case InputActionPhase::Started:
+                    a.started.Raise(context);
+                    break;
+                case InputActionPhase::Performed:
+                    a.performed.Raise(context);
+                    break;
+                default:
+                    a.canceled.Raise(context);
+                    break;
+            }
+            return a.enabled_;
+        };
+
+        if (a.type_ == InputActionType::PassThrough) {
+            // Every change performs; there is no start or cancel.
+            if (p.actuated != p.wasActuated || p.changed) {
+                a.startTime_ = time;
+                if (raise(InputActionPhase::Performed) && !p.actuated) {
+                    a.phase_ = InputActionPhase::Waiting;
+                }
+            }
+            continue;
+        }
+
+        const bool inProgress =
+            a.phase_ == InputActionPhase::Started || a.phase_ == InputActionPhase::Performed;
+        const bool hold = a.holdDuration_ >= 0.0;
+        if (!p.actuated) {
+            if (inProgress && raise(InputActionPhase::Canceled)) {
+                a.phase_ = InputActionPhase::Waiting;
+            }
+            continue;
+        }
+        if (!inProgress) {
+            a.startTime_ = time;
+            a.performedThisPress_ = false;
+            if (!raise(InputActionPhase::Started)) {
+                continue;
+            }
+            if (!hold) {
+                a.performedThisPress_ = true;
+                raise(InputActionPhase::Performed);
+                continue;
+            }
+        } else if (!hold && a.type_ == InputActionType::Value && p.changed) {
+            raise(InputActionPhase::Performed);
+            continue;
+        }
+        // The clock sums float steps: a hair of slack keeps a whole-second hold on its frame.
+        constexpr double kSlack = 1e-6;
+        if (hold && !a.performedThisPress_ && time - a.startTime_ + kSlack >= a.holdDuration_) {
+            a.performedThisPress_ = true;
+            raise(InputActionPhase::Performed);
+        }
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+// What the game asks of the operating system beyond the frame loop.
+class Platform {
+public:
+    // Opens a web link in the user's browser. Only http and https links are opened; anything else,
+    // and an empty link, opens nothing. The backend decides how (none headless).
+    static bool OpenLink(std::string_view url);
+    static void SetLinkOpener(std::function<void(const std::string&)> opener);
+};
+
+}  // namespace engine

@@ -1,0 +1,177 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/Behaviour.h"
+#include "engine/Color.h"
+#include "engine/Event.h"
+#include "engine/Math.h"
+#include "engine/Ref.h"
+#include "engine/TypeRegistry.h"
+
+namespace engine {
+
+class World;
+
+// A rectangle on the screen in pixels, origin at the bottom left.
+struct ScreenRect {
+    Vec2 min{0.0f};
+    Vec2 max{0.0f};
+    bool Contains(Vec2 p) const {
+        return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y;
+    }
+    Vec2 center() const { return (min + max) * 0.5f; }
+    Vec2 size() const { return max - min; }
+};
+
+// A user-interface element. It is placed on the screen by an anchor (a fraction of the screen
+// size), an offset in pixels from that anchor, and a size in pixels; the screen size is the
+// input model's. Widgets live in scenes like any other object; the renderer draws the active ones.
+class Widget : public Behaviour {
+public:
+    Vec2 anchor{0.5f, 0.5f};
+    Vec2 offset{0.0f};
+    Vec2 size{100.0f, 100.0f};
+    // Whether the element catches the pointer (for IsPointerOverWidget and for presses).
+    bool raycastTarget = true;
+    // Drawing order: higher comes on top and is hit first.
+    int order = 0;
+
+    ScreenRect Rect() const;
+    bool Contains(Vec2 screenPoint) const { return Rect().Contains(screenPoint); }
+};
+
+// A coloured rectangle or picture; `fillAmount` below 1 draws only that share of it, left to right.
+class Image : public Widget {
+public:
+    Color color;
+    float fillAmount = 1.0f;
+    std::string picture;  // a content path, or empty for a plain rectangle
+};
+
+class Text : public Widget {
+public:
+    std::string text;
+    Color color;
+    float fontSize = 32.0f;  // pixels
+};
+
+// A button clicked by a press and release inside it, with the mouse or a finger, or by Click().
+class Button : public Widget {
+public:
+    bool interactable = true;
+    Color color{0.9f, 0.9f, 0.9f, 1.0f};
+    std::string label;
+    // Calls set up in content; they run before the listeners added by code, and removing those
+    // leaves them.
+    std::vector<SceneCall> calls;
+    Event<> onClick;
+
+    // Raises onClick when the button is interactable and active, as a player's click does.
+    void Click();
+    // Removes every listener added by code.
+    void RemoveAllListeners() { onClick.Clear(); }
+
+    void Update() override;
+    void OnDisable() override;
+
+private:
+    bool pressed_ = false;
+    int pointerId_ = -2;
+};
+
+// A horizontal slider from minValue to maxValue.
+class Slider : public Widget {
+public:
+    float minValue = 0.0f;
+    float maxValue = 1.0f;
+    bool interactable = true;
+    Event<float> onValueChanged;
+    // The value it starts with (as content writes it), applied in its creation step.
+    float initialValue = 0.0f;
+
+    float value() const { return value_; }
+    // Clamps, and notifies only when the value changes.
+    void SetValue(float value);
+    void SetValueWithoutNotify(float value);
+
+    void Awake() override;
+    void Update() override;
+    void OnDisable() override;
+
+private:
+    float value_ = 0.0f;
+    bool dragging_ = false;
+    int pointerId_ = -2;
+};
+
+// A choice among texts; the options open below it when it is clicked.
+class Dropdown : public Widget {
+public:
+    std::vector<std::string> options;
+    bool interactable = true;
+    Event<int> onValueChanged;
+
+    int value() const { return value_; }
+    // Clamps to the options, and notifies only when the index changes.
+    void SetValue(int index);
+    void SetValueWithoutNotify(int index);
+    bool expanded() const { return expanded_; }
+    // Where option `index` lies while expanded: stacked below the dropdown, each as tall as it.
+    ScreenRect OptionRect(int index) const;
+
+    void Update() override;
+    void OnDisable() override;
+
+private:
+    int value_ = 0;
+    bool expanded_ = false;
+    bool pressed_ = false;
+    int pointerId_ = -2;
+    int pressedOption_ = -1;  // -1: the dropdown itself
+};
+
+// Receives what the on-screen controls report. The game derives its relays from it and
+// overrides the handlers it needs.
+class OnScreenControlsHandler : public Behaviour {
+public:
+    virtual void FollowerJoystickMovement(Vec2 /*movement*/) {}
+    virtual void SwipeMovement(Vec2 /*delta*/) {}
+};
+
+// An on-screen joystick whose base follows the finger: a press inside its area puts the base
+// under the finger, and dragging deflects the knob up to `handleRange` pixels. While shown it
+// reports its deflection, each axis from -1 to 1, to its handler once per frame, and (0, 0) while
+// released. On the desktop, without a press, the arrow keys, A and D, or a gamepad's left stick
+// deflect it too.
+class FollowerJoystick : public Widget {
+public:
+    float handleRange = 120.0f;
+    float deadZone = 0.05f;
+    bool keyboardAndGamepad = true;
+    Ref<OnScreenControlsHandler> handler;
+
+    Vec2 deflection() const { return deflection_; }
+    bool held() const { return pointerId_ != kNone; }
+    Vec2 basePosition() const { return base_; }
+
+    void Update() override;
+    void OnDisable() override;
+
+private:
+    static constexpr int kNone = -2;
+    static constexpr int kMouse = -1;
+    Vec2 deflection_{0.0f};
+    Vec2 base_{0.0f};
+    int pointerId_ = kNone;
+};
+
+// The order a widget is drawn and hit in: its own, or the higher order of a widget above it in
+// the tree, so a panel's children stay with it. Within one order, children come over parents.
+int EffectiveOrder(const Widget& widget);
+
+// True when the point lies on an active widget that catches the pointer.
+bool IsPointerOverWidget(const World& world, Vec2 screenPoint);
+
+}  // namespace engine

@@ -1,0 +1,183 @@
+// What a contact does to the player's car: merges, crashes, and the road objects' effects.
+#include <cmath>
+
+#include "audio/SoundManager.h"
+#include "engine/World.h"
+#include "player/PlayerController.h"
+#include "player/UIInputController.h"
+#include "run/GameManager.h"
+#include "traffic/NPCCar.h"
+#include "traffic/OilObstacle.h"
+#include "traffic/SimpleObstacle.h"
+#include "traffic/SlowTimePerk.h"
+#include "traffic/SpikeObstacle.h"
+#include "traffic/WeaponBox.h"
+
+namespace {
+
+void Play(Sound sound) {
+    if (SoundManager* manager = SoundManager::Instance()) {
+        manager->PlaySound(sound);
+    }
+}
+
+}  // namespace
+
+void PlayerController::OnTriggerEnter(engine::BoxCollider& other) {
+    NPCCar* car = other.object().Get<NPCCar>();
+    if (interactable && (car || other.object().CompareTag("Border"))) {
+        if (OnCarCollision.empty() || !car) {
+            return;
+        }
+        if (gameManager && car->carLevel == gameManager->playerLevel) {
+            OnUpgradeAnimation();
+            OnCarCollision.Raise(static_cast<int>(CollisionCode::SameLevel));
+            car->offTheRoad.Raise(car);
+            Upgrade();
+            return;
+        }
+        car->AnimateCollision();
+        const engine::Vec3 o = other.object().position();
+        const engine::Vec3 p = object().position();
+        CollisionHandler(&other, o.x - p.x, o.z - p.z);
+        return;
+    }
+    if (auto* roadObject = other.object().Get<RoadObject>()) {
+        RoadObjectInflenceHandler(roadObject, other);
+        return;
+    }
+    CollisionHandler(&other, other.object().position().x - object().position().x, 0.0f);
+    FaceCentralTarget();
+}
+
+void PlayerController::FaceCentralTarget() {
+    if (!centralTarget) {
+        return;
+    }
+    const engine::Vec3 toward = centralTarget->position() - object().position();
+    if (glm::length(toward) > 1e-6f) {
+        object().SetRotation(glm::quatLookAtLH(glm::normalize(toward), engine::Vec3(0, 1, 0)));
+    }
+}
+
+void PlayerController::CollisionHandler(engine::BoxCollider* other, float deltaX, float deltaZ) {
+    GameManager* gm = GameManager::Instance();
+    if (gm && gm->CurrentGameState() == GameState::Pause) {
+        return;
+    }
+    bool report = true;
+    CollisionCode code = CollisionCode::Front;
+    if (!(deltaZ > std::abs(deltaX))) {
+        const engine::Vec3 at = other ? other->object().position() : object().position();
+        StartRoutine(SideCollisionRoutine(at, 2.0f));
+        if (deltaX > 0) {
+            code = CollisionCode::SideRight;
+        } else if (deltaX < 0) {
+            code = CollisionCode::SideLeft;
+        } else {
+            report = false;  // dead centre behind or beside: no side to blame
+        }
+    }
+    if (report) {
+        OnCarCollision.Raise(static_cast<int>(code));
+    }
+    Play(Sound::sound_7_crash_18368_1464638002);
+    OnCollisionAnimation();
+    ManageDestructions();
+}
+
+void PlayerController::RoadObjectInflenceHandler(RoadObject* roadObject, engine::BoxCollider& other) {
+    if (!roadObject) {
+        return;
+    }
+    if (dynamic_cast<SimpleObstacle*>(roadObject)) {
+        const engine::Vec3 o = roadObject->object().position();
+        const engine::Vec3 p = object().position();
+        CollisionHandler(&other, o.x - p.x, o.z - p.z);
+    } else if (dynamic_cast<OilObstacle*>(roadObject)) {
+        StartRoutine(Skidding(3.0f));
+    } else if (dynamic_cast<SpikeObstacle*>(roadObject)) {
+        StartRoutine(SpikeCollision(other.object().position().x));
+    } else if (auto* box = dynamic_cast<WeaponBox*>(roadObject)) {
+        EquipWeapon(*box);
+    } else if (auto* slow = dynamic_cast<SlowTimePerk*>(roadObject)) {
+        StartRoutine(FreezeTimeRoutine(slow->Duration()));
+    }
+}
+
+void PlayerController::EquipWeapon(WeaponBox& weaponBox) {
+    const engine::TemplateRef prototype = weaponBox.WeaponObject();
+    if (!prototype) {
+        return;
+    }
+    engine::Object* socket = weaponSocket ? weaponSocket.get() : &object();
+    currentWeapon = world().Instantiate(*prototype, socket->position(), socket->rotation(), &object());
+    PlayFeedback();
+    if (uICamera) {
+        if (auto* fire = uICamera->Get<UIInputController>()) {
+            fire->ActivateFireButton();
+        }
+    }
+    Play(Sound::sound_11_equipWeapon);
+}
+
+void PlayerController::PlayFeedback() {
+    if (postProcessVolume) {
+        postProcessVolume->PlayFeedbacks();
+    }
+}
+
+void PlayerController::OnUpgradeAnimation() {
+    PlayFeedback();
+    if (tweenAnimator) {
+        tweenAnimator->Restart("upgrade");
+    }
+}
+
+void PlayerController::OnCollisionAnimation() {
+    if (tweenAnimator) {
+        tweenAnimator->Restart("crash");
+    }
+    PlayFeedback();
+}
+
+void PlayerController::Upgrade() {
+    SetWheels();
+    Play(Sound::sound_8_mixkit_unlock_new_item_game_notification_254);
+}
+
+void PlayerController::Injure() {
+    OnCollisionAnimation();
+    ManageDestructions();
+}
+
+void PlayerController::Heal() { ManageDestructions(); }
+
+void PlayerController::ManageDestructions() {
+    GameManager* gm = GameManager::Instance();
+    if (!gm) {
+        return;
+    }
+    auto show = [](engine::ObjectRef& effect, bool on) {
+        if (effect) {
+            effect->SetActive(on);
+        }
+    };
+    switch (gm->lives) {
+        case 3:
+            show(destructionEffect01, false);
+            show(destructionEffect02, false);
+            show(destructionEffect03, false);
+            break;
+        case 2:
+            show(destructionEffect01, true);
+            show(destructionEffect02, false);
+            show(destructionEffect03, false);
+            break;
+        case 1:
+            show(destructionEffect02, true);
+            show(destructionEffect03, true);
+            break;
+        default: break;
+    }
+}

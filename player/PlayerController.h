@@ -1,0 +1,139 @@
+#pragma once
+
+#include <functional>
+
+#include "core/Singleton.h"
+#include "engine/Event.h"
+#include "engine/Feedback.h"
+#include "engine/Math.h"
+#include "engine/Object.h"
+#include "engine/Physics.h"
+#include "engine/Ref.h"
+#include "engine/Routine.h"
+#include "engine/Tween.h"
+#include "player/InputMethod.h"
+
+class GameManager;
+class RoadObject;
+class TouchscreenInputManager;
+class WeaponBox;
+
+// The player's car. It holds its place on the road and only steers sideways: by swipe, joystick
+// or tilt. Set-up and driving are in PlayerController.cpp and PlayerSteering.cpp, contacts in
+// PlayerContacts.cpp, timed effects in PlayerEffects.cpp.
+class PlayerController : public Singleton<PlayerController> {
+public:
+    // Scene values.
+    engine::ObjectRef leftSphere;   // no longer read
+    engine::ObjectRef rightSphere;  // no longer read
+    engine::Ref<TouchscreenInputManager> inputManager;
+    engine::ObjectRef weaponSocket;
+    float swipeMovementSpeed = 0.08f;
+    float rotationSpeed = 0.5f;
+    float joystickMovementSpeed = 8.0f;
+    float joystickRotationSpeed = 8.0f;
+    float skidMultiplier = 1.0f;
+    float skidTerm = 0.0f;
+    float collisionMovementSpeed = 0.001f;  // never read
+    engine::ObjectRef projectileMount;
+    engine::ObjectRef destructionEffect01;
+    engine::ObjectRef destructionEffect02;
+    engine::ObjectRef destructionEffect03;
+    engine::ObjectRef confetiRain;
+    engine::ObjectRef joystick;
+
+    engine::Event<int> OnCarCollision;
+
+    // Read access.
+    InputMethod inputMethodNow() const { return inputMethod; }
+    bool HasControl() const { return hasControl; }
+    bool IsMoving() const { return isMoving; }
+    bool Interactable() const { return interactable; }
+    bool Skidding() const { return skidding; }
+    engine::Object* CurrentWeapon() const { return currentWeapon.get(); }
+    engine::Object* FrontLeftWheel() const { return frontLeftWheel.get(); }
+
+    // Driving.
+    void SetupInputMethod();
+    void DeActivateJoystick();
+    void AttachSwipeEvents();
+    void DetachSwipeEvents();
+    void OnSwitchInput(int method);
+    void SwipeStart(engine::Vec2 position, float time);
+    void SwipeEnd(engine::Vec2 position, float time);
+    void OnJoystickInput(engine::Vec2 movement);
+    void SetWheels();
+    void Fire();
+
+    // Called by the run.
+    void FreezeControl(float freezeTime);
+    void ShowSafeAura();
+    void AnimateVictory(std::function<void()> callback);
+    void Upgrade();
+    void Injure();
+    void Heal();
+    void ManageDestructions();
+
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnDisable() override;
+    void OnTriggerEnter(engine::BoxCollider& other) override;
+
+    // Timed routines.
+    engine::Routine MovePlayer(engine::Vec2 startPosition);
+    engine::Routine StabilizeByStopMoving();
+    engine::Routine Skidding(float duration);
+    engine::Routine SpikeCollision(float otherX);
+    engine::Routine SideCollisionRoutine(engine::Vec3 colliderPosition, float time);
+    engine::Routine FreezeTimeRoutine(float duration);
+    engine::Routine FreezeControlRoutine(float freezeTime);
+    engine::Routine SafeAuraRoutine();
+    engine::Routine VictoryRoutine(std::function<void()> callback);
+
+private:
+    // Steering.
+    void RotatePlayer(engine::Vec2 delta);
+    void RotatePlayerByJoystick(engine::Vec2 delta);
+    void TurnWheels(const engine::Quat& steer);
+    void TurnWheelReset();
+    void RotateWheels(float speed);
+    void StepSkid();
+    void SteerByTilt();
+    float ReadTilt() const;
+    void ClampToRoad();
+    engine::Vec2 FingerPosition() const;
+    bool RunIsOn() const;
+
+    // Contacts and effects.
+    void CollisionHandler(engine::BoxCollider* other, float deltaX, float deltaZ);
+    void RoadObjectInflenceHandler(RoadObject* roadObject, engine::BoxCollider& other);
+    void FreezeTime(float duration);
+    void EquipWeapon(WeaponBox& weaponBox);
+    void OnUpgradeAnimation();
+    void OnCollisionAnimation();
+    void PlayFeedback();
+    void FaceCentralTarget();
+
+    engine::Vec3 rotateTowards{0.0f};
+    engine::ObjectRef centralTarget;
+    bool isMoving = false;
+    engine::RoutineHandle swipeRoutine;
+    InputMethod inputMethod = InputMethod::Joystick;
+    engine::ObjectRef currentWeapon;
+    bool skidding = false;
+    float skidArgument = 0.0f;
+    engine::Ref<GameManager> gameManager;
+    engine::Ref<engine::FeedbackPlayer> postProcessVolume;
+    engine::Ref<engine::TweenAnimator> tweenAnimator;
+    bool hasControl = true;
+    bool wheelsRotatable = true;
+    engine::ObjectRef frontLeftWheel;
+    engine::ObjectRef frontRightWheel;
+    engine::ObjectRef rearLeftWheel;
+    engine::ObjectRef rearRightWheel;
+    engine::ObjectRef uICamera;
+    engine::ObjectRef safeAura;
+    bool interactable = false;
+    bool swipeEventsAttached = false;
+};

@@ -1,0 +1,113 @@
+// How a run ends, and how the road's speed recovers after a hit.
+#include "audio/SoundManager.h"
+#include "engine/Preferences.h"
+#include "engine/World.h"
+#include "player/PlayerController.h"
+#include "run/GameManager.h"
+#include "traffic/CarsGenerator.h"
+
+engine::Routine GameManager::MissionAccomplished() {
+    currentGameState = GameState::Pause;
+    world().preferences().SetInt("currentScene", world().activeSceneBuildIndex() + 1);
+    if (playerController) {
+        engine::Ref<GameManager> self(this);
+        playerController->AnimateVictory([self] {
+            if (self) {
+                self->FinalStateOfMissonAccomplished();
+            }
+        });
+    }
+    if (SoundManager* sound = SoundManager::Instance()) {
+        sound->StopPlayingBGSound();
+        sound->PlayVictoryMusic();
+    }
+    co_await engine::nextFrame();
+}
+
+void GameManager::FinalStateOfMissonAccomplished() {
+    const engine::ObjectRef& screen =
+        world().activeSceneBuildIndex() == 9 ? gamePassedScreen : missionAccomplishedScreen;
+    if (screen) {
+        screen->SetActive(true);
+    }
+    world().time().timeScale = 0.0f;
+}
+
+engine::Routine GameManager::GameOver(bool flag) {
+    if (carsGenerator) {
+        carsGenerator->StartMoveCars(0.0f, false);
+    }
+    speed = 0.0f;
+    co_await engine::seconds(2.0f);
+    _isGameOver = flag;
+    if (SoundManager* sound = SoundManager::Instance()) {
+        sound->StopPlayingBGSound();
+        sound->PlayDefeatMusic();
+    }
+    if (gameOverScreen) {
+        gameOverScreen->SetActive(true);
+    }
+    StartRoutine(FadeRoutine(3.0f));
+    currentGameState = GameState::Pause;
+}
+
+engine::Routine GameManager::FadeRoutine(float duration) {
+    engine::Ref<engine::Image> image = gameOverScreen ? gameOverScreen->Get<engine::Image>() : nullptr;
+    if (!image) {
+        co_return;
+    }
+    const engine::Color start = image->color;
+    const float divider = 60.0f;
+    const float deltaAlpha = 1.0f / divider;
+    const float step = duration / divider;
+    for (int i = 0; i < 60; ++i) {
+        co_await engine::seconds(step);
+        if (!image) {
+            co_return;
+        }
+        engine::Color c = start;
+        c.a = deltaAlpha * static_cast<float>(i);
+        image->color = c;
+    }
+}
+
+engine::Routine GameManager::SlowDownOnFrontCollision(float time) {
+    globalSpeedMultiplier = -1.5f;
+    co_await engine::seconds(0.4f);
+    globalSpeedMultiplier = 0.0f;
+    co_await RampUpSpeedMultiplier(time);
+}
+
+engine::Routine GameManager::SlowDownOnSideCollision(float time) {
+    globalSpeedMultiplier = 0.7f;
+    co_await engine::seconds(0.3f);
+    co_await RampUpSpeedMultiplier(time);
+}
+
+engine::Routine GameManager::RampUpSpeedMultiplier(float time) {
+    float increment = 0.0f;
+    const float step = time / 100.0f;
+    do {
+        increment += 0.01f;
+        globalSpeedMultiplier += increment * increment;
+        co_await engine::seconds(step);
+    } while (globalSpeedMultiplier < 1.0f);
+}
+
+engine::Routine GameManager::RotationOnCollision(float time, float increment, int stepBoundary) {
+    const float step = time / 100.0f;
+    for (int i = 0; i < stepBoundary; ++i) {
+        co_await engine::seconds(step);
+        if (playerController) {
+            playerController->object().SetRotation(
+                playerController->object().rotation() * engine::EulerDegrees({0, increment, 0}));
+        }
+    }
+    for (int i = 0; i < stepBoundary; ++i) {
+        co_await engine::seconds(step);
+        if (playerController) {
+            playerController->object().SetRotation(
+                playerController->object().rotation() * engine::EulerDegrees({0, -increment, 0}));
+        }
+    }
+}

@@ -1,0 +1,6 @@
+#pragma once
+
+#include "engine/TypeRegistry.h"
+
+// Makes the shell's behaviours readable from content.
+void RegisterShellTypes(engine::TypeRegistry& registry);

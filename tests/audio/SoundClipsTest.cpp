@@ -1,0 +1,131 @@
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "audio/Sound.h"
+#include "engine/Audio.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kContent = POWERLANE_TEST_CONTENT_DIR;
+
+struct Expected {
+    std::string_view name;
+    float shortest, longest;  // seconds
+};
+
+// Every clip the game can ask for, with the length it should have.
+std::vector<Expected> AllClips() {
+    std::vector<Expected> clips;
+    for (std::string_view name : kSoundNames) {
+        clips.push_back({name, name == "sound_10_ui_click" ? 0.02f : 0.3f, 4.0f});
+    }
+    for (size_t i = 0; i < kMusicNames.size(); ++i) {
+        const bool playlist = i < 6;
+        clips.push_back({kMusicNames[i], playlist ? 45.0f : 2.0f, playlist ? 60.0f : 10.0f});
+    }
+    clips.push_back({kBGSoundNames[0], 0.5f, 2.0f});
+    return clips;
+}
+
+double Rms(const engine::AudioClip& clip) {
+    double sum = 0.0;
+    for (int16_t s : clip.samples) {
+        sum += static_cast<double>(s) * s;
+    }
+    return std::sqrt(sum / clip.samples.size()) / 32768.0;
+}
+
+std::string ReadBytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace
+
+TEST(SoundClips, EveryClipTheGameNamesExistsWithItsLengthAndIsHeard) {
+    for (const Expected& e : AllClips()) {
+        engine::AudioClipPtr clip =
+            engine::LoadAudioClip(kContent, "Sounds/" + std::string(e.name));
+        ASSERT_NE(clip, nullptr) << e.name << " is missing from content/Sounds";
+        EXPECT_GE(clip->length(), e.shortest) << e.name;
+        EXPECT_LE(clip->length(), e.longest) << e.name;
+        EXPECT_GT(Rms(*clip), 0.02) << e.name << " is (nearly) silent";
+    }
+}
+
+TEST(SoundClips, PlaylistTracksAreDistinct) {
+    std::vector<std::string> seen;
+    for (size_t i = 0; i < 6; ++i) {
+        const std::string bytes =
+            ReadBytes(kContent / "Sounds" / (std::string(kMusicNames[i]) + ".wav"));
+        for (const std::string& other : seen) {
+            EXPECT_NE(bytes, other) << kMusicNames[i] << " is a copy of another track";
+        }
+        seen.push_back(bytes);
+    }
+}
+
+// The loop plays over and over: where its end meets its start there must be no click, so the
+// step across the join has to look like the steps around it.
+TEST(SoundClips, MotorLoopsWithoutAClick) {
+    engine::AudioClipPtr clip = engine::LoadAudioClip(kContent, "Sounds/bg_sound_8_motor");
+    ASSERT_NE(clip, nullptr);
+    const std::vector<int16_t>& x = clip->samples;
+    const size_t n = x.size();
+    ASSERT_GT(n, 100u);
+    // Second differences: how far each sample is from the straight line through the two before.
+    auto bend = [&](size_t i) {
+        return static_cast<double>(x[(i + 2) % n]) - 2.0 * x[(i + 1) % n] + x[i % n];
+    };
+    double sum = 0.0;
+    for (size_t i = 0; i + 2 < n; ++i) {
+        sum += bend(i) * bend(i);
+    }
+    const double typical = std::sqrt(sum / (n - 2));
+    const double jump = std::abs(static_cast<double>(x[0]) - x[n - 1]);
+    double largestStep = 0.0;
+    for (size_t i = 0; i + 1 < n; ++i) {
+        largestStep = std::max(largestStep, std::abs(static_cast<double>(x[i + 1]) - x[i]));
+    }
+    EXPECT_LE(jump, largestStep) << "the last sample and the first are far apart";
+    EXPECT_LE(std::abs(bend(n - 2)), 4.0 * typical) << "the slope changes at the join";
+    EXPECT_LE(std::abs(bend(n - 1)), 4.0 * typical) << "the slope changes just after the join";
+}
+
+// The generator is run twice on a few clips with noise in them; both runs must write the same
+// bytes, or a fresh build would change the game's sounds.
+TEST(SoundClips, GeneratorWritesTheSameBytesOnEveryRun) {
+    std::string pattern = (fs::temp_directory_path() / "powerlane-soundgen-XXXXXX").string();
+    const fs::path folder = mkdtemp(pattern.data());
+    const std::vector<std::string> clips = {"bg_sound_8_motor", "sound_12_tire_and_sparkles",
+                                            "bg_music_8_defeat"};
+    std::vector<std::string> runs[2];
+    for (auto& run : runs) {
+        std::string command = std::string(POWERLANE_SOUNDGEN) + " " + folder.string();
+        for (const std::string& clip : clips) {
+            command += " " + clip;
+        }
+        ASSERT_EQ(std::system((command + " > /dev/null").c_str()), 0) << command;
+        for (const std::string& clip : clips) {
+            run.push_back(ReadBytes(folder / (clip + ".wav")));
+        }
+    }
+    for (size_t i = 0; i < clips.size(); ++i) {
+        EXPECT_FALSE(runs[0][i].empty()) << clips[i];
+        EXPECT_EQ(runs[0][i], runs[1][i]) << clips[i] << " differs between two runs";
+    }
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+}

@@ -1,0 +1,358 @@
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "engine/EngineTypes.h"
+#include "engine/UI.h"
+#include "engine/World.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr float kStep = 1.0f / 60.0f;
+// On the default 1080 x 1920 screen a centred 200 x 100 widget spans x 440..640, y 910..1010.
+constexpr Vec2 kCentre{540.0f, 960.0f};
+constexpr Vec2 kOutside{100.0f, 100.0f};
+
+class UITest : public testing::Test {
+protected:
+    template <typename T>
+    T* Make(const std::string& name, Vec2 size = {200.0f, 100.0f}, Object* parent = nullptr) {
+        auto* widget = world.CreateObject(name, parent)->Add<T>();
+        widget->size = size;
+        return widget;
+    }
+    void Step() { world.Step(kStep); }
+    void MouseDown(Vec2 at) {
+        input().SetMousePosition(at);
+        input().SetMouseButton(0, true);
+        Step();
+    }
+    void MouseUp(Vec2 at) {
+        input().SetMousePosition(at);
+        input().SetMouseButton(0, false);
+        Step();
+    }
+    void MouseClick(Vec2 at) {
+        MouseDown(at);
+        MouseUp(at);
+    }
+    Input& input() { return world.input(); }
+
+    World world;
+};
+
+struct Recorder : OnScreenControlsHandler {
+    std::vector<Vec2> moves;
+    void FollowerJoystickMovement(Vec2 movement) override { moves.push_back(movement); }
+};
+
+}  // namespace
+
+TEST_F(UITest, WidgetRectIsCentredOnAnchorTimesScreenPlusOffset) {
+    input().SetScreenSize({1000.0f, 2000.0f});
+    auto* image = Make<Image>("Image", {100.0f, 40.0f});
+    image->anchor = {0.25f, 1.0f};
+    image->offset = {10.0f, -50.0f};
+    const ScreenRect rect = image->Rect();
+    EXPECT_EQ(rect.center(), Vec2(260.0f, 1950.0f));
+    EXPECT_EQ(rect.min, Vec2(210.0f, 1930.0f));
+    EXPECT_EQ(rect.max, Vec2(310.0f, 1970.0f));
+}
+
+TEST_F(UITest, ButtonClicksOnlyOnPressAndReleaseInsideWhileInteractableAndShown) {
+    struct Case {
+        const char* fault;
+        Vec2 press, release;
+        bool interactable, active;
+        int clicks;
+    };
+    const Case cases[] = {
+        {"a click inside must click once", kCentre, kCentre, true, true, 1},
+        {"a click outside must not click", kOutside, kOutside, true, true, 0},
+        {"dragging off before release cancels", kCentre, kOutside, true, true, 0},
+        {"a press from outside released inside is no click", kOutside, kCentre, true, true, 0},
+        {"a button that is not interactable ignores clicks", kCentre, kCentre, false, true, 0},
+        {"a hidden button ignores clicks", kCentre, kCentre, true, false, 0},
+    };
+    for (const Case& c : cases) {
+        auto* button = Make<Button>("Button");
+        int clicks = 0;
+        button->onClick.Subscribe([&] { ++clicks; });
+        button->interactable = c.interactable;
+        button->object().SetActive(c.active);
+        MouseDown(c.press);
+        MouseUp(c.release);
+        Step();
+        EXPECT_EQ(clicks, c.clicks) << c.fault;
+        world.Destroy(&button->object());
+        Step();
+    }
+}
+
+TEST_F(UITest, TouchClicksAndATouchWithTheMouseAtOnceClicksOnlyOnce) {
+    auto* button = Make<Button>("Button");
+    int clicks = 0;
+    button->onClick.Subscribe([&] { ++clicks; });
+
+    input().TouchDown(3, kCentre);
+    Step();
+    input().TouchUp(3);
+    Step();
+    EXPECT_EQ(clicks, 1) << "a finger must click";
+
+    // The desktop shows the mouse as a touch as well.
+    input().SetTouchSimulation(true);
+    MouseClick(kCentre);
+    Step();
+    EXPECT_EQ(clicks, 2) << "one click, not one per source";
+
+    input().TouchDown(4, kOutside);
+    MouseClick(kCentre);
+    EXPECT_EQ(clicks, 2) << "while a finger is down the mouse is not a second pointer";
+}
+
+TEST_F(UITest, ClickFromCodeIsIgnoredWhileNotInteractableOrHidden) {
+    auto* button = Make<Button>("Button");
+    int clicks = 0;
+    button->onClick.Subscribe([&] { ++clicks; });
+    button->Click();
+    button->interactable = false;
+    button->Click();
+    button->interactable = true;
+    button->object().SetActive(false);
+    button->Click();
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(UITest, HigherWidgetTakesThePressButNotTheButtonsOwnLabelOrPanel) {
+    auto* screen = Make<Image>("EndScreen", {1080.0f, 1920.0f});
+    screen->order = 10;
+    auto* button = Make<Button>("Button", {200.0f, 100.0f}, &screen->object());
+    int clicks = 0;
+    button->onClick.Subscribe([&] { ++clicks; });
+    Make<Text>("Label", {200.0f, 100.0f}, &button->object())->order = 15;
+    MouseClick(kCentre);
+    EXPECT_EQ(clicks, 1) << "a button lies on its panel, and its own label must not swallow it";
+
+    auto* loading = Make<Image>("LoadingScreen", {1080.0f, 1920.0f});
+    loading->order = 20;
+    MouseClick(kCentre);
+    EXPECT_EQ(clicks, 1) << "a screen drawn over the button catches the press";
+    loading->raycastTarget = false;
+    MouseClick(kCentre);
+    EXPECT_EQ(clicks, 2) << "a screen that lets the pointer through does not";
+}
+
+TEST_F(UITest, SliderFollowsTheDragAndNotifiesOnlyOnChange) {
+    auto* slider = Make<Slider>("Slider", {200.0f, 40.0f});
+    slider->maxValue = 10.0f;
+    std::vector<float> notices;
+    slider->onValueChanged.Subscribe([&](float v) { notices.push_back(v); });
+
+    MouseDown({490.0f, 960.0f});
+    EXPECT_FLOAT_EQ(slider->value(), 2.5f) << "the press sets the value under it";
+    Step();
+    input().SetMousePosition({590.0f, 960.0f});
+    Step();
+    EXPECT_FLOAT_EQ(slider->value(), 7.5f);
+    input().SetMousePosition({900.0f, 300.0f});
+    Step();
+    EXPECT_FLOAT_EQ(slider->value(), 10.0f) << "dragging past the end holds the end";
+    MouseUp({900.0f, 300.0f});
+    input().SetMousePosition({440.0f, 960.0f});
+    Step();
+    EXPECT_FLOAT_EQ(slider->value(), 10.0f) << "moving without a press changes nothing";
+    EXPECT_EQ(notices, (std::vector<float>{2.5f, 7.5f, 10.0f}));
+
+    slider->SetValue(10.0f);
+    slider->SetValueWithoutNotify(1.0f);
+    EXPECT_EQ(notices.size(), 3u);
+    MouseDown(kOutside);
+    MouseUp(kOutside);
+    EXPECT_FLOAT_EQ(slider->value(), 1.0f) << "a press outside does not grab the slider";
+}
+
+TEST_F(UITest, DropdownOpensSelectsAndCollapsesNotifyingOnlyANewIndex) {
+    auto* dropdown = Make<Dropdown>("Dropdown", {300.0f, 80.0f});
+    dropdown->options = {"Low", "Medium", "High"};
+    std::vector<int> notices;
+    dropdown->onValueChanged.Subscribe([&](int v) { notices.push_back(v); });
+
+    MouseClick(kCentre);
+    ASSERT_TRUE(dropdown->expanded());
+    EXPECT_EQ(dropdown->OptionRect(1).center(), kCentre - Vec2(0.0f, 160.0f));
+    EXPECT_TRUE(IsPointerOverWidget(world, dropdown->OptionRect(2).center()));
+    MouseClick(dropdown->OptionRect(2).center());
+    EXPECT_EQ(dropdown->value(), 2);
+    EXPECT_FALSE(dropdown->expanded());
+
+    MouseClick(kCentre);
+    MouseClick(dropdown->OptionRect(2).center());
+    EXPECT_EQ(notices, (std::vector<int>{2})) << "choosing the same option again is no change";
+
+    MouseClick(kCentre);
+    MouseClick(kOutside);
+    EXPECT_FALSE(dropdown->expanded()) << "a click elsewhere closes the list";
+    MouseClick(dropdown->OptionRect(0).center());
+    EXPECT_EQ(dropdown->value(), 2) << "closed options take no clicks";
+}
+
+TEST_F(UITest, JoystickBaseGoesToThePressPointAndDeflectsFromIt) {
+    auto* stick = Make<FollowerJoystick>("Stick", {1080.0f, 960.0f});
+    stick->anchor = {0.5f, 0.25f};
+    EXPECT_FALSE(stick->held());
+
+    input().TouchDown(1, {300.0f, 400.0f});
+    Step();
+    EXPECT_TRUE(stick->held());
+    EXPECT_EQ(stick->basePosition(), Vec2(300.0f, 400.0f));
+    EXPECT_EQ(stick->deflection(), Vec2(0.0f));
+    input().TouchMove(1, {360.0f, 400.0f});
+    Step();
+    EXPECT_EQ(stick->deflection(), Vec2(0.5f, 0.0f));
+
+    input().TouchUp(1);
+    Step();
+    EXPECT_FALSE(stick->held());
+    EXPECT_EQ(stick->deflection(), Vec2(0.0f));
+
+    input().TouchDown(2, {540.0f, 1500.0f});
+    Step();
+    EXPECT_FALSE(stick->held()) << "a press outside its area is not its own";
+}
+
+TEST_F(UITest, JoystickDeflectionClampsToUnitLengthAndToTheDeadZone) {
+    struct Case {
+        const char* fault;
+        Vec2 drag;  // from the press point, with a handle range of 100
+        Vec2 deflection;
+    };
+    const Case cases[] = {
+        {"a long drag must clamp to full deflection", {300.0f, 0.0f}, {1.0f, 0.0f}},
+        {"clamping keeps the direction", {-300.0f, 400.0f}, {-0.6f, 0.8f}},
+        {"a tiny sideways drift must read as none", {3.0f, 50.0f}, {0.0f, 0.5f}},
+        {"within range it is proportional", {-25.0f, -40.0f}, {-0.25f, -0.4f}},
+    };
+    auto* stick = Make<FollowerJoystick>("Stick", {1080.0f, 1920.0f});
+    stick->handleRange = 100.0f;
+    stick->deadZone = 0.05f;
+    const Vec2 press{500.0f, 800.0f};
+    for (const Case& c : cases) {
+        input().TouchDown(7, press);
+        Step();
+        input().TouchMove(7, press + c.drag);
+        Step();
+        EXPECT_NEAR(stick->deflection().x, c.deflection.x, 1e-5f) << c.fault;
+        EXPECT_NEAR(stick->deflection().y, c.deflection.y, 1e-5f) << c.fault;
+        input().TouchUp(7);
+        Step();
+    }
+}
+
+TEST_F(UITest, JoystickReportsEveryFrameWhileShownAndStopsWhenHidden) {
+    auto* relay = world.CreateObject("Relay")->Add<Recorder>();
+    auto* stick = Make<FollowerJoystick>("Stick", {1080.0f, 1920.0f});
+    stick->handler = relay;
+
+    Step();
+    MouseDown({500.0f, 500.0f});
+    input().SetMousePosition({620.0f, 500.0f});
+    Step();
+    MouseUp({620.0f, 500.0f});
+    Step();
+    EXPECT_EQ(
+        relay->moves,
+        (std::vector<Vec2>{{0.0f, 0.0f}, {0.0f, 0.0f}, {1.0f, 0.0f}, {0.0f, 0.0f}, {0.0f, 0.0f}}))
+        << "one report per frame, (0, 0) while released";
+
+    MouseDown({500.0f, 500.0f});
+    input().SetMousePosition({620.0f, 500.0f});
+    Step();
+    stick->object().SetActive(false);
+    EXPECT_FALSE(stick->held());
+    EXPECT_EQ(stick->deflection(), Vec2(0.0f)) << "hiding lets go of the finger";
+    const size_t reports = relay->moves.size();
+    Step();
+    Step();
+    EXPECT_EQ(relay->moves.size(), reports) << "a hidden joystick reports nothing";
+}
+
+TEST_F(UITest, JoystickKeysAndGamepadDeflectWithoutAPress) {
+    struct Case {
+        const char* fault;
+        std::vector<Key> keys;
+        float stick;
+        bool keyboardAndGamepad;
+        float x;
+    };
+    const Case cases[] = {
+        {"the left arrow steers left", {Key::Left}, 0.0f, true, -1.0f},
+        {"A steers left", {Key::A}, 0.0f, true, -1.0f},
+        {"D steers right", {Key::D}, 0.0f, true, 1.0f},
+        {"left and right together cancel", {Key::Left, Key::Right}, 0.0f, true, 0.0f},
+        {"keys win over the stick", {Key::Right}, -0.7f, true, 1.0f},
+        {"the gamepad stick deflects", {}, -0.7f, true, -0.7f},
+        {"the dead zone applies to the stick", {}, 0.03f, true, 0.0f},
+        {"the keys are ignored when turned off", {Key::Left}, 0.7f, false, 0.0f},
+    };
+    auto* stick = Make<FollowerJoystick>("Stick");
+    for (const Case& c : cases) {
+        stick->keyboardAndGamepad = c.keyboardAndGamepad;
+        for (Key k : c.keys) {
+            input().SetKey(k, true);
+        }
+        input().SetAxis(GamepadAxis::LeftX, c.stick);
+        Step();
+        EXPECT_FLOAT_EQ(stick->deflection().x, c.x) << c.fault;
+        EXPECT_FLOAT_EQ(stick->deflection().y, 0.0f) << c.fault;
+        for (Key k : c.keys) {
+            input().SetKey(k, false);
+        }
+    }
+
+    stick->keyboardAndGamepad = true;
+    input().SetKey(Key::Left, true);
+    input().TouchDown(1, kCentre);
+    Step();
+    EXPECT_EQ(stick->deflection(), Vec2(0.0f)) << "a finger on the stick overrides the keys";
+}
+
+TEST_F(UITest, PointerIsOverOnlyShownWidgetsThatCatchIt) {
+    auto* image = Make<Image>("Image");
+    EXPECT_TRUE(IsPointerOverWidget(world, kCentre));
+    EXPECT_FALSE(IsPointerOverWidget(world, kOutside));
+    image->raycastTarget = false;
+    EXPECT_FALSE(IsPointerOverWidget(world, kCentre)) << "a widget that lets the pointer through";
+    image->raycastTarget = true;
+    image->SetEnabled(false);
+    EXPECT_FALSE(IsPointerOverWidget(world, kCentre)) << "a disabled widget";
+    image->SetEnabled(true);
+    image->object().SetActive(false);
+    EXPECT_FALSE(IsPointerOverWidget(world, kCentre)) << "a hidden widget";
+}
+
+TEST_F(UITest, ContentReadsWidgetFieldsIncludingTheSlidersStartingValue) {
+    TypeRegistry registry;
+    RegisterEngineTypes(registry);
+    const TypeInfo* type = registry.Find("Slider");
+    ASSERT_NE(type, nullptr);
+    auto behaviour = type->create();
+    ReadContext ctx;
+    const auto read = [&](const char* field, const nlohmann::json& value) {
+        const FieldInfo* info = type->FindField(field);
+        ASSERT_NE(info, nullptr) << field;
+        info->read(*behaviour, value, ctx);
+    };
+    read("anchor", {0.5, 0.1});
+    read("maxValue", 2.0);
+    read("value", 1.5);
+    Object* object = world.CreateObject("Volume");
+    object->Attach(std::move(behaviour));
+    auto* slider = object->Get<Slider>();
+    EXPECT_EQ(slider->anchor, Vec2(0.5f, 0.1f));
+    EXPECT_FLOAT_EQ(slider->value(), 1.5f);
+}

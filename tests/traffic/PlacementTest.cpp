@@ -1,0 +1,322 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "audio/SoundManager.h"
+#include "engine/Audio.h"
+#include "engine/Console.h"
+#include "engine/Random.h"
+#include "traffic/CarsGenerator.h"
+#include "traffic/MatrixCollision.h"
+#include "traffic/NPCCar.h"
+#include "traffic/Obstacle.h"
+#include "traffic/Perk.h"
+#include "traffic/TrafficTestSupport.h"
+#include "traffic/WeaponBox.h"
+#include "weapons/Projectile.h"
+
+using namespace traffic_test;
+
+namespace {
+
+constexpr const char* kExplosion = "sound_4_mixkit_explosion_and_glass_debris_1701";
+
+// A seed whose first integer draw from [0, 101) is r.
+uint64_t SeedDrawing(int r) {
+    for (uint64_t seed = 1;; ++seed) {
+        engine::Random::Seed(seed);
+        if (engine::Random::Range(0, 101) == r) {
+            return seed;
+        }
+    }
+}
+
+// Block 1 lies at 0 to L and block 2 at L to 2L until the field moves.
+int BlockOf(const CarsGenerator& gen, const engine::Behaviour& b) {
+    return b.object().position().z < gen.BlockLength() - 0.01f ? 0 : 1;
+}
+
+// Counts the refills of both blocks for as long as the subscriptions live.
+void CountRefills(engine::World& world, std::vector<engine::ScopedSubscription<>>& subs,
+                  int& count) {
+    for (const char* name : {"CarGenerator/Matrix1Collider", "CarGenerator/Matrix2Collider"}) {
+        subs.emplace_back(world.Find(name)->Get<MatrixCollision>()->matrixCollision,
+                          [&count] { ++count; });
+    }
+}
+
+// The sound manager with its four sources: music, effects, motor loop, one spare.
+std::vector<engine::AudioSource*> AddSound(engine::World& world) {
+    engine::Object* object = world.CreateObject("SoundManager");
+    std::vector<engine::AudioSource*> sources;
+    for (int i = 0; i < 4; ++i) {
+        sources.push_back(object->Add<engine::AudioSource>());
+    }
+    object->Add<SoundManager>();
+    return sources;
+}
+
+int Playing(const std::vector<engine::AudioSource*>& sources, const char* clip) {
+    return static_cast<int>(std::count_if(sources.begin(), sources.end(), [&](auto* s) {
+        return s->isPlaying() && s->clip && s->clip->name == clip;
+    }));
+}
+
+}  // namespace
+
+TEST(PlacementTest, SpentWeaponBudgetStillPlacesBoxes) {
+    FieldScene field(41);
+    CarsGenerator& gen = *field.gen;
+    gen.weaponBoxes = {&field.Template("Prefabs/Perks/Box")};
+    gen.weaponProbability = 100.0f;
+    gen.weaponCount = 0;
+    int refills = 0;
+    std::vector<engine::ScopedSubscription<>> subs;
+    CountRefills(field.world, subs, refills);
+    gen.GenerateLevel(5, 1.0f, 60.0f);
+    for (int frame = 0; frame < 12 * 60; ++frame) {
+        field.world.Step(kStep);
+        ASSERT_TRUE(gen.PerksList().empty()) << "frame " << frame;
+        ASSERT_EQ(field.world.FindObjectOfType<WeaponBox>(), nullptr) << "frame " << frame;
+    }
+    EXPECT_GE(refills, 5);
+}
+
+TEST(PlacementTest, OneWeaponLeftPlacesOneBoxOrKeepsPlacingAfterItIsSpent) {
+    FieldScene field(42);
+    CarsGenerator& gen = *field.gen;
+    const engine::Template& box = field.Template("Prefabs/Perks/Box");
+    gen.weaponBoxes = {&box, &box};
+    gen.weaponProbability = 100.0f;
+    gen.weaponCount = 1;
+    gen.GenerateLevel(5, 1.0f, 60.0f);
+    // The budget is looked at once per block, not per box.
+    int perBlock[2] = {0, 0};
+    for (const auto& perk : gen.PerksList()) {
+        ++perBlock[BlockOf(gen, *perk)];
+    }
+    EXPECT_EQ(std::max(perBlock[0], perBlock[1]), 2);
+
+    Perk* first = gen.PerksList()[0].get();
+    Probe(field.world, "Untagged", first->object().position());
+    field.world.Step(kStep);
+    EXPECT_EQ(gen.weaponCount, 0);
+    EXPECT_EQ(std::count(gen.PerksList().begin(), gen.PerksList().end(), first), 0);
+
+    int refills = 0;
+    std::vector<engine::ScopedSubscription<>> subs;
+    CountRefills(field.world, subs, refills);
+    size_t onRoad = gen.PerksList().size();
+    for (int frame = 0; frame < 12 * 60; ++frame) {
+        field.world.Step(kStep);
+        ASSERT_LE(gen.PerksList().size(), onRoad) << "frame " << frame;
+        onRoad = gen.PerksList().size();
+    }
+    EXPECT_GE(refills, 5);
+}
+
+TEST(PlacementTest, ChanceIsComparedOnTheWrongSideOfTheDraw) {
+    struct Case {
+        bool obstacle;
+        float chance;
+        int draw;
+        bool placed;
+    };
+    const Case cases[] = {
+        // Pick-ups: placed when the chance, as a float, is above the draw.
+        {false, 100.0f, 99, true}, {false, 100.0f, 100, false}, {false, 50.0f, 49, true},
+        {false, 50.0f, 50, false}, {false, 50.5f, 50, true},    {false, 50.5f, 51, false},
+        {false, 0.0f, 0, false},
+        // Obstacles: placed when the draw is below the chance.
+        {true, 35.0f, 34, true},   {true, 35.0f, 35, false},    {true, 100.0f, 100, false},
+        {true, 0.0f, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.obstacle ? "obstacle" : "weapon box") + " at " +
+                     std::to_string(c.chance) + ", draw " + std::to_string(c.draw));
+        FieldScene field;
+        CarsGenerator& gen = *field.gen;
+        if (c.obstacle) {
+            gen.obstacles = {&field.Template("Prefabs/Obstacles/Block")};
+            gen.obstacleCount = 1;
+            gen.obstacleProbability = static_cast<int>(c.chance);
+        } else {
+            gen.weaponBoxes = {&field.Template("Prefabs/Perks/Box")};
+            gen.weaponCount = 1;
+            gen.weaponProbability = c.chance;
+        }
+        // The block-1 draw of the first kind with a budget comes first.
+        engine::Random::Seed(SeedDrawing(c.draw));
+        gen.GenerateLevel(5, 1.0f, 20.0f);
+        int inBlock1 = 0;
+        if (c.obstacle) {
+            for (const auto& o : gen.ObstacleList()) inBlock1 += BlockOf(gen, *o) == 0;
+        } else {
+            for (const auto& p : gen.PerksList()) inBlock1 += BlockOf(gen, *p) == 0;
+        }
+        EXPECT_EQ(inBlock1, c.placed ? 1 : 0);
+    }
+}
+
+TEST(PlacementTest, ObstacleStandsInTheNearHalfOrCarsBlockItsLane) {
+    int obstacles = 0;
+    for (uint64_t seed = 1; seed <= 40; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        FieldScene field(seed);
+        CarsGenerator& gen = *field.gen;
+        const engine::Template& block = field.Template("Prefabs/Obstacles/Block");
+        gen.obstacles = {&block, &block, &block};
+        gen.obstacleCount = 20;
+        gen.obstacleProbability = 100;
+        gen.GenerateLevel(6, 1.0f, 20.0f);
+        for (const auto& obstacle : gen.ObstacleList()) {
+            ++obstacles;
+            const int b = BlockOf(gen, *obstacle);
+            const float offset = b * gen.BlockLength();
+            const engine::Vec3 p = obstacle->object().position();
+            EXPECT_EQ(p.y, 0.0f);
+            const Cell o = CellOf(gen, p, offset);
+            EXPECT_GE(o.z, 3);
+            EXPECT_LT(o.z, 6);
+            for (const auto& car : gen.CarList()) {
+                if (BlockOf(gen, *car) != b) {
+                    continue;
+                }
+                const Cell c = CellOf(gen, car->object().position(), offset);
+                EXPECT_FALSE(c.x == o.x && c.z <= o.z)
+                    << "car at (" << c.x << ", " << c.z << ") below the obstacle at (" << o.x
+                    << ", " << o.z << ")";
+            }
+        }
+    }
+    EXPECT_GT(obstacles, 60);
+}
+
+TEST(PlacementTest, PickUpLiesOffTheRouteOrSharesACell) {
+    int pickUps = 0;
+    for (uint64_t seed = 1; seed <= 40; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        FieldScene field(seed);
+        CarsGenerator& gen = *field.gen;
+        const engine::Template& box = field.Template("Prefabs/Perks/Box");
+        const engine::Template& slow = field.Template("Prefabs/Perks/Slow");
+        gen.weaponBoxes = {&box, &box, &box};
+        gen.perks = {&slow, &slow, &slow};
+        gen.weaponCount = gen.perksCount = 10;
+        gen.weaponProbability = gen.perkProbability = 100.0f;
+        gen.GenerateLevel(5, 1.0f, 20.0f);
+        std::set<Cell> cars[2], used[2];
+        for (const auto& car : gen.CarList()) {
+            const int b = BlockOf(gen, *car);
+            cars[b].insert(CellOf(gen, car->object().position(), b * gen.BlockLength()));
+        }
+        for (const auto& perk : gen.PerksList()) {
+            ++pickUps;
+            const int b = BlockOf(gen, *perk);
+            const Matrix& block = b == 0 ? *gen.Block1() : *gen.Block2();
+            const engine::Vec3 p = perk->object().position();
+            EXPECT_EQ(p.y, gen.spawnHeight);
+            const Cell cell = CellOf(gen, p, b * gen.BlockLength());
+            ASSERT_TRUE(cell.x >= 0 && cell.x < 6 && cell.z >= 0 && cell.z < 6);
+            // Without obstacles the taken cells are the route, its entry zone and the cars.
+            EXPECT_FALSE(block.carMatrix[cell.x][cell.z]) << "off the route";
+            EXPECT_EQ(cars[b].count(cell), 0u) << "under a car";
+            EXPECT_TRUE(used[b].insert(cell).second) << "two pick-ups in one cell";
+        }
+    }
+    EXPECT_GT(pickUps, 200);
+}
+
+TEST(PlacementTest, ConsumedPickUpStaysOnTheRoadOrCostsTheWrongBudget) {
+    struct Case {
+        const char* prefab;
+        const char* toucher;
+        bool weapon;
+    };
+    const Case cases[] = {{"Prefabs/Perks/Box", "Untagged", true},
+                          {"Prefabs/Perks/Box", "CarTrigger", true},
+                          {"Prefabs/Perks/Slow", "Player", false},
+                          {"Prefabs/Perks/Slow", "Projectile", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.prefab) + " touched by " + c.toucher);
+        FieldScene field(43);
+        CarsGenerator& gen = *field.gen;
+        const engine::Template& prefab = field.Template(c.prefab);
+        (c.weapon ? gen.weaponBoxes : gen.perks) = {&prefab};
+        gen.weaponCount = gen.perksCount = 5;
+        gen.weaponProbability = gen.perkProbability = 100.0f;
+        gen.GenerateLevel(5, 1.0f, 20.0f);  // the traffic and its pick-ups stand still
+        ASSERT_FALSE(gen.PerksList().empty());
+        const engine::Ref<Perk> perk = gen.PerksList()[0];
+        const size_t before = gen.PerksList().size();
+        Probe(field.world, c.toucher, perk->object().position());
+        field.world.Step(kStep);
+        EXPECT_EQ(gen.PerksList().size(), before - 1);
+        EXPECT_EQ(std::count(gen.PerksList().begin(), gen.PerksList().end(), perk.get()), 0);
+        EXPECT_EQ(gen.weaponCount, c.weapon ? 4 : 5);
+        EXPECT_EQ(gen.perksCount, c.weapon ? 5 : 4);
+        ASSERT_TRUE(perk);
+        EXPECT_FALSE(perk->object().activeSelf());
+        // Gone 0.01 s later: on the next frame.
+        field.world.Step(kStep);
+        EXPECT_FALSE(perk);
+    }
+}
+
+TEST(PlacementTest, ObstacleLeavesOnAnyTouchOrStaysWhenShotOrCrossed) {
+    struct Case {
+        const char* tag;
+        bool projectile;
+        bool removed;
+        bool sound;
+    };
+    const Case cases[] = {
+        {"Untagged", false, false, false},
+        {"Player", false, false, false},
+        // It is the projectile's class that counts, not a tag.
+        {"Projectile", false, false, false},
+        {"CarTrigger", false, true, false},
+        {"Untagged", true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.tag) + (c.projectile ? " projectile" : ""));
+        FieldScene field(44);
+        CarsGenerator& gen = *field.gen;
+        const auto sources = AddSound(field.world);
+        gen.obstacles = {&field.Template("Prefabs/Obstacles/Block")};
+        gen.obstacleCount = 5;
+        gen.obstacleProbability = 100;
+        gen.GenerateLevel(5, 1.0f, 20.0f);
+        gen.StartMoveCars(0.0f);  // the road stands still
+        ASSERT_FALSE(gen.ObstacleList().empty());
+        const engine::Ref<Obstacle> obstacle = gen.ObstacleList()[0];
+        const size_t before = gen.ObstacleList().size();
+        const engine::Vec3 at = obstacle->object().position();
+        engine::BoxCollider* probe = Probe(field.world, c.tag, at);
+        if (c.projectile) {
+            probe->object().Add<Projectile>();
+        }
+        field.world.Step(kStep);
+        EXPECT_EQ(Playing(sources, kExplosion), c.sound ? 1 : 0);
+        if (!c.removed) {
+            // Touched again and again, it stays.
+            for (int i = 0; i < 2; ++i) {
+                probe->object().SetPosition(at + engine::Vec3(0, 5, 0));
+                field.world.Step(kStep);
+                probe->object().SetPosition(at);
+                field.world.Step(kStep);
+            }
+        }
+        EXPECT_EQ(gen.ObstacleList().size(), c.removed ? before - 1 : before);
+        EXPECT_EQ(gen.obstacleCount, c.removed ? 4 : 5);
+        ASSERT_TRUE(obstacle);
+        EXPECT_TRUE(obstacle->object().activeSelf());
+        field.world.Step(kStep);
+        EXPECT_EQ(static_cast<bool>(obstacle), !c.removed);
+    }
+}

@@ -1,0 +1,387 @@
+#include "tools/soundgen/Effects.h"
+
+#include <algorithm>
+
+#include "tools/soundgen/Instruments.h"
+
+namespace soundgen {
+
+namespace {
+
+constexpr int R = kEffectRate;
+
+double T(size_t i, int rate = R) {
+    return static_cast<double>(i) / rate;
+}
+double Decay(double t, double tau) {
+    return t < 0 ? 0.0 : std::exp(-t / tau);
+}
+Buffer Make(double seconds, int rate = R) {
+    return Buffer(Samples(seconds, rate), 0.0);
+}
+
+// A damped sine: the ring of metal, glass or a bell partial.
+void Ring(Buffer& out, double start, double hz, double tau, double gain) {
+    const size_t at = Samples(start, R);
+    const size_t n = std::min(out.size() - std::min(out.size(), at), Samples(tau * 6.0, R));
+    for (size_t i = 0; i < n; ++i) {
+        const double t = T(i);
+        out[at + i] += gain * std::sin(kTwoPi * hz * t) * Decay(t, tau) * std::min(1.0, t / 0.0005);
+    }
+}
+
+// Band-passed noise with a sharp attack.
+void Burst(Buffer& out, Rng& rng, double start, double length, double hz, double q, double gain) {
+    Biquad band;
+    band.BandPass(hz, q, R);
+    const size_t at = Samples(start, R);
+    const size_t n = Samples(length * 4.0, R);
+    for (size_t i = 0; i < n && at + i < out.size(); ++i) {
+        out[at + i] += gain * band.Process(rng.Bipolar()) * Decay(T(i), length);
+    }
+}
+
+// A piece of glass: a few high, inharmonic partials and a tick.
+void Shard(Buffer& out, Rng& rng, double start, double gain) {
+    const double base = rng.Range(2400.0, 6000.0);
+    for (double ratio : {1.0, 1.48, 2.13}) {
+        Ring(out, start, base * ratio * rng.Range(0.97, 1.03), rng.Range(0.015, 0.07),
+             gain * rng.Range(0.3, 1.0) / ratio);
+    }
+    Burst(out, rng, start, 0.002, 7000.0, 0.8, gain * 0.8);
+}
+
+// A thump whose pitch falls, the body of an impact.
+void Thump(Buffer& out, double start, double fromHz, double toHz, double tau, double gain) {
+    Oscillator osc;
+    const size_t at = Samples(start, R);
+    for (size_t i = 0; at + i < out.size() && i < Samples(tau * 6.0, R); ++i) {
+        const double t = T(i);
+        const double hz = toHz + (fromHz - toHz) * Decay(t, tau * 0.4);
+        out[at + i] += gain * osc.Sine(hz, R) * Decay(t, tau);
+    }
+}
+
+// The voice of a running engine: a pulse for every firing, filtered like an exhaust. `firing`
+// gives the firing rate at a time.
+template <typename Firing>
+void EngineVoice(Buffer& out, Rng& rng, double start, double end, Firing firing, double gain) {
+    Oscillator cycle;
+    Biquad exhaust;
+    exhaust.LowPass(900.0, 1.3, R);
+    double pulse = 0.0;
+    double previousPhase = 0.0;
+    double jitter = 1.0;
+    for (size_t i = Samples(start, R); i < Samples(end, R) && i < out.size(); ++i) {
+        const double t = T(i);
+        const double hz = firing(t);
+        const double saw = cycle.Saw(hz, R);
+        if (cycle.phase < previousPhase) {
+            pulse = 1.0;
+            jitter = rng.Range(0.75, 1.15);  // no two strokes burn quite alike
+        }
+        previousPhase = cycle.phase;
+        pulse *= std::exp(-hz * 4.0 / R);
+        const double x = (0.6 * saw + 0.9 * rng.Bipolar() * pulse) * (0.4 + 0.6 * pulse) * jitter;
+        out[i] += gain * exhaust.Process(x);
+    }
+}
+
+}  // namespace
+
+Buffer EngineStart(Rng& rng) {
+    Buffer b = Make(2.8);
+    // The starter cranks: a whine, pulsed by each compression.
+    Oscillator starter;
+    Biquad whine;
+    whine.BandPass(700.0, 2.0, R);
+    for (size_t i = 0; i < Samples(0.95, R); ++i) {
+        const double t = T(i);
+        const double crank = std::pow(0.5 + 0.5 * std::sin(kTwoPi * 9.0 * t), 3.0);
+        const double motor = starter.Saw(170.0 + 25.0 * crank, R);
+        b[i] += whine.Process(motor + 0.5 * rng.Bipolar()) * (0.25 + 0.75 * crank) * 0.5 *
+                std::min(1.0, t / 0.03);
+    }
+    // It catches, revs up and settles into idle.
+    auto firing = [](double t) {
+        const double u = t - 0.85;
+        if (u < 0.45) {
+            return 22.0 + 70.0 * std::pow(u / 0.45, 0.7);
+        }
+        return 38.0 + 54.0 * Decay(u - 0.45, 0.35);
+    };
+    EngineVoice(b, rng, 0.85, 2.8, firing, 1.4);
+    Burst(b, rng, 0.86, 0.03, 400.0, 0.9, 1.2);  // the first cough
+    FadeEdges(b, R, 0.002, 0.4);
+    return b;
+}
+
+Buffer ExplosionWithGlass(Rng& rng) {
+    Buffer b = Make(3.0);
+    Biquad boom, rumble;
+    for (size_t i = 0; i < b.size(); ++i) {
+        const double t = T(i);
+        if (i % 32 == 0) {
+            boom.LowPass(150.0 + 4000.0 * Decay(t, 0.25), 0.8, R);
+            rumble.LowPass(180.0, 0.7, R);
+        }
+        const double n = rng.Bipolar();
+        b[i] += 1.4 * boom.Process(n) * Decay(t, 0.55) * std::min(1.0, t / 0.004);
+        b[i] += 1.2 * rumble.Process(rng.Bipolar()) * Decay(t, 1.1);
+    }
+    Thump(b, 0.0, 110.0, 32.0, 0.45, 0.9);
+    Burst(b, rng, 0.0, 0.012, 5000.0, 0.6, 1.5);  // the crack
+    // The window goes first in a cluster, then the pieces keep landing, fewer and fewer.
+    for (int k = 0; k < 14; ++k) {
+        Shard(b, rng, rng.Range(0.03, 0.18), 0.45);
+    }
+    for (int k = 0; k < 55; ++k) {
+        const double u = rng.Uniform();
+        Shard(b, rng, 0.2 + 2.2 * u * u, 0.3 * (1.0 - 0.6 * u));
+    }
+    FadeEdges(b, R, 0.001, 0.3);
+    return b;
+}
+
+Buffer TyreSkid(Rng& rng) {
+    const double length = 1.4;
+    Buffer b = Make(length);
+    Oscillator squeal, overtone;
+    Biquad band, hiss;
+    hiss.BandPass(2500.0, 0.8, R);
+    double wobble = 0.0, grit = 0.0;
+    for (size_t i = 0; i < b.size(); ++i) {
+        const double t = T(i);
+        // Stick and slip of the rubber: the pitch and loudness shake at random.
+        wobble += 0.002 * (rng.Bipolar() - wobble * 0.02);
+        grit += 0.05 * (rng.Uniform() - grit);
+        const double hz = (980.0 - 160.0 * t / length) * (1.0 + 0.03 * wobble);
+        if (i % 32 == 0) {
+            band.BandPass(hz * 2.0, 4.0, R);
+        }
+        const double tone = 0.7 * squeal.Sine(hz, R) + 0.6 * band.Process(overtone.Saw(hz, R));
+        const double env = Adsr(t, length - 0.3, 0.05, 0.2, 0.8, 0.3);
+        b[i] = (tone * (0.6 + 0.8 * grit) + 0.1 * hiss.Process(rng.Bipolar())) * env;
+    }
+    FadeEdges(b, R, 0.002, 0.05);
+    return b;
+}
+
+Buffer CarCrash(Rng& rng) {
+    Buffer b = Make(2.0);
+    Thump(b, 0.0, 140.0, 55.0, 0.16, 1.2);
+    Burst(b, rng, 0.0, 0.07, 1800.0, 0.5, 1.6);
+    // Sheet metal crumples in many small tears...
+    for (int k = 0; k < 28; ++k) {
+        const double u = rng.Uniform();
+        Burst(b, rng, 0.6 * u * u, rng.Range(0.004, 0.02), rng.Range(700.0, 4200.0), 2.0,
+              rng.Range(0.4, 1.0));
+    }
+    // ...and rings on.
+    for (double hz : {231.0, 387.0, 612.0, 1049.0, 1730.0}) {
+        Ring(b, 0.0, hz * rng.Range(0.98, 1.02), rng.Range(0.25, 0.7), 0.22);
+    }
+    for (int k = 0; k < 10; ++k) {
+        Shard(b, rng, rng.Range(0.08, 0.9), 0.18);
+    }
+    OnePole tail;
+    tail.LowPass(400.0, R);
+    for (size_t i = 0; i < b.size(); ++i) {
+        b[i] += 0.5 * tail.Process(rng.Bipolar()) * Decay(T(i), 0.4);
+    }
+    FadeEdges(b, R, 0.001, 0.3);
+    return b;
+}
+
+Buffer LevelUpChime(Rng& rng) {
+    Buffer b = Make(1.8);
+    // A rising major arpeggio of bells, then a sparkle on top.
+    const double notes[] = {84, 88, 91, 96};
+    for (int k = 0; k < 4; ++k) {
+        Add(b, Bell(R, MidiToHz(notes[k]), k == 3 ? 0.9 : 0.35), Samples(0.085 * k, R),
+            k == 3 ? 0.5 : 0.38);
+    }
+    for (int k = 0; k < 8; ++k) {
+        const double at = 0.3 + 0.06 * k + rng.Range(0.0, 0.02);
+        Add(b, Bell(R, MidiToHz(103 + 2 * (k % 3)), 0.1), Samples(at, R), 0.08);
+    }
+    FadeEdges(b, R, 0.001, 0.25);
+    return b;
+}
+
+Buffer RocketShot(Rng& rng) {
+    Buffer b = Make(1.4);
+    Thump(b, 0.0, 160.0, 60.0, 0.07, 0.8);
+    Burst(b, rng, 0.0, 0.015, 3000.0, 0.5, 1.2);  // ignition
+    Biquad whoosh, roar;
+    Oscillator tone;
+    roar.LowPass(350.0, 0.8, R);
+    for (size_t i = 0; i < b.size(); ++i) {
+        const double t = T(i);
+        if (i % 32 == 0) {
+            whoosh.BandPass(450.0 + 2600.0 * Decay(t, 0.35), 1.4, R);
+        }
+        const double env = std::min(1.0, t / 0.03) * Decay(t, 0.45);
+        const double crackle = rng.Uniform() < 0.004 ? rng.Bipolar() * 3.0 : 0.0;
+        const double hz = 320.0 + 420.0 * Decay(t, 0.3);  // it flies away from us
+        b[i] += (1.4 * whoosh.Process(rng.Bipolar()) + crackle * env) * env;
+        b[i] += 0.9 * roar.Process(rng.Bipolar()) * Decay(t, 0.6);
+        b[i] += 0.08 * tone.Sine(hz, R) * env;
+    }
+    FadeEdges(b, R, 0.001, 0.2);
+    return b;
+}
+
+Buffer UiClick(Rng& rng) {
+    Buffer b = Make(0.06);
+    Ring(b, 0.0, 1850.0, 0.006, 0.8);
+    Ring(b, 0.0, 4400.0, 0.0015, 0.5);
+    Burst(b, rng, 0.0, 0.002, 3000.0, 0.7, 0.4);
+    FadeEdges(b, R, 0.0005, 0.01);
+    return b;
+}
+
+Buffer EquipWeapon(Rng& rng) {
+    Buffer b = Make(0.95);
+    // Clack: the weapon meets its mount.
+    Burst(b, rng, 0.0, 0.008, 3200.0, 3.0, 1.2);
+    for (double hz : {1720.0, 2930.0, 4310.0}) {
+        Ring(b, 0.0, hz, 0.03, 0.3);
+    }
+    // It slides home...
+    Biquad slide;
+    for (size_t i = Samples(0.06, R); i < Samples(0.26, R); ++i) {
+        const double u = (T(i) - 0.06) / 0.2;
+        if (i % 32 == 0) {
+            slide.BandPass(1500.0 + 1500.0 * u, 3.0, R);
+        }
+        b[i] += 0.6 * slide.Process(rng.Bipolar()) * std::sin(kPi * u);
+    }
+    // ...and locks with a heavier clack.
+    Burst(b, rng, 0.28, 0.01, 2200.0, 3.0, 1.3);
+    Thump(b, 0.28, 220.0, 120.0, 0.05, 0.7);
+    for (double hz : {1210.0, 2230.0, 3390.0}) {
+        Ring(b, 0.28, hz, 0.04, 0.3);
+    }
+    // Power comes up, and a beep says it is ready.
+    Oscillator whirr;
+    Biquad soft;
+    soft.LowPass(2500.0, 0.8, R);
+    for (size_t i = Samples(0.3, R); i < Samples(0.8, R); ++i) {
+        const double u = (T(i) - 0.3) / 0.5;
+        const double hz = 180.0 * std::pow(4.0, u);
+        b[i] += 0.3 * soft.Process(whirr.Saw(hz, R)) * std::sin(kPi * u);
+    }
+    Add(b, Square(R, 1320.0, 0.07, 0.5), Samples(0.78, R), 0.18);
+    FadeEdges(b, R, 0.0005, 0.05);
+    return b;
+}
+
+Buffer TyreAndSparks(Rng& rng) {
+    const double length = 1.6;
+    Buffer b = Make(length);
+    OnePole rumble;
+    rumble.LowPass(180.0, R);
+    Biquad rubber, hiss;
+    rubber.BandPass(1200.0, 2.0, R);
+    hiss.HighPass(6000.0, 0.7, R);
+    double spark = 0.0;
+    for (size_t i = 0; i < b.size(); ++i) {
+        const double t = T(i);
+        const double env = Adsr(t, length - 0.35, 0.02, 0.2, 0.7, 0.35);
+        // The tyre thumps over the spikes, about 25 times a second.
+        const double bumps = 0.5 + 0.5 * std::sin(kTwoPi * 25.0 * t);
+        b[i] += 2.5 * rumble.Process(rng.Bipolar()) * bumps * env;
+        b[i] += 0.25 * rubber.Process(rng.Bipolar()) * env;
+        spark += 0.01 * (rng.Uniform() - spark);
+        b[i] += 0.3 * hiss.Process(rng.Bipolar()) * env * (0.5 + spark * 2.0);
+    }
+    // The sparks: tiny, very bright crackles, thickest at first.
+    for (int k = 0; k < 260; ++k) {
+        const double u = rng.Uniform();
+        const double at = (length - 0.3) * u * std::sqrt(u);
+        Ring(b, at, rng.Range(4500.0, 10000.0), rng.Range(0.002, 0.006), rng.Range(0.1, 0.5));
+    }
+    FadeEdges(b, R, 0.002, 0.1);
+    return b;
+}
+
+Buffer TimeSlowDown(Rng& rng) {
+    const double length = 2.0;
+    Buffer b = Make(length);
+    // A chord that runs down like a tape being stopped, darker as it slows.
+    Oscillator voices[4];
+    const double chord[] = {57, 60, 64, 69};
+    Biquad filter, swell;
+    Oscillator sub;
+    for (size_t i = 0; i < b.size(); ++i) {
+        const double t = T(i);
+        const double u = t / length;
+        const double speed = 0.25 + 0.75 * std::pow(1.0 - u, 1.6);
+        if (i % 32 == 0) {
+            filter.LowPass(300.0 + 5000.0 * std::pow(1.0 - u, 2.0), 1.0, R);
+            swell.BandPass(600.0 + 1400.0 * u, 1.0, R);
+        }
+        double x = 0.0;
+        for (int k = 0; k < 4; ++k) {
+            x += voices[k].Saw(MidiToHz(chord[k]) * speed, R);
+        }
+        const double env = std::min(1.0, t / 0.02) * (1.0 - 0.4 * u);
+        b[i] += 0.3 * filter.Process(x) * env;
+        b[i] += 0.2 * swell.Process(rng.Bipolar()) * u * u;  // a whoosh that gathers
+        b[i] += 0.5 * sub.Sine(80.0 - 45.0 * u, R) * u * u;
+    }
+    // A clock whose ticks come further and further apart.
+    double at = 0.0, gap = 0.14;
+    while (at < length - 0.2) {
+        Ring(b, at, 3000.0, 0.004, 0.35);
+        at += gap;
+        gap *= 1.35;
+    }
+    FadeEdges(b, R, 0.001, 0.15);
+    return b;
+}
+
+Buffer MotorLoop(Rng& rng) {
+    constexpr int rate = kMotorRate;
+    const size_t n = static_cast<size_t>(rate);  // one second
+    // Every component makes a whole number of cycles in the second: the firing at 80 Hz, its
+    // harmonics, the uneven half-order at 40 Hz and the slow wobbles at 4 and 6 Hz.
+    constexpr double firing = 80.0;
+    double phases[13];
+    for (double& p : phases) {
+        p = rng.Uniform();
+    }
+    std::vector<double> noise(n);
+    for (double& x : noise) {
+        x = rng.Bipolar();
+    }
+    Buffer dry(n);
+    for (size_t i = 0; i < n; ++i) {
+        const double t = static_cast<double>(i) / rate;
+        double x = 0.35 * std::sin(kTwoPi * (firing / 2.0 * t + phases[0]));
+        for (int k = 1; k <= 12; ++k) {
+            const double amplitude = (k % 2 ? 1.0 : 0.6) / std::pow(k, 1.1);
+            x += amplitude * std::sin(kTwoPi * (k * firing * t + phases[k]));
+        }
+        double stroke = firing * t;
+        stroke -= std::floor(stroke);
+        x += 0.8 * noise[i] * std::exp(-stroke / 0.25);
+        const double wobble =
+            1.0 + 0.08 * std::sin(kTwoPi * 4.0 * t) + 0.05 * std::sin(kTwoPi * (6.0 * t + 0.3));
+        dry[i] = x * wobble;
+    }
+    // The exhaust filter runs round the loop twice; the second pass starts with the state the
+    // loop's own end leaves, so the filtered loop is as seamless as the dry one.
+    Biquad exhaust;
+    exhaust.LowPass(1400.0, 1.1, rate);
+    Buffer out(n);
+    for (int pass = 0; pass < 2; ++pass) {
+        for (size_t i = 0; i < n; ++i) {
+            out[i] = exhaust.Process(dry[i]);
+        }
+    }
+    return out;
+}
+
+}  // namespace soundgen

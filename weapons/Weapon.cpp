@@ -1,0 +1,3 @@
+#include "weapons/Weapon.h"
+
+void Weapon::Fire(engine::Object* /*projectileMount*/) { ++shotsFired; }

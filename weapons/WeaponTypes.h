@@ -1,0 +1,5 @@
+#pragma once
+
+#include "engine/TypeRegistry.h"
+
+void RegisterWeaponTypes(engine::TypeRegistry& registry);
