@@ -55,6 +55,7 @@ std::string UsageText() {
            "  --prefs FILE      preference file instead of the default one\n"
            "  --press KEY@S     press KEY (N, U, Left, Space, ...) at game second S; repeatable,\n"
            "                    or several separated by commas\n"
+           "  --no-ads          serve no advertisements (so no continue after a lost run)\n"
            "  -h, --help        print this text and exit\n"
            "  --version         print the version and exit\n";
 }
@@ -73,6 +74,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         };
         if (flag == "--headless") {
             o.headless = true;
+        } else if (flag == "--no-ads") {
+            o.noAds = true;
         } else if (flag == "--help" || flag == "-h") {
             o.help = true;
         } else if (flag == "--version") {

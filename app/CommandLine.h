@@ -24,6 +24,7 @@ struct RunOptions {
     std::filesystem::path content;
     std::optional<std::filesystem::path> prefs;
     std::vector<ScheduledPress> presses;
+    bool noAds = false;
     bool help = false;
     bool version = false;
 };

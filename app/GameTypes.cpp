@@ -13,6 +13,12 @@
 namespace powerlane {
 
 void RegisterGameTypes() {
+    // Content already read keeps pointers into the registry, so it is filled once.
+    static bool registered = false;
+    if (registered) {
+        return;
+    }
+    registered = true;
     auto& registry = engine::TypeRegistry::Global();
     engine::RegisterEngineTypes(registry);
     engine::RegisterAudioSourceType(registry);

@@ -14,6 +14,7 @@
 #include "engine/Content.h"
 #include "engine/Preferences.h"
 #include "engine/Random.h"
+#include "engine/LocalAdNetwork.h"
 #include "engine/World.h"
 #include "engine/backend/NullAudioDevice.h"
 
@@ -39,6 +40,9 @@ int RunHeadless(const RunOptions& options, std::ostream& out, std::ostream& log)
     } reset;
 
     RegisterGameTypes();
+    if (options.noAds) {
+        engine::LocalAdNetwork::Shared().SetSettings({.failToLoad = true});
+    }
     const uint64_t seed = options.seed.value_or(ClockSeed());
     engine::Random::Seed(seed);
 

@@ -19,7 +19,10 @@ public:
     Tracked() : life_(new Life) {}
     Tracked(const Tracked&) = delete;
     Tracked& operator=(const Tracked&) = delete;
-    virtual ~Tracked() { Release(life_); }
+    virtual ~Tracked() {
+        life_->alive = false;
+        Release(life_);
+    }
 
     Life* life() const { return life_; }
 

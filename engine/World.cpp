@@ -8,12 +8,16 @@
 
 namespace engine {
 namespace {
-World* gCurrent = nullptr;
+// Live worlds in the order they were made; the last one is current.
+std::vector<World*>& LiveWorlds() {
+    static std::vector<World*> worlds;
+    return worlds;
+}
 }  // namespace
 
 World::World() : ownPreferences_(std::make_unique<Preferences>()) {
     preferences_ = ownPreferences_.get();
-    gCurrent = this;
+    LiveWorlds().push_back(this);
 }
 
 World::World(const std::filesystem::path& contentRoot) : World() {
@@ -28,12 +32,10 @@ World::~World() {
     }
     graveyard_ = std::move(roots_);
     FlushGraveyard();
-    if (gCurrent == this) {
-        gCurrent = nullptr;
-    }
+    std::erase(LiveWorlds(), this);
 }
 
-World* World::Current() { return gCurrent; }
+World* World::Current() { return LiveWorlds().empty() ? nullptr : LiveWorlds().back(); }
 
 void World::AddActionAsset(InputActionAsset* asset) {
     if (std::find(actionAssets_.begin(), actionAssets_.end(), asset) == actionAssets_.end()) {
@@ -52,8 +54,12 @@ void World::SetPreferences(Preferences* preferences) {
 void World::Step(float unscaledDt) {
     time_.Advance(unscaledDt);
     input_.BeginFrame();
-    for (size_t i = 0; i < actionAssets_.size(); ++i) {
-        actionAssets_[i]->Update(input_, time_.unscaledTime);
+    // A callback may disable a set (or enable one); the frame's list is fixed first.
+    actionSnapshot_.assign(actionAssets_.begin(), actionAssets_.end());
+    for (InputActionAsset* asset : actionSnapshot_) {
+        if (std::find(actionAssets_.begin(), actionAssets_.end(), asset) != actionAssets_.end()) {
+            asset->Update(input_, time_.unscaledTime);
+        }
     }
     RunStarts();
     RunUpdates();

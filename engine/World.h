@@ -132,6 +132,7 @@ private:
     Preferences* preferences_ = nullptr;
     std::function<void(World&)> render_;
     std::vector<InputActionAsset*> actionAssets_;
+    std::vector<InputActionAsset*> actionSnapshot_;
 
     std::vector<std::unique_ptr<Object>> roots_;
     std::vector<Behaviour*> behaviours_;  // in creation order: the order of per-frame steps

@@ -111,6 +111,7 @@ void BuildSettings::ShowIntAd(std::function<void()> callback) {
         interstitialAd->Show();
     } else {
         Log::MyYellowLog(" Interstitial AD is not loaded !!!");
+        intAdClosed = true;
     }
 }
 

@@ -135,8 +135,10 @@ TEST_F(UITest, HigherWidgetTakesThePressButNotTheButtonsOwnLabelOrPanel) {
     int clicks = 0;
     button->onClick.Subscribe([&] { ++clicks; });
     Make<Text>("Label", {200.0f, 100.0f}, &button->object())->order = 15;
+    Make<Image>("Hud", {1080.0f, 1920.0f})->order = 5;
     MouseClick(kCentre);
-    EXPECT_EQ(clicks, 1) << "a button lies on its panel, and its own label must not swallow it";
+    EXPECT_EQ(clicks, 1) << "a button lies on its panel, over what is under the panel, and its "
+                            "own label must not swallow the press";
 
     auto* loading = Make<Image>("LoadingScreen", {1080.0f, 1920.0f});
     loading->order = 20;

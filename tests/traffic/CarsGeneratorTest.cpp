@@ -10,6 +10,7 @@
 
 #include "engine/Console.h"
 #include "engine/Random.h"
+#include "run/GameManager.h"
 #include "traffic/NPCCar.h"
 #include "traffic/TrafficTestSupport.h"
 
@@ -113,6 +114,60 @@ TEST(CarsGeneratorTest, CarCountPerLevelMissesTheBaseShareOrTheLevelShare) {
     field.gen->LevelUp(10, 0.5f, 10.0f);
     EXPECT_EQ(field.gen->CarNumber4CurrentLevel(), 15);
     EXPECT_EQ(field.gen->MaximumCars(), 24);
+
+    // With a run manager its top level divides instead of 10.
+    auto* run = field.world.CreateObject("GameManager")->Add<GameManager>();
+    run->SetEnabled(false);
+    run->maxLevel = 8;
+    field.gen->LevelUp(4, 1.0f, 10.0f);
+    EXPECT_EQ(field.gen->CarNumber4CurrentLevel(), 15);
+    field.gen->LevelUp(8, 1.0f, 10.0f);
+    EXPECT_EQ(field.gen->CarNumber4CurrentLevel(), 24);
+}
+
+TEST(CarsGeneratorTest, TemplateByLevelLoadsTheWrongCarOrFailsSilently) {
+    FieldScene field;
+    for (int level = 0; level <= 10; ++level) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        const engine::TemplateRef prototype =
+            CarsGenerator::TemplateByLevel(static_cast<CarLevel>(level));
+        ASSERT_NE(prototype, nullptr);
+        EXPECT_EQ(prototype->path, "Prefabs/Cars/Car" + std::to_string(2 << level));
+        NPCCar* car = field.world.Instantiate(*prototype)->Get<NPCCar>();
+        ASSERT_NE(car, nullptr);
+        EXPECT_EQ(static_cast<int>(car->CarLevel()), level);
+    }
+    engine::ConsoleCapture capture;
+    EXPECT_EQ(CarsGenerator::TemplateByLevel(static_cast<CarLevel>(-1)), nullptr);
+    EXPECT_EQ(CarsGenerator::TemplateByLevel(static_cast<CarLevel>(11)), nullptr);
+    EXPECT_EQ(capture.Count(" No such level!"), 2);
+}
+
+TEST(CarsGeneratorTest, LevelUpTouchesTheTrafficOrRampsTheSpeed) {
+    FieldScene field(8);
+    CarsGenerator& gen = *field.gen;
+    gen.GenerateLevel(5, 1.0f, 20.0f);
+    field.Run(6.5f);  // past the start ramp
+    const std::vector<engine::Ref<NPCCar>> cars = gen.CarList();
+    ASSERT_FALSE(cars.empty());
+    gen.LevelUp(6, 1.0f, 15.0f);
+    EXPECT_EQ(gen.CarList(), cars);
+    EXPECT_EQ(gen.CarNumber4CurrentLevel(), 17);
+    EXPECT_EQ(CarsGenerator::CurrentSpeed(), 15.0f);
+    field.Run(1.0f);
+    EXPECT_EQ(CarsGenerator::CurrentSpeed(), 15.0f);
+    EXPECT_EQ(gen.CarList(), cars);
+}
+
+TEST(CarsGeneratorTest, StressFillMiscountsItsCars) {
+    FieldScene field(9);
+    field.gen->LevelUp(10, 1.0f, 10.0f);
+    engine::ConsoleCapture capture;
+    field.gen->DumpStart();
+    const size_t cars = field.gen->CarList().size();
+    EXPECT_GT(cars, 0u);
+    EXPECT_TRUE(capture.Contains(" Active cars = " + std::to_string(cars)));
+    EXPECT_EQ(CarsGenerator::CurrentSpeed(), 15.0f);
 }
 
 TEST(CarsGeneratorTest, ControlledLevelsGetBulkCarsOrSlotsRunPastTheLevelsCap) {

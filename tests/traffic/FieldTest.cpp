@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "audio/SoundManager.h"
+#include "engine/Audio.h"
 #include "engine/Console.h"
 #include "engine/Random.h"
 #include "engine/Tween.h"
@@ -86,15 +88,22 @@ TEST(FieldTest, MoveFieldGivesAKindOfObjectTheWrongSpeed) {
 TEST(FieldTest, StopLeavesTheRoadMovingOrHaltsTheTrafficAtOnce) {
     FieldScene field(22);
     CarsGenerator& gen = *field.gen;
+    const auto sources = AddSound(field.world);
     AddRoadObjects(field);
     // At the traffic's own speed the start ramp has nothing to add.
     gen.GenerateLevel(5, 1.0f, 20.0f);
     ASSERT_FALSE(gen.ObstacleList().empty());
     ASSERT_FALSE(gen.CarList().empty());
 
+    engine::AudioSource& motor = *sources[2];
+    motor.Stop();
     gen.StartMoveCars(0.0f);
     EXPECT_EQ(CarsGenerator::CurrentSpeed(), 0.0f);
     EXPECT_EQ(gen.CurrentSpeed4Level(), 0.0f);
+    // The motor loop is asked to play again.
+    EXPECT_TRUE(motor.isPlaying());
+    ASSERT_TRUE(motor.clip);
+    EXPECT_EQ(motor.clip->name, "bg_sound_8_motor");
     engine::Object& car = gen.CarList()[0]->object();
     engine::Object& obstacle = gen.ObstacleList()[0]->object();
     const float obstacleZ = obstacle.position().z;
@@ -237,6 +246,64 @@ TEST(FieldTest, BlockVolumeRefillsOnAnotherTag) {
     }
 }
 
+TEST(FieldTest, SetUpMeasuresTheGridWrongOrMisplacesTheBlocks) {
+    powerlane::RegisterGameTypes();
+    engine::Random::Seed(32);
+    engine::World world(kGameContent);
+    engine::ConsoleCapture capture;
+    world.LoadSceneNow(2);
+    if (engine::Object* player = world.Find("Player")) {
+        player->SetActive(false);
+    }
+    auto* gen = world.Find("CarGenerator")->Get<CarsGenerator>();
+    ASSERT_TRUE(gen->Initialized());
+    // Road edges at ±10, the 2 × 4 body of the car template, places of 4 + 4 along the road.
+    EXPECT_TRUE(capture.Contains(
+        "gridWidth = 20, carWidth = 2, carLength = 4, zMatrixOffset = 48, xMaxOffset = 0.6"));
+    EXPECT_EQ(gen->LaneWidth(), 4.0f);
+    EXPECT_EQ(gen->PlaceLength(), 8.0f);
+    EXPECT_EQ(gen->MaximumCars(), 24);
+    const float L = gen->BlockLength();
+    ASSERT_EQ(L, 48.0f);
+
+    const char* names[] = {"CarGenerator/Matrix1Collider", "CarGenerator/Matrix2Collider"};
+    for (int b = 0; b < 2; ++b) {
+        engine::Object* volume = world.Find(names[b]);
+        EXPECT_EQ(volume->position().z, (0.5f + b) * L);
+        EXPECT_EQ(volume->Get<engine::BoxCollider>()->size, engine::Vec3(20.0f, 0.5f, L));
+    }
+    const engine::Vec3 relay = world.Find("CarMatrixTrigger")->position();
+    EXPECT_EQ(relay, engine::Vec3(0.0f, 0.5f, -L));
+
+    // Block 1 enters at lane 3; block 2, one block further on, where block 1's route ends.
+    auto lineZeroTaken = [](const Matrix& m) {
+        std::set<int> lanes;
+        for (int x = 0; x < m.laneNumber; ++x) {
+            if (!m.carMatrix[x][0]) {
+                lanes.insert(x);
+            }
+        }
+        return lanes;
+    };
+    EXPECT_EQ(gen->Block1()->ZMatrixOffset(), 0.0f);
+    EXPECT_EQ(lineZeroTaken(*gen->Block1()), (std::set<int>{2, 3}));
+    EXPECT_EQ(gen->Block2()->ZMatrixOffset(), L);
+    const int x = gen->Block1()->EndPoint().x;
+    std::set<int> entry{x};
+    if (x >= 1) {
+        entry.insert(x - 1);
+    }
+    EXPECT_EQ(lineZeroTaken(*gen->Block2()), entry);
+
+    // The run manager's start step generates level 0: the field starts at the traffic's own
+    // speed and reaches the map's minimum speed six seconds later.
+    world.Step(kStep);
+    EXPECT_EQ(gen->CurrentLevel(), 0);
+    EXPECT_EQ(CarsGenerator::CurrentSpeed(), gen->carSpeed);
+    Run(world, 6.1f);
+    EXPECT_NEAR(CarsGenerator::CurrentSpeed(), GameManager::Instance()->minimumSpeed, 1e-3f);
+}
+
 // Two minutes of the shipped map: its run manager generates level 0 in its start step and the
 // field relays the blocks from then on.
 TEST(FieldTest, RelayRefillsABlockOutOfLineOrLosesCarsOnTheWay) {
@@ -317,6 +384,10 @@ TEST(FieldTest, RelayRefillsABlockOutOfLineOrLosesCarsOnTheWay) {
             }
         }
         EXPECT_EQ(taken, expected) << "entry lane " << x;
+        // Re-used cars keep their marker while pooled; the refill sets every car right.
+        for (const auto& car : gen->CarList()) {
+            EXPECT_EQ(car->highlighted(), static_cast<int>(car->CarLevel()) == gen->CurrentLevel());
+        }
     };
     engine::ScopedSubscription<> s1(
         world.Find("CarGenerator/Matrix1Collider")->Get<MatrixCollision>()->matrixCollision,

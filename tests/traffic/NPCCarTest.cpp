@@ -14,8 +14,6 @@ using namespace traffic_test;
 
 namespace {
 
-constexpr const char* kExplosion = "sound_4_mixkit_explosion_and_glass_debris_1701";
-
 NPCCar* MakeCar(FieldScene& field, const engine::Vec3& at) {
     return field.world.Instantiate(field.Template("Prefabs/Cars/Car8"), at,
                                    engine::IdentityRotation())
@@ -49,12 +47,7 @@ TEST(NPCCarTest, ContactTakesTheCarOffTheRoadForTheWrongTagOrTwice) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tag);
         FieldScene field(51);
-        engine::Object* sound = field.world.CreateObject("SoundManager");
-        std::vector<engine::AudioSource*> sources;
-        for (int i = 0; i < 4; ++i) {
-            sources.push_back(sound->Add<engine::AudioSource>());
-        }
-        sound->Add<SoundManager>();
+        const auto sources = AddSound(field.world);
         const engine::Vec3 at(0.0f, 1.0f, 60.0f);
         NPCCar* car = MakeCar(field, at);
         int raised = 0;
@@ -70,10 +63,7 @@ TEST(NPCCarTest, ContactTakesTheCarOffTheRoadForTheWrongTagOrTwice) {
             EXPECT_EQ(raisedWith, car);
         }
         EXPECT_EQ(car->isBlowingUp(), c.blowingUp);
-        const int explosions = static_cast<int>(std::count_if(
-            sources.begin(), sources.end(),
-            [](auto* s) { return s->isPlaying() && s->clip && s->clip->name == kExplosion; }));
-        EXPECT_EQ(explosions, c.sound ? 1 : 0);
+        EXPECT_EQ(Playing(sources, kExplosion), c.sound ? 1 : 0);
         // The car itself neither hides nor moves.
         EXPECT_TRUE(car->object().activeSelf());
         EXPECT_EQ(car->object().position(), at);

@@ -24,8 +24,6 @@ using namespace traffic_test;
 
 namespace {
 
-constexpr const char* kExplosion = "sound_4_mixkit_explosion_and_glass_debris_1701";
-
 // A seed whose first integer draw from [0, 101) is r.
 uint64_t SeedDrawing(int r) {
     for (uint64_t seed = 1;; ++seed) {
@@ -48,23 +46,6 @@ void CountRefills(engine::World& world, std::vector<engine::ScopedSubscription<>
         subs.emplace_back(world.Find(name)->Get<MatrixCollision>()->matrixCollision,
                           [&count] { ++count; });
     }
-}
-
-// The sound manager with its four sources: music, effects, motor loop, one spare.
-std::vector<engine::AudioSource*> AddSound(engine::World& world) {
-    engine::Object* object = world.CreateObject("SoundManager");
-    std::vector<engine::AudioSource*> sources;
-    for (int i = 0; i < 4; ++i) {
-        sources.push_back(object->Add<engine::AudioSource>());
-    }
-    object->Add<SoundManager>();
-    return sources;
-}
-
-int Playing(const std::vector<engine::AudioSource*>& sources, const char* clip) {
-    return static_cast<int>(std::count_if(sources.begin(), sources.end(), [&](auto* s) {
-        return s->isPlaying() && s->clip && s->clip->name == clip;
-    }));
 }
 
 }  // namespace
@@ -230,6 +211,54 @@ TEST(PlacementTest, PickUpLiesOffTheRouteOrSharesACell) {
         }
     }
     EXPECT_GT(pickUps, 200);
+}
+
+TEST(PlacementTest, FullBlockStopsTheOtherTemplatesOrLogsTheWrongKind) {
+    struct Case {
+        const char* kind;
+        const char* message;
+        const char* other;
+    };
+    const Case cases[] = {
+        {"weapon", "Can not find the place for weapon", "Can not find the place for perk"},
+        {"perk", "Can not find the place for perk", "Can not find the place for weapon"},
+        // Obstacles have no message of their own.
+        {"obstacle", "Can not find the place for perk", "Can not find the place for weapon"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        FieldScene field(45);
+        CarsGenerator& gen = *field.gen;
+        const std::string kind = c.kind;
+        // Far more templates than a block has places for, each one sure to be tried.
+        const engine::Template& prefab = field.Template(
+            kind == "weapon" ? "Prefabs/Perks/Box"
+                             : kind == "perk" ? "Prefabs/Perks/Slow" : "Prefabs/Obstacles/Block");
+        const std::vector<engine::TemplateRef> many(40, &prefab);
+        if (kind == "weapon") {
+            gen.weaponBoxes = many;
+            gen.weaponCount = 1;
+            gen.weaponProbability = 100.0f;
+        } else if (kind == "perk") {
+            gen.perks = many;
+            gen.perksCount = 1;
+            gen.perkProbability = 100.0f;
+        } else {
+            gen.obstacles = many;
+            gen.obstacleCount = 1;
+            gen.obstacleProbability = 100;
+        }
+        engine::ConsoleCapture capture;
+        gen.GenerateLevel(5, 1.0f, 20.0f);
+        const size_t placed =
+            kind == "obstacle" ? gen.ObstacleList().size() : gen.PerksList().size();
+        EXPECT_GT(placed, 0u);
+        // A template drawn at 100 percent is placed unless the draw is 100: a failed place is
+        // told once per template and the next template still tries.
+        const int notPlaced = 80 - static_cast<int>(placed);
+        EXPECT_GT(capture.Count(c.message), notPlaced / 2);
+        EXPECT_LE(capture.Count(c.message), notPlaced);
+        EXPECT_EQ(capture.Count(c.other), 0);
+    }
 }
 
 TEST(PlacementTest, ConsumedPickUpStaysOnTheRoadOrCostsTheWrongBudget) {

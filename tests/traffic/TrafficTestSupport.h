@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <regex>
@@ -7,6 +8,8 @@
 #include <vector>
 
 #include "app/GameTypes.h"
+#include "audio/SoundManager.h"
+#include "engine/Audio.h"
 #include "engine/Console.h"
 #include "engine/Content.h"
 #include "engine/Object.h"
@@ -59,6 +62,26 @@ inline engine::BoxCollider* Probe(engine::World& world, const char* tag, const e
     auto* collider = probe->Add<engine::BoxCollider>();
     collider->size = size;
     return collider;
+}
+
+constexpr const char* kExplosion = "sound_4_mixkit_explosion_and_glass_debris_1701";
+
+// The sound manager with its four sources: music, effects, motor loop, one spare.
+inline std::vector<engine::AudioSource*> AddSound(engine::World& world) {
+    engine::Object* object = world.CreateObject("SoundManager");
+    std::vector<engine::AudioSource*> sources;
+    for (int i = 0; i < 4; ++i) {
+        sources.push_back(object->Add<engine::AudioSource>());
+    }
+    object->Add<SoundManager>();
+    return sources;
+}
+
+// How many sources play the clip now; a second play while one runs goes to another source.
+inline int Playing(const std::vector<engine::AudioSource*>& sources, const char* clip) {
+    return static_cast<int>(std::count_if(sources.begin(), sources.end(), [&](auto* s) {
+        return s->isPlaying() && s->clip && s->clip->name == clip;
+    }));
 }
 
 inline std::vector<int> Levels(const std::vector<engine::Ref<NPCCar>>& cars) {
