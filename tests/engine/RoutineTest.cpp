@@ -1,8 +1,10 @@
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "engine/Console.h"
 #include "engine/World.h"
 
 using namespace engine;
@@ -41,6 +43,22 @@ public:
         steps.push_back("after stop, same step");
         co_await nextFrame();
         steps.push_back("never");
+    }
+    Routine Inner() {
+        steps.push_back("inner begins");
+        co_await seconds(0.5f);
+        steps.push_back("inner ends");
+    }
+    Routine Outer() {
+        steps.push_back("outer begins");
+        co_await Inner();
+        steps.push_back("outer resumes");
+        co_await nextFrame();
+        steps.push_back("outer ends");
+    }
+    Routine Thrower() {
+        co_await nextFrame();
+        throw std::runtime_error("broken routine");
     }
     Routine NoWait() {
         steps.push_back("all at once");
@@ -164,4 +182,28 @@ TEST(Routine, InactiveObjectStartsNoRoutine) {
     RoutineHandle h = w->StartRoutine(w->WaitOnce());
     EXPECT_FALSE(h);
     EXPECT_TRUE(w->steps.empty());
+}
+
+TEST(Routine, AwaitedSubRoutineRunsToItsEndWaitsIncludedBeforeTheCallerGoesOn) {
+    World world;
+    Waiter* w = MakeWaiter(world);
+    w->StartRoutine(w->Outer());
+    EXPECT_EQ(w->steps, (std::vector<std::string>{"outer begins", "inner begins"}));
+    EXPECT_EQ(FramesUntil(world, w->steps, "inner ends", 120), 30);
+    EXPECT_EQ(w->steps.back(), "outer resumes") << "the caller goes on in the same frame";
+    world.Step(kStep);
+    EXPECT_EQ(w->steps.back(), "outer ends");
+    EXPECT_EQ(world.scheduler().size(), 0u);
+}
+
+TEST(Routine, FailingRoutineIsReportedAndTheGameGoesOn) {
+    World world;
+    engine::ConsoleCapture console;
+    Waiter* w = MakeWaiter(world);
+    w->StartRoutine(w->Thrower());
+    world.Step(kStep);
+    world.Step(kStep);
+    EXPECT_TRUE(console.Contains("broken routine"));
+    EXPECT_EQ(console.Lines().back().level, engine::LogLevel::Error);
+    EXPECT_EQ(world.scheduler().size(), 0u);
 }

@@ -176,6 +176,15 @@ def generator(values):
     }
 
 
+def sound_manager():
+    """The persistent sound manager: music, effects, the motor loop, and three spare sources for
+    effects that overlap."""
+    sources = [{"type": "AudioSource", "volume": 0.5}, {"type": "AudioSource", "volume": 0.8},
+               {"type": "AudioSource", "volume": 0.6, "loop": True}]
+    sources += [{"type": "AudioSource", "volume": 0.8} for _ in range(3)]
+    return {"name": "SoundManager", "behaviours": [{"type": "SoundManager"}] + sources}
+
+
 def map_scene(name, values):
     gm = {"type": "GameManager", "playerController": "Player", "minimumSpeed": 20,
           "maximumSpeed": 45, "carFlowDensity": 1, "maxLevel": 10, "damageCooldown": 2,
@@ -194,6 +203,7 @@ def map_scene(name, values):
         "layerMatrix": {"Block": ["Relay"], "Relay": ["Block"], "UI": []},
         "objects": [
             {"name": "BuildSettings", "behaviours": [{"type": "BuildSettings", "testAds": True}]},
+            sound_manager(),
             {"name": "Main Camera", "tag": "MainCamera", "position": [0, 9, -11],
              "rotation": [24, 0, 0],
              "behaviours": [{"type": "Camera", "fieldOfView": 60, "nearClipPlane": 0.3}]},
@@ -231,7 +241,24 @@ MAPS = [
 ]
 
 
+def boot_scene():
+    """The first scene: it creates the persistent managers, which every later scene keeps."""
+    return {
+        "name": "Boot",
+        "objects": [
+            {"name": "FrameRate", "behaviours": [{"type": "FrameRateSetter"}]},
+            {"name": "BuildSettings", "behaviours": [{"type": "BuildSettings", "testAds": True}]},
+            sound_manager(),
+            {"name": "Main Camera", "tag": "MainCamera", "position": [0, 3, -8],
+             "behaviours": [{"type": "Camera"}]},
+            {"name": "Road", "position": [0, 0, 20],
+             "behaviours": [shape("Box", [30, 0.1, 60], "#3a3a40")]},
+        ],
+    }
+
+
 def main():
+    (SCENES / "Boot.json").write_text(json.dumps(boot_scene(), indent=2) + "\n")
     for name, values in MAPS:
         target = SCENES / f"{name}.json"
         target.write_text(json.dumps(map_scene(name, values), indent=2) + "\n")
