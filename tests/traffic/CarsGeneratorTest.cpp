@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <initializer_list>
 #include <map>
 #include <string>
@@ -25,9 +26,15 @@ struct Slot {
     int level;
 };
 
-Slot B(int i) { return {Slot::Band, i}; }
-Slot Bulk(int level) { return {Slot::Bulk, level}; }
-Slot Try(int level) { return {Slot::Try, level}; }
+Slot B(int i) {
+    return {Slot::Band, i};
+}
+Slot Bulk(int level) {
+    return {Slot::Bulk, level};
+}
+Slot Try(int level) {
+    return {Slot::Try, level};
+}
 
 // Walks the logged events along the expected slots and returns the levels of the cars that the
 // events say were placed, in placement order. A place that ran out of cells places nothing.
@@ -123,6 +130,32 @@ TEST(CarsGeneratorTest, CarCountPerLevelMissesTheBaseShareOrTheLevelShare) {
     EXPECT_EQ(field.gen->CarNumber4CurrentLevel(), 15);
     field.gen->LevelUp(8, 1.0f, 10.0f);
     EXPECT_EQ(field.gen->CarNumber4CurrentLevel(), 24);
+}
+
+TEST(CarsGeneratorTest, JitterLetsACarLeaveItsLane) {
+    // A scene asking for 3 units of jitter with 1-unit cars in 4-unit lanes gets 1.5.
+    powerlane::RegisterGameTypes();
+    engine::Random::Seed(10);
+    engine::World world(kFieldContent);
+    world.LoadSceneNow(world.content().SceneFile("Scenes/Wide"));
+    auto* gen = world.Find("CarGenerator")->Get<CarsGenerator>();
+    EXPECT_EQ(gen->CarWidth(), 1.0f);
+    EXPECT_EQ(gen->PlaceLength(), 3.0f);
+    EXPECT_EQ(gen->xMaxOffset, 1.5f);
+    gen->LevelUp(5, 1.0f, 10.0f);
+    float widest = 0.0f;
+    for (int run = 0; run < 20; ++run) {
+        gen->Block1()->UpdateMatrix(0.0f, Point(3, 0));
+        gen->GenerateCars(15, *gen->Block1());
+        ReturnAllToPool(*gen);
+        for (const auto& car : gen->CarPool()) {
+            const float x = car->object().position().x;
+            const float lane = std::round((x + 10.0f) / 4.0f) * 4.0f - 10.0f;
+            widest = std::max(widest, std::abs(x - lane));
+        }
+    }
+    EXPECT_LE(widest, 1.5f);
+    EXPECT_GT(widest, 1.0f);
 }
 
 TEST(CarsGeneratorTest, TemplateByLevelLoadsTheWrongCarOrFailsSilently) {
@@ -369,8 +402,10 @@ TEST(CarsGeneratorTest, BandIsNotClampedToTheLevelRange) {
         std::vector<int> bands;
     };
     const Case cases[] = {
-        {5, 2, 5, {0, 1, 6, 7, 8, 9}}, {5, 8, 5, {0, 1, 2, 3, 4, 5, 6, 7}},
-        {3, 1, 3, {0, 5}},             {3, 9, 7, {4, 5, 6, 7, 8}},
+        {5, 2, 5, {0, 1, 6, 7, 8, 9}},
+        {5, 8, 5, {0, 1, 2, 3, 4, 5, 6, 7}},
+        {3, 1, 3, {0, 5}},
+        {3, 9, 7, {4, 5, 6, 7, 8}},
         {3, 5, 5, {2, 3, 4}},
     };
     for (const Case& c : cases) {
@@ -412,10 +447,9 @@ TEST(CarsGeneratorTest, LevelPastTheLastTemplateCrashesOrStopsTheBlock) {
     engine::ConsoleCapture capture;
     field.gen->GenerateCars(12, *field.gen->Block1());
     const auto events = GenerationEvents(capture.Lines());
-    const std::vector<Slot> slots{B(1),  Try(0),  B(2),  Bulk(2), B(3),  Bulk(3),
-                                  B(4),  Bulk(4), B(5),  Try(0),  B(6),  Bulk(6),
-                                  B(7),  Bulk(7), B(8),  Bulk(8), B(9),  Try(0),
-                                  B(10), Bulk(10), B(11)};
+    const std::vector<Slot> slots{B(1),    Try(0),  B(2),   Bulk(2), B(3),    Bulk(3),  B(4),
+                                  Bulk(4), B(5),    Try(0), B(6),    Bulk(6), B(7),     Bulk(7),
+                                  B(8),    Bulk(8), B(9),   Try(0),  B(10),   Bulk(10), B(11)};
     // Level 11 has no template: the line, then nothing.
     ASSERT_FALSE(events.empty());
     EXPECT_EQ(events.back().kind, GenEvent::NoLevel);

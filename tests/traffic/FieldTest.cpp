@@ -64,6 +64,11 @@ TEST(FieldTest, MoveFieldGivesAKindOfObjectTheWrongSpeed) {
     MatrixCollision* volumes[] = {Volume(field.world, "Matrix1Collider"),
                                   Volume(field.world, "Matrix2Collider")};
     const float v1 = z(*volumes[0]), v2 = z(*volumes[1]);
+    // Wheels that may turn show the angle speed the traffic is given.
+    NPCCar& turning = *gen.CarList()[0];
+    turning.wheelsRotatable = true;
+    engine::Object& wheel = *turning.object().Find("Wheel_FL");
+    const engine::Quat wheelBefore = wheel.localRotation();
 
     gen.MoveField(12.0f);
     EXPECT_EQ(CarsGenerator::CurrentSpeed(), 12.0f);
@@ -83,6 +88,9 @@ TEST(FieldTest, MoveFieldGivesAKindOfObjectTheWrongSpeed) {
     EXPECT_NEAR(z(*volumes[0]) - v1, traffic, 1e-4f);
     EXPECT_NEAR(z(*volumes[1]) - v2, traffic, 1e-4f);
     EXPECT_TRUE(animator->IsPlaying("rotate"));
+    const engine::Quat wheelTurned =
+        wheelBefore * engine::EulerDegrees({20.0f * 200.0f * dt, 0, 0});
+    EXPECT_NEAR(std::abs(glm::dot(wheel.localRotation(), wheelTurned)), 1.0f, 1e-6f);
 }
 
 TEST(FieldTest, StopLeavesTheRoadMovingOrHaltsTheTrafficAtOnce) {
@@ -159,6 +167,14 @@ TEST(FieldTest, RampStartsAwayFromTheTrafficSpeedOrStepsWrong) {
     EXPECT_NEAR(CarsGenerator::CurrentSpeed(), 12.0f, 1e-3f);
     field.Run(1.0f);
     EXPECT_NEAR(CarsGenerator::CurrentSpeed(), 12.0f, 1e-3f);
+
+    // A new speed during a ramp: the remaining steps land on top of it.
+    gen.StartMoveCars(12.0f, true);
+    field.Run(1.1f);  // five steps done
+    gen.StartMoveCars(30.0f);
+    EXPECT_EQ(CarsGenerator::CurrentSpeed(), 30.0f);
+    field.Run(5.2f);
+    EXPECT_NEAR(CarsGenerator::CurrentSpeed(), 30.0f - 25.0f * step, 1e-3f);
 }
 
 TEST(FieldTest, RampDuringASlowStopKeepsWaitingOrAddsSteps) {
@@ -300,7 +316,7 @@ TEST(FieldTest, SetUpMeasuresTheGridWrongOrMisplacesTheBlocks) {
     world.Step(kStep);
     EXPECT_EQ(gen->CurrentLevel(), 0);
     EXPECT_EQ(CarsGenerator::CurrentSpeed(), gen->carSpeed);
-    Run(world, 6.1f);
+    RunFor(world, 6.1f);
     EXPECT_NEAR(CarsGenerator::CurrentSpeed(), GameManager::Instance()->minimumSpeed, 1e-3f);
 }
 
@@ -328,7 +344,9 @@ TEST(FieldTest, RelayRefillsABlockOutOfLineOrLosesCarsOnTheWay) {
         std::vector<Point> perkCells;
         Point end;
     };
-    auto state = [](const Matrix& m) { return BlockState{m.carMatrix, m.perkCoordinates, m.EndPoint()}; };
+    auto state = [](const Matrix& m) {
+        return BlockState{m.carMatrix, m.perkCoordinates, m.EndPoint()};
+    };
     BlockState last1 = state(*gen->Block1()), last2 = state(*gen->Block2());
     int refills[2] = {0, 0};
 
@@ -366,6 +384,9 @@ TEST(FieldTest, RelayRefillsABlockOutOfLineOrLosesCarsOnTheWay) {
                     continue;
                 }
                 EXPECT_FALSE(block.carMatrix[cell.x][cell.z]) << "car on a free cell";
+                EXPECT_FLOAT_EQ(p.y, gen->spawnHeight);
+                EXPECT_LE(std::abs(p.x - (cell.x * gen->LaneWidth() - gen->GridWidth() * 0.5f)),
+                          gen->xMaxOffset + 1e-4f);
                 if (cell.z == 0) {
                     expected.insert(cell.x);
                 }
@@ -421,6 +442,16 @@ TEST(FieldTest, RelayRefillsABlockOutOfLineOrLosesCarsOnTheWay) {
             EXPECT_NEAR(roadZ[i], exitZ, 4.0f) << "frame " << frame;
             EXPECT_NE(std::find(gen->CarPool().begin(), gen->CarPool().end(), car.get()),
                       gen->CarPool().end());
+        }
+        // Nothing drives on past the exit.
+        for (const auto& car : gen->CarList()) {
+            EXPECT_GT(car->object().position().z, exitZ - 4.0f) << "frame " << frame;
+        }
+        for (const auto& perk : gen->PerksList()) {
+            EXPECT_GT(perk->object().position().z, exitZ - 4.0f) << "frame " << frame;
+        }
+        for (const auto& obstacle : gen->ObstacleList()) {
+            EXPECT_GT(obstacle->object().position().z, exitZ - 4.0f) << "frame " << frame;
         }
         for (const auto& car : gen->CarPool()) {
             if (car) {

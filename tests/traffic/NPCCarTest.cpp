@@ -8,6 +8,7 @@
 
 #include "audio/SoundManager.h"
 #include "engine/Audio.h"
+#include "engine/Tween.h"
 #include "traffic/TrafficTestSupport.h"
 
 using namespace traffic_test;
@@ -15,8 +16,8 @@ using namespace traffic_test;
 namespace {
 
 NPCCar* MakeCar(FieldScene& field, const engine::Vec3& at) {
-    return field.world.Instantiate(field.Template("Prefabs/Cars/Car8"), at,
-                                   engine::IdentityRotation())
+    return field.world
+        .Instantiate(field.Template("Prefabs/Cars/Car8"), at, engine::IdentityRotation())
         ->Get<NPCCar>();
 }
 
@@ -128,4 +129,20 @@ TEST(NPCCarTest, MoveForwardTurnsWheelsThatMayNotTurnOrMovesTheWrongWay) {
             }
         }
     }
+}
+
+TEST(NPCCarTest, CollisionAnimationDoesNotPlay) {
+    powerlane::RegisterGameTypes();
+    engine::World world(kGameContent);
+    auto* car = world.Instantiate(world.content().GetTemplate("Prefabs/Cars/Car2"))->Get<NPCCar>();
+    auto* animator = car->object().Get<engine::TweenAnimator>();
+    ASSERT_NE(animator, nullptr);
+    world.Step(kStep);
+    EXPECT_FALSE(animator->AnyPlaying());
+    car->AnimateCollision();
+    EXPECT_TRUE(animator->AnyPlaying());
+    // Again while it plays: from the start once more, still playing.
+    world.Step(kStep);
+    car->AnimateCollision();
+    EXPECT_TRUE(animator->AnyPlaying());
 }

@@ -110,11 +110,17 @@ TEST(PlacementTest, ChanceIsComparedOnTheWrongSideOfTheDraw) {
     };
     const Case cases[] = {
         // Pick-ups: placed when the chance, as a float, is above the draw.
-        {false, 100.0f, 99, true}, {false, 100.0f, 100, false}, {false, 50.0f, 49, true},
-        {false, 50.0f, 50, false}, {false, 50.5f, 50, true},    {false, 50.5f, 51, false},
+        {false, 100.0f, 99, true},
+        {false, 100.0f, 100, false},
+        {false, 50.0f, 49, true},
+        {false, 50.0f, 50, false},
+        {false, 50.5f, 50, true},
+        {false, 50.5f, 51, false},
         {false, 0.0f, 0, false},
         // Obstacles: placed when the draw is below the chance.
-        {true, 35.0f, 34, true},   {true, 35.0f, 35, false},    {true, 100.0f, 100, false},
+        {true, 35.0f, 34, true},
+        {true, 35.0f, 35, false},
+        {true, 100.0f, 100, false},
         {true, 0.0f, 0, false},
     };
     for (const Case& c : cases) {
@@ -230,9 +236,10 @@ TEST(PlacementTest, FullBlockStopsTheOtherTemplatesOrLogsTheWrongKind) {
         CarsGenerator& gen = *field.gen;
         const std::string kind = c.kind;
         // Far more templates than a block has places for, each one sure to be tried.
-        const engine::Template& prefab = field.Template(
-            kind == "weapon" ? "Prefabs/Perks/Box"
-                             : kind == "perk" ? "Prefabs/Perks/Slow" : "Prefabs/Obstacles/Block");
+        const engine::Template& prefab =
+            field.Template(kind == "weapon" ? "Prefabs/Perks/Box"
+                           : kind == "perk" ? "Prefabs/Perks/Slow"
+                                            : "Prefabs/Obstacles/Block");
         const std::vector<engine::TemplateRef> many(40, &prefab);
         if (kind == "weapon") {
             gen.weaponBoxes = many;
@@ -252,10 +259,10 @@ TEST(PlacementTest, FullBlockStopsTheOtherTemplatesOrLogsTheWrongKind) {
         const size_t placed =
             kind == "obstacle" ? gen.ObstacleList().size() : gen.PerksList().size();
         EXPECT_GT(placed, 0u);
-        // A template drawn at 100 percent is placed unless the draw is 100: a failed place is
-        // told once per template and the next template still tries.
+        // Every template that found no place says so once and the next one still tries; only
+        // the rare draw of 100 skips a template silently.
         const int notPlaced = 80 - static_cast<int>(placed);
-        EXPECT_GT(capture.Count(c.message), notPlaced / 2);
+        EXPECT_GE(capture.Count(c.message), notPlaced - 3);
         EXPECT_LE(capture.Count(c.message), notPlaced);
         EXPECT_EQ(capture.Count(c.other), 0);
     }

@@ -25,7 +25,7 @@ constexpr float kStep = 1.0f / 60.0f;
 inline const char* const kFieldContent = POWERLANE_TEST_FIXTURES_DIR "/traffic/content";
 inline const char* const kGameContent = POWERLANE_TEST_CONTENT_DIR;
 
-inline void Run(engine::World& world, float seconds) {
+inline void RunFor(engine::World& world, float seconds) {
     const long frames = std::lround(seconds / kStep);
     for (long i = 0; i < frames; ++i) {
         world.Step(kStep);
@@ -47,7 +47,7 @@ struct FieldScene {
 
     const engine::Template& Template(const char* path) { return world.content().GetTemplate(path); }
 
-    void Run(float seconds) { traffic_test::Run(world, seconds); }
+    void Run(float seconds) { RunFor(world, seconds); }
 
     engine::World world;
     CarsGenerator* gen = nullptr;
@@ -120,7 +120,8 @@ inline std::vector<GenEvent> GenerationEvents(const std::vector<engine::ConsoleL
         R"(Car Generation \|\| currentLevel: -?\d+ \|\| midLevel: (-?\d+) \|\| carLevelRange: -?\d+ )"
         R"(\|\| i: (-?\d+) \|\| carNumbersPerLevel: (-?\d+) \|\| carNumber: (-?\d+))");
     static const std::regex created(R"( Instantiating target car of level:(-?\d+))");
-    static const std::regex missed(R"( Target car not created this time\. \|\| ProbabilityInt: (-?\d+))");
+    static const std::regex missed(
+        R"( Target car not created this time\. \|\| ProbabilityInt: (-?\d+))");
     std::vector<GenEvent> events;
     std::smatch m;
     for (const auto& line : lines) {
@@ -144,7 +145,8 @@ inline std::vector<GenEvent> GenerationEvents(const std::vector<engine::ConsoleL
 inline int FailedSteps(const std::vector<engine::ConsoleLine>& lines) {
     int failed = 0;
     for (const auto& line : lines) {
-        if (line.level == engine::LogLevel::Error && line.text.find(" failed: ") != std::string::npos) {
+        if (line.level == engine::LogLevel::Error &&
+            line.text.find(" failed: ") != std::string::npos) {
             ++failed;
         }
     }

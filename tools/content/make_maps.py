@@ -200,7 +200,10 @@ def map_scene(name, values):
                                                    visible=False)]}
     return {
         "name": name,
-        "layerMatrix": {"Block": ["Relay"], "Relay": ["Block"], "UI": []},
+        # Block volumes meet only the relay trigger; road objects pass through one another, so
+        # an obstacle sliding down its lane leaves the pick-ups on it alone.
+        "layerMatrix": {"Block": ["Relay"], "Relay": ["Block"], "UI": [],
+                        "RoadObject": ["Default", "Traffic", "Player", "Projectile"]},
         "objects": [
             {"name": "BuildSettings", "behaviours": [{"type": "BuildSettings", "testAds": True}]},
             sound_manager(),
