@@ -53,9 +53,9 @@ TEST(NPCCarTest, ContactTakesTheCarOffTheRoadForTheWrongTagOrTwice) {
         NPCCar* car = MakeCar(field, at);
         int raised = 0;
         NPCCar* raisedWith = nullptr;
-        car->offTheRoad.Subscribe([&](NPCCar* c) {
+        car->offTheRoad.Subscribe([&](NPCCar* leaving) {
             ++raised;
-            raisedWith = c;
+            raisedWith = leaving;
         });
         Probe(field.world, c.tag, at);
         field.world.Step(kStep);
