@@ -429,13 +429,8 @@ bool InputActionAsset::enabled() const {
 void InputActionAsset::Update(const Input& input, double time) {
     // Every control is read before any callback runs, so a callback of one action sees the
     // frame's state of all the others (the finger position when the touch starts).
-    struct Pending {
-        InputAction* action;
-        bool actuated;
-        bool wasActuated;
-        bool changed;
-    };
-    std::vector<Pending> pending;
+    std::vector<Pending>& pending = pending_;
+    pending.clear();
     for (const auto& map : maps_) {
         for (const auto& action : map->actions_) {
             if (!action->enabled_) {

@@ -130,7 +130,17 @@ public:
 private:
     friend class InputActionMap;
     InputActionAsset() = default;
+
+    // What one frame read for an action, before any callback runs.
+    struct Pending {
+        InputAction* action;
+        bool actuated;
+        bool wasActuated;
+        bool changed;
+    };
+
     World* world_ = nullptr;
+    std::vector<Pending> pending_;  // kept between frames so that a frame allocates nothing
     std::string name_;
     std::vector<std::unique_ptr<InputActionMap>> maps_;
     std::vector<InputControlScheme> schemes_;

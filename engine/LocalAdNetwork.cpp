@@ -267,8 +267,8 @@ public:
         const float dt = world().time().unscaledDeltaTime;
         const int64_t frame = world().time().frameCount;
         // Handlers may create and destroy ads while the list is walked.
-        std::vector<std::pair<LocalAd*, std::shared_ptr<const bool>>> ads;
-        ads.reserve(r.ads.size());
+        auto& ads = ticking_;
+        ads.clear();
         for (LocalAd* ad : r.ads) {
             ads.emplace_back(ad, ad->aliveToken());
         }
@@ -277,7 +277,12 @@ public:
                 ad->Tick(dt, frame);
             }
         }
+        ads.clear();
     }
+
+private:
+    // Reused from frame to frame so that ticking allocates nothing.
+    std::vector<std::pair<LocalAd*, std::shared_ptr<const bool>>> ticking_;
 };
 
 Object* LocalAd::EnsurePump() {

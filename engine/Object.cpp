@@ -121,14 +121,27 @@ Mat4 Object::localToWorld() const {
     return parent_ ? parent_->localToWorld() * local : local;
 }
 
+// Placement is composed from position, rotation and scale rather than 4x4 matrices: cheaper for
+// the per-frame moves, and exact for the transforms scenes use (no shear).
 Vec3 Object::position() const {
-    return parent_ ? Vec3(parent_->localToWorld() * glm::vec4(localPosition_, 1.0f))
-                   : localPosition_;
+    if (!parent_) {
+        return localPosition_;
+    }
+    return parent_->TransformPoint(localPosition_);
+}
+
+Vec3 Object::TransformPoint(const Vec3& local) const {
+    const Vec3 p = localPosition_ + localRotation_ * (localScale_ * local);
+    return parent_ ? parent_->TransformPoint(p) : p;
+}
+
+Vec3 Object::InverseTransformPoint(const Vec3& world) const {
+    const Vec3 inParent = parent_ ? parent_->InverseTransformPoint(world) : world;
+    return (glm::inverse(localRotation_) * (inParent - localPosition_)) / localScale_;
 }
 
 void Object::SetPosition(const Vec3& world) {
-    localPosition_ = parent_ ? Vec3(glm::inverse(parent_->localToWorld()) * glm::vec4(world, 1.0f))
-                             : world;
+    localPosition_ = parent_ ? parent_->InverseTransformPoint(world) : world;
 }
 
 Quat Object::rotation() const {

@@ -77,6 +77,9 @@ public:
     Vec3 up() const { return rotation() * Vec3(0, 1, 0); }
     void Translate(const Vec3& worldOffset) { SetPosition(position() + worldOffset); }
     Mat4 localToWorld() const;
+    // A point in this object's local space to world space, and back.
+    Vec3 TransformPoint(const Vec3& local) const;
+    Vec3 InverseTransformPoint(const Vec3& world) const;
 
     // Behaviours.
     template <typename T, typename... Args>

@@ -22,8 +22,10 @@ struct Pointer {
 };
 
 // The desktop backend also reports the mouse as a touch: reading both would count a click twice.
-std::vector<Pointer> Pointers(const Input& input) {
-    std::vector<Pointer> pointers;
+// The list is rebuilt in place for each widget that asks, so the frame allocates nothing.
+const std::vector<Pointer>& Pointers(const Input& input) {
+    static std::vector<Pointer> pointers;
+    pointers.clear();
     if (input.touchCount() > 0) {
         for (const Touch& t : input.touches()) {
             const bool ended = t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
@@ -134,7 +136,7 @@ void Button::Update() {
         release();
         return;
     }
-    const auto pointers = Pointers(world().input());
+    const auto& pointers = Pointers(world().input());
     if (!pressed_) {
         for (const Pointer& p : pointers) {
             if (p.down && TakesPress(*this, p.position)) {
@@ -186,7 +188,7 @@ void Slider::Update() {
         release();
         return;
     }
-    const auto pointers = Pointers(world().input());
+    const auto& pointers = Pointers(world().input());
     if (!dragging_) {
         for (const Pointer& p : pointers) {
             if (p.down && TakesPress(*this, p.position)) {
@@ -248,7 +250,7 @@ void Dropdown::Update() {
         expanded_ = false;
         return;
     }
-    const auto pointers = Pointers(world().input());
+    const auto& pointers = Pointers(world().input());
     if (!pressed_) {
         for (const Pointer& p : pointers) {
             if (!p.down) {
@@ -298,7 +300,7 @@ void Dropdown::OnDisable() {
 
 void FollowerJoystick::Update() {
     const Input& input = world().input();
-    const auto pointers = Pointers(input);
+    const auto& pointers = Pointers(input);
     if (pointerId_ == kNone) {
         for (const Pointer& p : pointers) {
             if (p.down && TakesPress(*this, p.position)) {

@@ -1,0 +1,3 @@
+#pragma once
+
+enum class WeaponType { RocketLauncher = 0 };
