@@ -1,6 +1,9 @@
 #include "traffic/TrafficTypes.h"
 
 #include "traffic/CarsGenerator.h"
+#include "traffic/EnvGenerator.h"
+#include "traffic/Environement.h"
+#include "traffic/EnvironementMovement.h"
 #include "traffic/MatrixCollision.h"
 #include "traffic/NPCCar.h"
 #include "traffic/OilObstacle.h"
@@ -44,6 +47,13 @@ void RegisterTrafficTypes(engine::TypeRegistry& registry) {
         .Field("perkProbability", &CarsGenerator::perkProbability)
         .Field("perks", &CarsGenerator::perks);
     registry.Add<MatrixCollision>("MatrixCollision");
+    registry.Add<Environement>("Environement")
+        .Field("speed", &Environement::speed)
+        .Field("triggerTag", &Environement::triggerTag)
+        .Field("direction", &Environement::direction)
+        .Field("smoothFactor", &Environement::smoothFactor);
+    registry.Add<EnvGenerator>("EnvGenerator");
+    registry.Add<EnvironementMovement>("EnvironementMovement");
     registry.Add<NPCCar>("NPCCar")
         .Field("carLevel", &NPCCar::carLevel)
         .Field("wheelsRotatable", &NPCCar::wheelsRotatable);

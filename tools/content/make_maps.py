@@ -129,7 +129,7 @@ def player():
             smoke("Damage3", [0, 1.0, 1.7], [0.7, 0.5, 0.7], "#ff6a1a"),
             {"name": "Confetti", "active": False, "children": confetti},
             {"name": "WeaponSocket", "position": [0, 1.7, -0.4]},
-            {"name": "ProjectileMount", "position": [0, 1.9, 1.6]},
+            {"name": "ProjectileMount", "position": [0, 1.0, 2.9]},
         ],
     }
 
@@ -147,6 +147,62 @@ def road():
             {"name": "EdgeRight", "position": [14.6, 0.06, 0],
              "behaviours": [shape("Box", [0.4, 0.02, 240], "#f2f2f2")]},
         ] + [dict(d, position=[d["position"][0], 0.06, d["position"][2] - 80]) for d in dashes],
+    }
+
+
+TILE_LENGTH = 40
+TILES = 7
+RECYCLE_Z = -70.0
+
+
+def roadside_tile(index, z):
+    """A stretch of roadside on both sides of the road: verge, trees, houses and lamp posts. The
+    verge runs a few units past the tile's own length at each end, so tiles that drift by a unit
+    or two against each other still join without a gap."""
+    parts = []
+    for side in (-1, 1):
+        parts.append({"name": f"Verge{'L' if side < 0 else 'R'}", "position": [side * 26, -0.06, 0],
+                      "behaviours": [shape("Box", [22, 0.1, TILE_LENGTH + 4],
+                                           "#4f8a3a" if index % 2 == 0 else "#55923e")]})
+        for k in range(3):
+            x = side * (18 + ((index * 7 + k * 5) % 9))
+            zz = -15 + k * 14 + (index * 3) % 5
+            parts.append({"name": f"Tree{side}{k}", "position": [x, 0, zz], "children": [
+                {"name": "Trunk", "position": [0, 1.2, 0],
+                 "behaviours": [shape("Cylinder", [0.5, 2.4, 0.5], "#6b4423")]},
+                {"name": "Crown", "position": [0, 3.4, 0],
+                 "behaviours": [shape("Sphere", [2.6, 2.8, 2.6], "#2e7d32")]}]})
+        if (index + (side > 0)) % 3 == 0:
+            parts.append({"name": f"House{side}", "position": [side * 30, 2.5, 4],
+                          "behaviours": [shape("Box", [8, 5, 10], "#c9b79c")],
+                          "children": [{"name": "Roof", "position": [0, 3.4, 0],
+                                        "behaviours": [shape("Wedge", [9, 1.8, 11], "#8e3b2f")]}]})
+        parts.append({"name": f"Lamp{side}", "position": [side * 16.5, 0, 0], "children": [
+            {"name": "Post", "position": [0, 2.5, 0],
+             "behaviours": [shape("Cylinder", [0.2, 5, 0.2], "#7a7a7a")]},
+            {"name": "Light", "position": [-side * 0.8, 5, 0],
+             "behaviours": [shape("Box", [1.6, 0.2, 0.4], "#fff6c8")]}]})
+    return {
+        "name": f"Tile{index + 1}", "layer": "Roadside", "position": [0, 0, z],
+        "behaviours": [{"type": "BoxCollider", "size": [40, 2, TILE_LENGTH], "center": [0, 1, 0]},
+                       {"type": "Environement", "triggerTag": "RoadsideEnd"}],
+        "children": parts,
+    }
+
+
+def roadside():
+    # The tiles touch end to end from the recycling volume forwards; a tile that reaches it
+    # jumps back to the marker, right behind the last tile.
+    # A tile is sent back within a unit of touching the volume (it moves at most a unit a frame),
+    # so the marker stands a unit short of the chain's far end: tiles overlap, never gap.
+    trigger_far_edge = RECYCLE_Z + 0.5
+    first_center = trigger_far_edge + 0.5 + TILE_LENGTH / 2
+    start_z = trigger_far_edge + TILE_LENGTH * TILES - 1.0
+    tiles = [roadside_tile(i, first_center + i * TILE_LENGTH) for i in range(TILES)]
+    return {
+        "name": "Roadside",
+        "behaviours": [{"type": "EnvGenerator"}],
+        "children": [{"name": "StartPosition", "position": [0, 0, start_z]}] + tiles,
     }
 
 
@@ -203,7 +259,8 @@ def map_scene(name, values):
         # Block volumes meet only the relay trigger; road objects pass through one another, so
         # an obstacle sliding down its lane leaves the pick-ups on it alone.
         "layerMatrix": {"Block": ["Relay"], "Relay": ["Block"], "UI": [],
-                        "RoadObject": ["Default", "Traffic", "Player", "Projectile"]},
+                        "RoadObject": ["Default", "Traffic", "Player", "Projectile"],
+                        "Roadside": ["RoadsideTrigger"], "RoadsideTrigger": ["Roadside"]},
         "objects": [
             {"name": "BuildSettings", "behaviours": [{"type": "BuildSettings", "testAds": True}]},
             sound_manager(),
@@ -230,6 +287,10 @@ def map_scene(name, values):
                              "shakeDuration": 0.3, "flashColor": "#ffffff59",
                              "flashDuration": 0.15}]},
             {"name": "TouchInput", "behaviours": [{"type": "TouchscreenInputManager"}]},
+            {"name": "ProjectileController", "behaviours": [{"type": "ProjectileController"}]},
+            roadside(),
+            {"name": "RoadsideEnd", "tag": "RoadsideEnd", "layer": "RoadsideTrigger",
+             "position": [0, 1, RECYCLE_Z], "behaviours": [{"type": "BoxCollider", "size": [80, 6, 1]}]},
             {"name": "UICamera",
              "behaviours": [{"type": "UIInputController", "fireButton": "Canvas/FireButton",
                              "fireIcon": "Canvas/FireButton/FireIcon"}]},

@@ -170,7 +170,49 @@ def main():
 
     write("Weapons/RocketLauncher", {
         "name": "RocketLauncher",
-        "children": [{"name": "MountPoint", "position": [0, 1.7, 0]}],
+        "behaviours": [{"type": "Weapon", "damageRange": 60, "fireThrough": False,
+                        "damageRadius": 3, "shotCount": 5, "cooldown": 0.6, "lifetime": 25,
+                        "projectileTemplate": "Prefabs/Weapons/Rocket"}],
+        "children": [
+            {"name": "Base", "position": [0, 0.1, 0],
+             "behaviours": [shape("Box", [0.9, 0.2, 0.9], "#3a3a3a")]},
+            {"name": "Tube", "position": [0, 0.35, 0.2], "rotation": [90, 0, 0],
+             "behaviours": [shape("Cylinder", [0.35, 1.4, 0.35], "#6b8e23")]},
+        ],
+    })
+    # The rocket's volume reaches down to the cars' height; it leaves the muzzle ahead of the
+    # player's own volume so that it does not burst on its own car.
+    write("Weapons/Rocket", {
+        "name": "Rocket", "tag": "Projectile", "layer": "Projectile",
+        "behaviours": [
+            {"type": "Body", "mass": 0.25},
+            {"type": "BoxCollider", "size": [0.8, 1.2, 1.4]},
+            {"type": "Projectile", "destroyAfter": 3, "rigidBody": ".", "force": 1000,
+             "afterEffectTemplate": "Prefabs/FX/Explosion"},
+        ],
+        "children": [
+            {"name": "Body", "rotation": [90, 0, 0],
+             "behaviours": [shape("Cylinder", [0.25, 1.0, 0.25], "#e8553f")]},
+            {"name": "Flame", "position": [0, 0, -0.7],
+             "behaviours": [shape("Sphere", [0.3, 0.3, 0.5], "#ffb347")]},
+        ],
+    })
+    # The blast takes every car its volume touches off the road, as the rocket does.
+    write("FX/Explosion", {
+        "name": "Explosion", "tag": "Projectile", "layer": "Projectile",
+        "behaviours": [
+            {"type": "BoxCollider", "size": [5, 2.5, 5], "center": [0, 1, 0]},
+            {"type": "AfterEffect", "effectDuration": 1.5},
+            {"type": "TweenAnimator", "tweens": [
+                {"id": "burst", "kind": "Scale", "amount": [2.5, 2.5, 2.5], "duration": 0.6,
+                 "ease": "OutQuad", "autoPlay": True}]},
+        ],
+        "children": [
+            {"name": "Fireball", "position": [0, 1, 0],
+             "behaviours": [shape("Sphere", [1.4, 1.4, 1.4], "#ff8c1a")]},
+            {"name": "Core", "position": [0, 1, 0],
+             "behaviours": [shape("Sphere", [0.8, 0.8, 0.8], "#fff27a")]},
+        ],
     })
     write("Perks/WeaponBox", {
         "name": "WeaponBox", "layer": "RoadObject",
