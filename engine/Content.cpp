@@ -98,6 +98,20 @@ ContentError::ContentError(std::string file, std::string objectPath, std::string
       field_(std::move(field)),
       reason_(std::move(reason)) {}
 
+namespace {
+
+ReadContext FieldContext(const std::string& file, const std::string& objectPath, const FieldValue& fv,
+                         Content* content) {
+    ReadContext ctx;
+    ctx.file = file;
+    ctx.objectPath = objectPath;
+    ctx.field = fv.field->name;
+    ctx.content = content;
+    return ctx;
+}
+
+}  // namespace
+
 // ---- Loading ----
 
 Content::Content(std::filesystem::path root) : root_(std::move(root)) {
@@ -422,11 +436,7 @@ void Content::CheckFields(ObjectDesc& d, const std::string& file, const ObjectDe
     for (const auto& b : d.behaviours) {
         auto scratch = b.type->create();
         for (const auto& fv : b.fields) {
-            ReadContext ctx;
-            ctx.file = file;
-            ctx.objectPath = d.path;
-            ctx.field = fv.field->name;
-            ctx.content = this;
+            ReadContext ctx = FieldContext(file, d.path, fv, this);
             ctx.validating = true;
             ctx.checkPath = checkPath;
             fv.field->read(*scratch, fv.value, ctx);
@@ -486,8 +496,10 @@ struct Builder {
 
     using Finder = std::function<Object*(std::string_view)>;
 
-    Object* Build(const ObjectDesc& d, Object* parent, const Finder& find,
-                  const std::string& file) {
+    // `rootSlot`, when given, learns the new object as soon as it exists, so that a template's
+    // finder knows its root before any field of the tree is read.
+    Object* Build(const ObjectDesc& d, Object* parent, const Finder& find, const std::string& file,
+                  const std::shared_ptr<Object*>& rootSlot = nullptr) {
         Object* object = nullptr;
         if (d.prototype) {
             object = BuildTemplateRoot(*d.prototype, parent);
@@ -496,6 +508,9 @@ struct Builder {
             }
         } else {
             object = world.CreateObject(*d.name, parent);
+        }
+        if (rootSlot) {
+            *rootSlot = object;
         }
         if (!d.prototype || d.hasTag) {
             object->SetTag(d.tag);
@@ -518,11 +533,7 @@ struct Builder {
         for (const auto& b : d.behaviours) {
             auto behaviour = b.type->create();
             for (const auto& fv : b.fields) {
-                ReadContext ctx;
-                ctx.file = file;
-                ctx.objectPath = d.path;
-                ctx.field = fv.field->name;
-                ctx.content = content;
+                ReadContext ctx = FieldContext(file, d.path, fv, content);
                 ctx.findObject = find;
                 ctx.fixups = &fixups;
                 fv.field->read(*behaviour, fv.value, ctx);
@@ -535,50 +546,14 @@ struct Builder {
         return object;
     }
 
-    // A template's references are relative to its own root.
+    // A template's references are relative to its own root. The finder runs only once the tree
+    // is built, from the fixups, so it holds the root by a shared slot.
     Object* BuildTemplateRoot(const Template& t, Object* parent) {
-        Object* root = nullptr;
-        Finder find = [&root](std::string_view path) -> Object* {
-            return (path.empty() || path == ".") ? root : root->Find(path);
+        auto root = std::make_shared<Object*>(nullptr);
+        Finder find = [root](std::string_view path) -> Object* {
+            return (path.empty() || path == ".") ? *root : (*root)->Find(path);
         };
-        // The finder is called only after the tree is built, so `root` is set by then; keep it
-        // alive in the fixups by value.
-        auto shared = std::make_shared<Object*>(nullptr);
-        Finder byValue = [shared](std::string_view path) -> Object* {
-            Object* r = *shared;
-            return (path.empty() || path == ".") ? r : r->Find(path);
-        };
-        (void)find;
-        root = BuildRootWith(t, parent, byValue, shared);
-        return root;
-    }
-
-    Object* BuildRootWith(const Template& t, Object* parent, const Finder& find,
-                          const std::shared_ptr<Object*>& slot) {
-        // The root is created first so the finder knows it before any field is read.
-        ObjectDesc rootOnly = t.root;
-        rootOnly.children.clear();
-        rootOnly.behaviours.clear();
-        Object* root = Build(rootOnly, parent, find, t.file);
-        *slot = root;
-        for (const auto& b : t.root.behaviours) {
-            auto behaviour = b.type->create();
-            for (const auto& fv : b.fields) {
-                ReadContext ctx;
-                ctx.file = t.file;
-                ctx.objectPath = t.root.path;
-                ctx.field = fv.field->name;
-                ctx.content = content;
-                ctx.findObject = find;
-                ctx.fixups = &fixups;
-                fv.field->read(*behaviour, fv.value, ctx);
-            }
-            root->Attach(std::move(behaviour));
-        }
-        for (const auto& c : t.root.children) {
-            Build(c, root, find, t.file);
-        }
-        return root;
+        return Build(t.root, parent, find, t.file, root);
     }
 
     void ResolveReferences() {

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 namespace engine {
 
@@ -103,5 +105,14 @@ private:
     T* target_ = nullptr;
     Tracked::Life* life_ = nullptr;
 };
+
+// Removes the first reference to `item` from a list, whether or not it still lives.
+template <typename T>
+void EraseRef(std::vector<Ref<T>>& list, const T* item) {
+    auto it = std::find_if(list.begin(), list.end(), [item](const Ref<T>& r) { return r.SameAs(item); });
+    if (it != list.end()) {
+        list.erase(it);
+    }
+}
 
 }  // namespace engine

@@ -26,13 +26,6 @@ constexpr std::array<const char*, kCarLevels> kCarTemplates{
 int Div(int a, int b) { return b == 0 ? 0 : a / b; }
 int Mod(int a, int b) { return b == 0 ? 0 : a % b; }
 
-template <typename T>
-void EraseRef(std::vector<engine::Ref<T>>& list, const T* item) {
-    auto it = std::find_if(list.begin(), list.end(), [item](const auto& r) { return r.SameAs(item); });
-    if (it != list.end()) {
-        list.erase(it);
-    }
-}
 
 }  // namespace
 
@@ -266,7 +259,7 @@ void CarsGenerator::HideInPool(NPCCar* npcCar) {
     carPool.emplace_back(npcCar);
     npcCar->object().SetActive(false);
     npcCar->offTheRoad.Unsubscribe<&CarsGenerator::HideInPool>(this);
-    EraseRef(carList, npcCar);
+    engine::EraseRef(carList, npcCar);
 }
 
 engine::Routine CarsGenerator::PoolCleaner() {

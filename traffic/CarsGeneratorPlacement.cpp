@@ -13,18 +13,6 @@
 
 using Global::Log;
 
-namespace {
-
-template <typename T>
-void EraseRef(std::vector<engine::Ref<T>>& list, const T* item) {
-    auto it = std::find_if(list.begin(), list.end(), [item](const auto& r) { return r.SameAs(item); });
-    if (it != list.end()) {
-        list.erase(it);
-    }
-}
-
-}  // namespace
-
 void CarsGenerator::GenerateWeapons(Matrix& block) {
     GeneratePickUps(block, weaponsPicked, weaponCount, weaponBoxes, weaponProbability,
                     "Can not find the place for weapon");
@@ -95,7 +83,7 @@ void CarsGenerator::RoadObjectTriggerHandler(RoadObject* roadObject, engine::Box
         return;
     }
     if (auto* perk = dynamic_cast<Perk*>(roadObject)) {
-        EraseRef(perksList, perk);
+        engine::EraseRef(perksList, perk);
         if (dynamic_cast<WeaponBox*>(perk)) {
             weaponCount -= 1;
         } else {
@@ -119,7 +107,7 @@ void CarsGenerator::RoadObjectTriggerHandler(RoadObject* roadObject, engine::Box
         }
     }
     obstacleCount -= 1;
-    EraseRef(obstacleList, obstacle);
+    engine::EraseRef(obstacleList, obstacle);
     StartRoutine(DelayedDestroy(roadObject));
 }
 

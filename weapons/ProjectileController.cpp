@@ -7,18 +7,6 @@
 #include "weapons/AfterEffect.h"
 #include "weapons/Projectile.h"
 
-namespace {
-
-template <typename T>
-void EraseRef(std::vector<engine::Ref<T>>& list, const T* item) {
-    auto it = std::find_if(list.begin(), list.end(), [item](const auto& r) { return r.SameAs(item); });
-    if (it != list.end()) {
-        list.erase(it);
-    }
-}
-
-}  // namespace
-
 void ProjectileController::AddProjectile(Projectile* projectile) {
     projectiles.emplace_back(projectile);
     projectile->explode.Subscribe<&ProjectileController::OnExplode>(this);
@@ -26,7 +14,7 @@ void ProjectileController::AddProjectile(Projectile* projectile) {
 
 void ProjectileController::OnExplode(Projectile* projectile, engine::Object* explosion) {
     projectile->explode.Unsubscribe<&ProjectileController::OnExplode>(this);
-    EraseRef(projectiles, projectile);
+    engine::EraseRef(projectiles, projectile);
     auto* effect = explosion ? explosion->Get<AfterEffect>() : nullptr;
     if (!effect) {
         return;
@@ -42,7 +30,7 @@ void ProjectileController::OnAfterEffectFinished(RoadObject* roadObject, engine:
         return;
     }
     effect->onContact.Unsubscribe<&ProjectileController::OnAfterEffectFinished>(this);
-    EraseRef(afterEffects, effect);
+    engine::EraseRef(afterEffects, effect);
 }
 
 void ProjectileController::Update() {
