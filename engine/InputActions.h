@@ -42,6 +42,11 @@ public:
 // after S.
 class InputAction {
 public:
+    InputAction() = default;
+    // Callers hold actions by reference: a copy would take subscribers that never hear anything.
+    InputAction(const InputAction&) = delete;
+    InputAction& operator=(const InputAction&) = delete;
+
     const std::string& name() const { return name_; }
     const std::string& id() const { return id_; }
     InputActionType type() const { return type_; }

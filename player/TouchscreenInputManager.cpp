@@ -16,7 +16,7 @@ void TouchscreenInputManager::OnEnable() {
 void TouchscreenInputManager::OnDisable() { controls_->Disable(); }
 
 void TouchscreenInputManager::Start() {
-    auto contact = controls_->PlayerMovement().PrimaryTouchContact();
+    engine::InputAction& contact = controls_->PlayerMovement().PrimaryTouchContact();
     engine::Ref<TouchscreenInputManager> self(this);
     contact.started.Subscribe([self](const engine::InputActionContext& c) {
         if (self) {

@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+
+#include "player/MapHarness.h"
+
+using namespace map_test;
+
+namespace {
+
+constexpr int kAccelerometer = 1;
+
+float YawDifference(const engine::Quat& a, const engine::Quat& b) {
+    return glm::degrees(2.0f * std::acos(std::min(std::abs(glm::dot(a, b)), 1.0f)));
+}
+
+}  // namespace
+
+TEST(SteeringTest, JoystickHeldToOneSideOvershootsTheRoadEdgeOrLiftsTheCar) {
+    struct Case {
+        const char* name;
+        bool byTouch;  // a finger dragged right inside the joystick; else the Left key
+        float edge;
+    };
+    for (const Case c :
+         {Case{"finger dragged right", true, kRoadEdge}, Case{"Left key", false, -kRoadEdge}}) {
+        SCOPED_TRACE(c.name);
+        Map map;
+        map.Frames(1);
+        const auto& joystick = *map.Find("Canvas/Joystick")->Get<engine::FollowerJoystick>();
+        const engine::Vec2 centre = joystick.Rect().center();
+        if (c.byTouch) {
+            map.world.input().TouchDown(0, centre);
+            map.Frames(1);
+            map.world.input().TouchMove(0,
+                                        centre + engine::Vec2(2.0f * joystick.handleRange, 0.0f));
+        } else {
+            map.world.input().SetKey(engine::Key::Left, true);
+        }
+        // Full deflection moves 8 units a second: the edge is 13 units away.
+        for (int frame = 0; frame < 150; ++frame) {
+            map.Frames(1);
+            const engine::Vec3 p = map.PlayerPosition();
+            ASSERT_FLOAT_EQ(p.y, 0.5f) << "frame " << frame;
+            ASSERT_FLOAT_EQ(p.z, 0.0f) << "frame " << frame;
+            ASSERT_LE(std::abs(p.x), kRoadEdge) << "frame " << frame;
+        }
+        EXPECT_FLOAT_EQ(map.PlayerPosition().x, c.edge);
+    }
+}
+
+TEST(SteeringTest, TiltMovesTheCarWithoutASensorOrByTheWrongAmount) {
+    struct Case {
+        const char* name;
+        std::optional<engine::Vec3> acceleration;
+        bool leftKey;
+        float perFrame;
+        bool logged;
+    };
+    const Case cases[] = {
+        {"0.5 g to the right", engine::Vec3(0.5f, 0.0f, 0.0f), false, 0.5f, true},
+        {"no sensor", std::nullopt, false, 0.0f, false},
+        // The desktop has no sensor: the arrow keys tilt it instead.
+        {"no sensor, Left key", std::nullopt, true, -0.5f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Map map({.inputMethod = kAccelerometer});
+        map.world.input().SetAcceleration(c.acceleration);
+        map.world.input().SetKey(engine::Key::Left, c.leftKey);
+        map.Frames(1);
+        EXPECT_EQ(map.console.Contains("Accelerometer is enabled"), c.logged);
+        for (int frame = 0; frame < 10; ++frame) {
+            const float x = map.PlayerPosition().x;
+            map.Frames(1);
+            EXPECT_NEAR(map.PlayerPosition().x - x, c.perFrame, 1e-3f) << "frame " << frame;
+        }
+        if (c.perFrame > 0.0f) {
+            // The body turns towards -(0.5 × 0.5) degrees of yaw.
+            map.Seconds(10.0f);
+            EXPECT_LT(YawDifference(map.player->object().rotation(),
+                                    engine::EulerDegrees({0.0f, -0.25f, 0.0f})),
+                      0.01f);
+            EXPECT_FLOAT_EQ(map.PlayerPosition().x, kRoadEdge);
+        }
+    }
+}

@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "player/MapHarness.h"
+
+using namespace map_test;
+
+namespace {
+
+float DefeatAlpha(const Map& map) {
+    return map.FindAny("Canvas/GameOverScreen")->Get<engine::Image>()->color.a;
+}
+
+}  // namespace
+
+TEST(RunEndingsTest, LastLifeLostShowsNoDefeatScreenOrShowsItEarlyOrFadesItWrong) {
+    Map map;
+    map.LoseAllLives();
+    EXPECT_EQ(map.gm->lives, 0);
+    EXPECT_FLOAT_EQ(map.gm->Speed(), 0.0f);
+    // For the 2 s before the screen the run is still on.
+    EXPECT_EQ(map.gm->CurrentGameState(), GameState::On);
+    map.Seconds(1.9f);
+    EXPECT_FALSE(map.Shown("Canvas/GameOverScreen"));
+    EXPECT_FALSE(map.gm->IsGameOver());
+
+    map.Seconds(0.2f);
+    EXPECT_TRUE(map.Shown("Canvas/GameOverScreen"));
+    EXPECT_TRUE(map.gm->IsGameOver());
+    EXPECT_EQ(map.gm->CurrentGameState(), GameState::Pause);
+    EXPECT_FLOAT_EQ(map.world.time().timeScale, 1.0f);
+
+    map.Seconds(3.2f);
+    EXPECT_FLOAT_EQ(DefeatAlpha(map), 59.0f / 60.0f);
+    map.Seconds(1.0f);
+    EXPECT_FLOAT_EQ(DefeatAlpha(map), 59.0f / 60.0f);
+}
+
+TEST(RunEndingsTest, TestModeEndsTheRunOrStopsCountingAtZero) {
+    Map map({.isTestMode = true});
+    map.LoseAllLives();
+    map.PastCooldown();
+    map.Crash(kAhead);
+    EXPECT_EQ(map.gm->lives, -1);
+    EXPECT_LE(map.Find("Canvas/LivesBar")->Get<engine::Image>()->fillAmount, 0.0f);
+    map.Seconds(2.5f);
+    EXPECT_FALSE(map.Shown("Canvas/GameOverScreen"));
+    EXPECT_FALSE(map.gm->IsGameOver());
+    EXPECT_EQ(map.gm->CurrentGameState(), GameState::On);
+    EXPECT_GT(map.gm->Speed(), 0.0f);
+}
+
+TEST(RunEndingsTest, WonMapKeepsPlayingOrShowsTheVictoryScreenBeforeTheSpinOrForgetsProgress) {
+    struct Case {
+        const char* name;
+        bool byMerges;
+    };
+    for (const Case c : {Case{"ten merges to 2048", true}, Case{"key N", false}}) {
+        SCOPED_TRACE(c.name);
+        Map map;
+        map.Frames(1);
+        if (c.byMerges) {
+            for (int merge = 0; merge < 10; ++merge) {
+                map.Merge();
+            }
+            EXPECT_EQ(map.gm->playerLevel, CarLevel::_2048);
+        } else {
+            map.world.input().TapKey(engine::Key::N);
+            map.Frames(1);
+        }
+        EXPECT_EQ(map.gm->CurrentGameState(), GameState::Pause);
+        EXPECT_EQ(map.world.preferences().GetInt("currentScene", -1), kMapBuildIndex + 1);
+        EXPECT_FALSE(map.player->Interactable());
+
+        map.Seconds(1.9f);
+        EXPECT_FALSE(map.Shown("Canvas/MissionAccomplishedScreen"));
+        EXPECT_FLOAT_EQ(map.world.time().timeScale, 1.0f);
+        map.Seconds(0.2f);
+        EXPECT_TRUE(map.Shown("Canvas/MissionAccomplishedScreen"));
+        EXPECT_FALSE(map.Shown("Canvas/GamePassedScreen"));
+        EXPECT_TRUE(map.Shown("Player/Confetti"));
+        EXPECT_FLOAT_EQ(map.world.time().timeScale, 0.0f);
+        // The spin ends turned by 100 degrees, with the road stopped.
+        EXPECT_NEAR(map.gm->GlobalSpeedMultiplier(), 0.0f, 1e-5f);
+        EXPECT_GT(std::abs(glm::dot(map.player->object().localRotation(),
+                                    engine::EulerDegrees({0.0f, 100.0f, 0.0f}))),
+                  0.99999f);
+    }
+}
+
+TEST(RunEndingsTest, SlowDownAfterAHitHoldsOrRampsWrong) {
+    // Frames of 5 ms divide the 0.02 s ramp steps, so every step ends on a frame.
+    constexpr float kFine = 1.0f / 200.0f;
+    struct Case {
+        const char* name;
+        engine::Vec3 offset;
+        float knockedTo;
+        float hold;  // seconds before the ramp
+        int steps;
+        float endsAt;
+    };
+    const Case cases[] = {{"front", kAhead, -1.5f, 0.4f, 31, 1.0416f},
+                          {"side", kRightSide, 0.7f, 0.3f, 21, 1.0311f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Map map;
+        map.Frames(1);
+        map.Crash(c.offset, kFine);
+        std::vector<float> m{map.gm->GlobalSpeedMultiplier()};
+        for (int i = 0; i < 400; ++i) {
+            map.Frames(1, kFine);
+            m.push_back(map.gm->GlobalSpeedMultiplier());
+        }
+        const int holdFrames = static_cast<int>(c.hold / kFine + 0.5f);
+        EXPECT_FLOAT_EQ(m[0], c.knockedTo);
+        EXPECT_FLOAT_EQ(m[holdFrames - 1], c.knockedTo);
+        // The ramp starts from 0 after a front hit and from the knocked value after a side hit.
+        const float rampFrom = c.knockedTo < 0.0f ? 0.0f : c.knockedTo;
+        EXPECT_NEAR(m[holdFrames], rampFrom + 0.0001f, 1e-6f);
+
+        int changes = 0;
+        for (size_t i = holdFrames + 1; i < m.size(); ++i) {
+            changes += m[i] != m[i - 1] ? 1 : 0;
+        }
+        EXPECT_EQ(changes + 1, c.steps);
+        // The last step comes (steps - 1) × 0.02 s into the ramp; its wait ends the routine.
+        const int lastStep = holdFrames + (c.steps - 1) * 4;
+        EXPECT_LT(m[lastStep - 1], 1.0f);
+        EXPECT_NEAR(m[lastStep], c.endsAt, 1e-4f);
+        EXPECT_FLOAT_EQ(m.back(), m[lastStep]);
+    }
+}
