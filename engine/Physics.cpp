@@ -112,11 +112,16 @@ void Physics::Deliver() {
                         std::back_inserter(newPairs_));
     std::swap(previousPairs_, pairs_);
 
-    // Handlers may disable or destroy volumes; each delivery checks its side is still there.
+    // Both sides of a new overlap hear of it, even when the first side's handler switches its own
+    // volume off (a car leaving the road, a pick-up consumed): the second side still met it. A pair
+    // whose volume was switched off by an earlier pair's handler is not delivered at all.
     for (const Pair& p : newPairs_) {
         const Ref<BoxCollider> first(p.first), second(p.second);
-        auto deliver = [&](const Ref<BoxCollider>& self, const Ref<BoxCollider>& other) {
-            if (!self || !other || !self->isActiveAndEnabled() || !other->isActiveAndEnabled()) {
+        if (!first || !second || !first->isActiveAndEnabled() || !second->isActiveAndEnabled()) {
+            continue;
+        }
+        auto deliver = [](const Ref<BoxCollider>& self, const Ref<BoxCollider>& other) {
+            if (!self || !other || !self->isActiveAndEnabled()) {
                 return;
             }
             const auto& behaviours = self->object().behaviours();

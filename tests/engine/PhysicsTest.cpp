@@ -82,7 +82,7 @@ TEST(Physics, LayerMatrixDecidesWhichLayersMeet) {
     EXPECT_TRUE(world.physics().layerMatrix().Touches(kRelay, kBlock)) << "the matrix is symmetric";
 }
 
-TEST(Physics, HandlerThatDeactivatesItsVolumeStopsFurtherDeliveries) {
+TEST(Physics, HandlerThatDeactivatesItsVolumeStillLetsTheOtherSideHearButStopsLaterPairs) {
     struct Consumer : Behaviour {
         int hits = 0;
         void OnTriggerEnter(BoxCollider&) override {
@@ -98,8 +98,9 @@ TEST(Physics, HandlerThatDeactivatesItsVolumeStopsFurtherDeliveries) {
     MakeVolume(world, "b", {0, 0, 0.2f});
     world.Step(kStep);
     EXPECT_EQ(consumer->hits, 1);
-    // Whoever came second never hears of the pick-up; a and b still meet each other.
-    EXPECT_EQ(Contacts(world.Find("a")), std::vector<std::string>{"b"});
+    // The first toucher still hears of the pick-up it met; the later pair with b is never
+    // delivered, since the pick-up was gone by then. a and b still meet each other.
+    EXPECT_EQ(Contacts(world.Find("a")), (std::vector<std::string>{"pickup", "b"}));
     EXPECT_EQ(Contacts(world.Find("b")), std::vector<std::string>{"a"});
 }
 

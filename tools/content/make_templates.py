@@ -180,13 +180,14 @@ def main():
              "behaviours": [shape("Cylinder", [0.35, 1.4, 0.35], "#6b8e23")]},
         ],
     })
-    # The rocket's volume reaches down to the cars' height; it leaves the muzzle ahead of the
-    # player's own volume so that it does not burst on its own car.
+    # The rocket's volume reaches down to the road, so it meets oil and spikes as well as cars;
+    # it leaves the muzzle ahead of the player's own volume so that it does not burst on its own
+    # car.
     write("Weapons/Rocket", {
         "name": "Rocket", "tag": "Projectile", "layer": "Projectile",
         "behaviours": [
             {"type": "Body", "mass": 0.25},
-            {"type": "BoxCollider", "size": [0.8, 1.2, 1.4]},
+            {"type": "BoxCollider", "size": [0.8, 2.4, 1.4], "center": [0, -0.6, 0]},
             {"type": "Projectile", "destroyAfter": 3, "rigidBody": ".", "force": 1000,
              "afterEffectTemplate": "Prefabs/FX/Explosion"},
         ],
@@ -203,13 +204,14 @@ def main():
         "behaviours": [
             {"type": "BoxCollider", "size": [5, 2.5, 5], "center": [0, 1, 0]},
             {"type": "AfterEffect", "effectDuration": 1.5},
-            {"type": "TweenAnimator", "tweens": [
-                {"id": "burst", "kind": "Scale", "amount": [2.5, 2.5, 2.5], "duration": 0.6,
-                 "ease": "OutQuad", "autoPlay": True}]},
         ],
         "children": [
+            # Only the fireball grows: the blast's reach is the volume above.
             {"name": "Fireball", "position": [0, 1, 0],
-             "behaviours": [shape("Sphere", [1.4, 1.4, 1.4], "#ff8c1a")]},
+             "behaviours": [shape("Sphere", [1.4, 1.4, 1.4], "#ff8c1a"),
+                            {"type": "TweenAnimator", "tweens": [
+                                {"id": "burst", "kind": "Scale", "amount": [2.5, 2.5, 2.5],
+                                 "duration": 0.6, "ease": "OutQuad", "autoPlay": True}]}]},
             {"name": "Core", "position": [0, 1, 0],
              "behaviours": [shape("Sphere", [0.8, 0.8, 0.8], "#fff27a")]},
         ],
