@@ -69,6 +69,12 @@ void NPCCar::HighLight() {
         return;
     }
     highlighted_ = true;
+    // The marker switched off last time comes back on: a pooled car is highlighted and switched
+    // off again and again over a run, and a new marker each time would pile up under it.
+    if (highlight_) {
+        highlight_->SetActive(true);
+        return;
+    }
     const engine::Template& marker = world().content().GetTemplate("Prefabs/FX/Highlight");
     highlight_ = world().Instantiate(marker, &object());
 }

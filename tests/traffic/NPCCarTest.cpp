@@ -71,7 +71,7 @@ TEST(NPCCarTest, ContactTakesTheCarOffTheRoadForTheWrongTagOrTwice) {
     }
 }
 
-TEST(NPCCarTest, HighlightStacksMarkersOrReusesTheOldOne) {
+TEST(NPCCarTest, HighlightStacksMarkersOrLosesItsMarker) {
     enum Op { On, Off };
     struct Case {
         std::vector<Op> ops;
@@ -80,8 +80,8 @@ TEST(NPCCarTest, HighlightStacksMarkersOrReusesTheOldOne) {
     const Case cases[] = {{{Off}, {}},
                           {{On, On}, {true}},
                           {{On, Off}, {false}},
-                          {{On, Off, On}, {false, true}},
-                          {{On, Off, Off, On, On}, {false, true}}};
+                          {{On, Off, On}, {true}},
+                          {{On, Off, Off, On, On}, {true}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.markers));
         FieldScene field;
