@@ -56,6 +56,9 @@ std::string UsageText() {
            "  --press KEY@S     press KEY (N, U, Left, Space, ...) at game second S; repeatable,\n"
            "                    or several separated by commas\n"
            "  --no-ads          serve no advertisements (so no continue after a lost run)\n"
+           "  --autopilot       a bot plays the headless run, with the joystick and key U\n"
+           "  --summary-json FILE\n"
+           "                    also write the end-of-run summary to FILE as a JSON object\n"
            "  -h, --help        print this text and exit\n"
            "  --version         print the version and exit\n";
 }
@@ -76,6 +79,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             o.headless = true;
         } else if (flag == "--no-ads") {
             o.noAds = true;
+        } else if (flag == "--autopilot") {
+            o.autopilot = true;
         } else if (flag == "--help" || flag == "-h") {
             o.help = true;
         } else if (flag == "--version") {
@@ -121,6 +126,11 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             const std::string* v = value("a file");
             if (!v) return result;
             o.prefs = *v;
+        } else if (flag == "--summary-json") {
+            const std::string* v = value("a file");
+            if (!v)
+                return result;
+            o.summaryJson = *v;
         } else {
             result.error = fmt::format("unknown option \"{}\" (see --help)", flag);
             return result;

@@ -25,6 +25,8 @@ struct RunOptions {
     std::optional<std::filesystem::path> prefs;
     std::vector<ScheduledPress> presses;
     bool noAds = false;
+    bool autopilot = false;
+    std::optional<std::filesystem::path> summaryJson;
     bool help = false;
     bool version = false;
 };

@@ -4,17 +4,21 @@
 
 #include <chrono>
 #include <cmath>
+#include <fstream>
 #include <iostream>
+#include <optional>
 #include <random>
 
 #include <fmt/format.h>
 
+#include "app/Autopilot.h"
 #include "app/GameTypes.h"
+#include "app/RunSummary.h"
 #include "engine/Console.h"
 #include "engine/Content.h"
+#include "engine/LocalAdNetwork.h"
 #include "engine/Preferences.h"
 #include "engine/Random.h"
-#include "engine/LocalAdNetwork.h"
 #include "engine/World.h"
 #include "engine/backend/NullAudioDevice.h"
 
@@ -60,6 +64,11 @@ int RunHeadless(const RunOptions& options, std::ostream& out, std::ostream& log)
             return kExitUsage;
         }
         world.LoadSceneNow(options.scene);
+        RunObserver observer(world);
+        std::optional<Autopilot> autopilot;
+        if (options.autopilot) {
+            autopilot.emplace();
+        }
         const auto frames = static_cast<int64_t>(std::llround(options.seconds / kFixedStep));
         const auto wallStart = std::chrono::steady_clock::now();
         std::vector<ScheduledPress> presses = options.presses;
@@ -72,14 +81,25 @@ int RunHeadless(const RunOptions& options, std::ostream& out, std::ostream& log)
                 world.input().TapKey(p.key);
                 return true;
             });
+            if (autopilot) {
+                autopilot->Drive(world);
+            }
             world.Step(kFixedStep);
+            observer.AfterFrame();
         }
         const double wall =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-        out << fmt::format("scene {} ({}): {:.2f} game seconds, {} frames, seed {}, {:.0f} game seconds per second\n",
-                           world.activeSceneBuildIndex(), world.activeSceneName(),
-                           world.time().time, world.time().frameCount, seed,
-                           wall > 0 ? world.time().time / wall : 0.0);
+        const RunSummary summary = observer.Summarise(seed, wall);
+        out << SummaryLine(summary) << '\n';
+        if (options.summaryJson) {
+            std::ofstream file(*options.summaryJson);
+            file << SummaryJson(summary).dump(2) << '\n';
+            if (!file.flush()) {
+                log << fmt::format("error: --summary-json could not write {}\n",
+                                   options.summaryJson->string());
+                return kExitUsage;
+            }
+        }
         return kExitOk;
     } catch (const engine::ContentError& e) {
         log << "error: " << e.what() << '\n';

@@ -6,7 +6,8 @@ after changing it; the output is committed."""
 import json
 import pathlib
 
-SCENES = pathlib.Path(__file__).resolve().parents[2] / "content" / "Scenes"
+CONTENT = pathlib.Path(__file__).resolve().parents[2] / "content"
+SCENES = CONTENT / "Scenes"
 
 SCREEN_W, SCREEN_H = 1080, 1920
 
@@ -210,9 +211,10 @@ def generator(values):
     g = {
         "type": "CarsGenerator",
         "laneNumber": 6, "lineNumber": 6, "xMaxOffset": 0.6, "zOffset": 4, "spawnHeight": 0.5,
-        "carTemplate": "Prefabs/Cars/Car2", "carSpeed": 8, "carLevelRange": 3,
-        "generationMethod": "control2Levels", "generateForwardLevels": True,
-        "targetCarRate": 2, "baseCarPercent": 0.3, "poolCheckRate": 1, "poolCapacity": 30,
+        "carTemplate": "Prefabs/Cars/Car2", "carSpeed": 8, "carLevelRange": 4,
+        # One slot in ten is a target slot: a level takes a while to find its merge.
+        "generationMethod": "control4Levels", "generateForwardLevels": True,
+        "targetCarRate": 10, "baseCarPercent": 0.5, "poolCheckRate": 1, "poolCapacity": 30,
         "obstacleCount": 12, "obstacleProbability": 35,
         "obstacles": ["Prefabs/Obstacles/Barrier", "Prefabs/Obstacles/Oil",
                       "Prefabs/Obstacles/Spikes"],
@@ -260,7 +262,9 @@ def map_scene(name, values):
         # an obstacle sliding down its lane leaves the pick-ups on it alone.
         "layerMatrix": {"Block": ["Relay"], "Relay": ["Block"], "UI": [],
                         "RoadObject": ["Default", "Traffic", "Player", "Projectile"],
-                        "Roadside": ["RoadsideTrigger"], "RoadsideTrigger": ["Roadside"]},
+                        "Roadside": ["RoadsideTrigger"], "RoadsideTrigger": ["Roadside"],
+                        # A rocket leaves the car it was fired from alone.
+                        "Projectile": ["Default", "Traffic", "RoadObject"]},
         "objects": [
             {"name": "BuildSettings", "behaviours": [{"type": "BuildSettings", "testAds": True}]},
             sound_manager(),
@@ -300,9 +304,18 @@ def map_scene(name, values):
     }
 
 
+# Eight maps, build indices 2 to 9, each a little faster and busier than the one before.
 MAPS = [
-    ("Map1", {}),
+    (f"Map{n}", {
+        "run": {"minimumSpeed": 20 + 2 * i, "maximumSpeed": 45 + 3 * i},
+        "generator": {"obstacleProbability": 35 + 5 * i, "carSpeed": 8 + 0.5 * i,
+                      "baseCarPercent": min(0.5 + 0.03 * i, 0.7)},
+    })
+    for i, n in enumerate(range(1, 9))
 ]
+
+# Not in the build list: the map with blocks long enough for the stress fill of the benchmarks.
+STRESS = ("Stress", {"generator": {"lineNumber": 40}})
 
 
 def boot_scene():
@@ -323,7 +336,11 @@ def boot_scene():
 
 def main():
     (SCENES / "Boot.json").write_text(json.dumps(boot_scene(), indent=2) + "\n")
-    for name, values in MAPS:
+    build = CONTENT / "build.json"
+    listing = json.loads(build.read_text())
+    listing["scenes"] = ["Scenes/Boot", "Scenes/MapSelection"] + [f"Scenes/{n}" for n, _ in MAPS]
+    build.write_text(json.dumps(listing, indent=2) + "\n")
+    for name, values in MAPS + [STRESS]:
         target = SCENES / f"{name}.json"
         target.write_text(json.dumps(map_scene(name, values), indent=2) + "\n")
 
