@@ -19,6 +19,7 @@
 #include "app/GameTypes.h"
 #include "bench/support/CountingAllocator.h"
 #include "engine/Object.h"
+#include "engine/Content.h"
 #include "engine/Physics.h"
 #include "engine/Random.h"
 #include "engine/World.h"
@@ -31,7 +32,6 @@
 
 namespace {
 
-constexpr int kMapScene = 2;
 constexpr int kRequestedCars = 240;  // what DumpStart asks for
 constexpr float kDt = 1.0f / 60.0f;
 constexpr int kWarmUpFrames = 120;
@@ -65,7 +65,9 @@ public:
     TrafficField() : world_(POWERLANE_CONTENT_DIR) {
         powerlane::RegisterGameTypes();
         engine::Random::Seed(kSeed);
-        world_.LoadSceneNow(kMapScene);
+        // The stress map's blocks are long enough to hold the stress fill; the shipped maps' are
+        // not, and the fill stops at their level's count and free cells.
+        world_.LoadSceneNow(world_.content().SceneFile("Scenes/Stress"));
         world_.Step(kDt);  // the manager generates its level on its first frame
         generator_ = world_.FindObjectOfType<CarsGenerator>();
         if (!generator_) {

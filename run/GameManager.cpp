@@ -216,15 +216,14 @@ void GameManager::ShowRewardedAd() {
 
 void GameManager::RestartMap() {
     engine::World* world = &this->world();
-    engine::ObjectRef loading = loadingScreen;
-    auto reload = [world, loading] {
+    std::function<void()> reload = [world, loading = loadingScreen] {
         if (loading) {
             loading->SetActive(true);
         }
         world->LoadScene(world->activeSceneBuildIndex());
     };
     if (BuildSettings* ads = BuildSettings::Instance()) {
-        ads->ShowIntAd(reload);
+        ads->ShowIntAd(std::move(reload));
     } else {
         reload();
     }
