@@ -1,6 +1,6 @@
 #include "app/CommandLine.h"
 
-#include <sys/wait.h>
+#include "app/RunProgram.h"
 
 #include <cstdio>
 #include <regex>
@@ -14,29 +14,11 @@ using powerlane::RunOptions;
 
 namespace {
 
-struct Ran {
-    int exitCode = -1;  // -1 when the program did not exit normally (a crash)
-    std::string output;
-};
+using app_test::Ran;
 
 // Stdout and stderr together, so stray lines on either side count.
 Ran RunBinary(const std::string& args) {
-    const std::string command = "'" POWERLANE_BINARY "' " + args + " 2>&1";
-    Ran ran;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) {
-        return ran;
-    }
-    char buffer[4096];
-    size_t n = 0;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-        ran.output.append(buffer, n);
-    }
-    const int status = pclose(pipe);
-    if (WIFEXITED(status)) {
-        ran.exitCode = WEXITSTATUS(status);
-    }
-    return ran;
+    return app_test::RunCommand("'" POWERLANE_BINARY "' " + args + " 2>&1");
 }
 
 bool IsOneLine(const std::string& text) {

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "app/GameTypes.h"
+#include "app/RunProgram.h"
 #include "app/Runner.h"
 #include "engine/Content.h"
 #include "engine/Physics.h"
@@ -27,22 +28,6 @@ public:
     engine::Ref<engine::Object> target;
     engine::Ref<engine::BoxCollider> volume;
     engine::TemplateRef prototype = nullptr;
-};
-
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "powerlane-content-XXXXXX").string();
-        path_ = mkdtemp(pattern.data());
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
 };
 
 using Files = std::map<std::string, std::string>;
@@ -74,29 +59,11 @@ std::optional<engine::ContentError> LoadError(const fs::path& dir) {
     return std::nullopt;
 }
 
-struct Ran {
-    int exitCode = -1;  // -1 when the program did not exit normally (a crash)
-    std::string output;
-};
+using app_test::Ran;
+using app_test::TempDir;
 
 Ran RunBinary(const std::string& args, const fs::path& home) {
-    const std::string command = "XDG_CONFIG_HOME='" + home.string() + "' HOME='" + home.string() +
-                                "' '" POWERLANE_BINARY "' " + args + " 2>&1";
-    Ran ran;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) {
-        return ran;
-    }
-    char buffer[4096];
-    size_t n = 0;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-        ran.output.append(buffer, n);
-    }
-    const int status = pclose(pipe);
-    if (WIFEXITED(status)) {
-        ran.exitCode = WEXITSTATUS(status);
-    }
-    return ran;
+    return app_test::RunCommand(app_test::GameCommand(args, home, home) + " 2>&1");
 }
 
 class ContentErrorTest : public testing::Test {

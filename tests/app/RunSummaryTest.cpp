@@ -14,6 +14,7 @@
 
 #include "app/CommandLine.h"
 #include "app/GameTypes.h"
+#include "app/RunProgram.h"
 #include "engine/Content.h"
 #include "engine/Input.h"
 #include "engine/Random.h"
@@ -79,47 +80,13 @@ public:
 
 const engine::Vec3 kAhead{0.5f, 0.0f, 1.0f};
 
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "powerlane-summary-XXXXXX").string();
-        path_ = mkdtemp(pattern.data());
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
-struct Ran {
-    int exitCode = -1;
-    std::string out;
-};
+using app_test::Ran;
+using app_test::TempDir;
 
 // The user's own config folder is never touched.
 Ran RunBinary(const std::string& args, const TempDir& dir) {
-    const std::string command = "XDG_CONFIG_HOME='" + dir.path().string() + "' HOME='" +
-                                dir.path().string() + "' '" POWERLANE_BINARY "' " + args +
-                                " 2>/dev/null";
-    Ran ran;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) {
-        return ran;
-    }
-    char buffer[4096];
-    size_t n = 0;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-        ran.out.append(buffer, n);
-    }
-    const int status = pclose(pipe);
-    if (WIFEXITED(status)) {
-        ran.exitCode = WEXITSTATUS(status);
-    }
-    return ran;
+    return app_test::RunCommand(app_test::GameCommand(args, dir.path(), dir.path()) +
+                                " 2>/dev/null");
 }
 
 nlohmann::json ReadJson(const fs::path& file) {
@@ -196,10 +163,10 @@ TEST(RunSummaryTest, JsonHoldsEveryFieldWithItsKind) {
                       file.string() + "'",
                   dir);
     ASSERT_EQ(ran.exitCode, 0);
-    EXPECT_EQ(ran.out.find('\n'), ran.out.size() - 1) << ran.out;
-    EXPECT_NE(ran.out.find("Map1"), std::string::npos) << ran.out;
-    EXPECT_NE(ran.out.find("180 frames"), std::string::npos) << ran.out;
-    EXPECT_NE(ran.out.find("seed 2"), std::string::npos) << ran.out;
+    EXPECT_EQ(ran.output.find('\n'), ran.output.size() - 1) << ran.output;
+    EXPECT_NE(ran.output.find("Map1"), std::string::npos) << ran.output;
+    EXPECT_NE(ran.output.find("180 frames"), std::string::npos) << ran.output;
+    EXPECT_NE(ran.output.find("seed 2"), std::string::npos) << ran.output;
 
     const nlohmann::json j = ReadJson(file);
     ASSERT_TRUE(j.is_object()) << "not a JSON object";
@@ -232,7 +199,7 @@ TEST(RunSummaryTest, PressingNWinsTheRun) {
                       file.string() + "'",
                   dir);
     ASSERT_EQ(ran.exitCode, 0);
-    EXPECT_NE(ran.out.find("result won"), std::string::npos) << ran.out;
+    EXPECT_NE(ran.output.find("result won"), std::string::npos) << ran.output;
     EXPECT_EQ(ReadJson(file)["result"], "won");
 }
 

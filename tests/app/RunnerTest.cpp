@@ -9,31 +9,19 @@
 
 #include <gtest/gtest.h>
 
+#include "app/RunProgram.h"
+
 namespace fs = std::filesystem;
 
 namespace {
-
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "powerlane-runner-XXXXXX").string();
-        path_ = mkdtemp(pattern.data());
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
 
 std::string ReadFile(const fs::path& file) {
     std::ostringstream text;
     text << std::ifstream(file).rdbuf();
     return text.str();
 }
+
+using app_test::TempDir;
 
 struct Ran {
     int exitCode = -1;  // -1 when the program did not exit normally (a crash)
@@ -47,24 +35,9 @@ Ran RunBinary(const std::string& args, const TempDir& dir) {
     fs::create_directories(home);
     fs::create_directories(config);
     const fs::path err = dir.path() / "stderr.txt";
-    const std::string command = "XDG_CONFIG_HOME='" + config.string() + "' HOME='" + home.string() +
-                                "' '" POWERLANE_BINARY "' " + args + " 2>'" + err.string() + "'";
-    Ran ran;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) {
-        return ran;
-    }
-    char buffer[4096];
-    size_t n = 0;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-        ran.out.append(buffer, n);
-    }
-    const int status = pclose(pipe);
-    if (WIFEXITED(status)) {
-        ran.exitCode = WEXITSTATUS(status);
-    }
-    ran.err = ReadFile(err);
-    return ran;
+    const app_test::Ran run = app_test::RunCommand(app_test::GameCommand(args, config, home) +
+                                                   " 2>'" + err.string() + "'");
+    return {run.exitCode, run.output, ReadFile(err)};
 }
 
 bool IsOneLine(const std::string& text) {
