@@ -17,12 +17,8 @@ namespace {
 
 using nlohmann::json;
 
-enum class ControlKind { TouchPosition, TouchPress, AnyTouchPress, MousePosition, MouseLeft, Key };
-
-struct Control {
-    ControlKind kind;
-    Key key = Key::Unknown;
-};
+using ControlKind = InputControl::Kind;
+using Control = InputControl;
 
 std::optional<Key> KeyFromPathName(std::string_view name) {
     if (name.empty()) {
@@ -95,10 +91,10 @@ Sample Read(const Input& input, const Control& control) {
 }
 
 // The first bound control with a position gives the value; any actuated control actuates.
-Sample Read(const Input& input, const std::vector<std::string>& paths) {
+Sample Read(const Input& input, const std::vector<Control>& controls) {
     Sample result;
-    for (const std::string& path : paths) {
-        const Sample s = Read(input, *ParseControl(path));
+    for (const Control& control : controls) {
+        const Sample s = Read(input, control);
         result.actuated = result.actuated || s.actuated;
         if (!result.position && s.position) {
             result.position = s.position;
@@ -282,7 +278,8 @@ std::unique_ptr<InputActionAsset> InputActionAsset::FromJson(std::string_view te
         if (!action) {
             r.Fail(fmt::format("names an unknown action \"{}\"", target));
         }
-        if (!ParseControl(path)) {
+        const std::optional<Control> control = ParseControl(path);
+        if (!control) {
             r.Fail(fmt::format("has an unknown path \"{}\"", path));
         }
         const std::string interactions = r.String("interactions");
@@ -295,6 +292,7 @@ std::unique_ptr<InputActionAsset> InputActionAsset::FromJson(std::string_view te
             action->holdDuration_ = hold;
         }
         action->paths_.push_back(path);
+        action->controls_.push_back(*control);
     };
 
     json doc;
@@ -370,7 +368,7 @@ void InputActionMap::Enable() {
         action->phase_ = InputActionPhase::Waiting;
         action->performedThisPress_ = false;
         if (action->initialStateCheck_) {
-            const Sample s = Read(input, action->paths_);
+            const Sample s = Read(input, action->controls_);
             if (s.position) {
                 action->vector_ = *s.position;
             }
@@ -436,7 +434,7 @@ void InputActionAsset::Update(const Input& input, double time) {
             if (!action->enabled_) {
                 continue;
             }
-            const Sample s = Read(input, action->paths_);
+            const Sample s = Read(input, action->controls_);
             const bool changed = s.position && *s.position != action->vector_;
             if (s.position) {
                 action->vector_ = *s.position;

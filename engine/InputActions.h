@@ -7,12 +7,19 @@
 #include <vector>
 
 #include "engine/Event.h"
+#include "engine/Input.h"
 #include "engine/Math.h"
 
 namespace engine {
 
-class Input;
 class InputActionAsset;
+
+// A bound control, read from its path once when the document is read.
+struct InputControl {
+    enum class Kind { TouchPosition, TouchPress, AnyTouchPress, MousePosition, MouseLeft, Key };
+    Kind kind = Kind::TouchPosition;
+    Key key = Key::Unknown;
+};
 class World;
 
 enum class InputActionType { Button, Value, PassThrough };
@@ -76,6 +83,7 @@ private:
     InputActionType type_ = InputActionType::Button;
     bool initialStateCheck_ = false;
     std::vector<std::string> paths_;
+    std::vector<InputControl> controls_;
     double holdDuration_ = -1.0;  // set for a hold interaction
     bool enabled_ = false;
     InputActionPhase phase_ = InputActionPhase::Disabled;
