@@ -2,35 +2,23 @@
 
 #include <unistd.h>
 
-#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <iostream>
-#include <optional>
-#include <random>
 
 #include <fmt/format.h>
 
-#include "app/Autopilot.h"
-#include "app/GameTypes.h"
 #include "app/RunSummary.h"
+#include "app/Session.h"
 #include "engine/Console.h"
 #include "engine/Content.h"
-#include "engine/LocalAdNetwork.h"
-#include "engine/Preferences.h"
-#include "engine/Random.h"
-#include "engine/World.h"
+#include "engine/Renderer.h"
 #include "engine/backend/NullAudioDevice.h"
 
 namespace powerlane {
 namespace {
 
 constexpr float kFixedStep = 1.0f / 60.0f;
-
-uint64_t ClockSeed() {
-    return static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
-           std::random_device{}();
-}
 
 }  // namespace
 
@@ -43,53 +31,16 @@ int RunHeadless(const RunOptions& options, std::ostream& out, std::ostream& log)
         ~ListenerReset() { engine::Console::SetListener(nullptr); }
     } reset;
 
-    RegisterGameTypes();
-    if (options.noAds) {
-        engine::LocalAdNetwork::Shared().SetSettings({.failToLoad = true});
-    }
-    const uint64_t seed = options.seed.value_or(ClockSeed());
-    engine::Random::Seed(seed);
-
     try {
-        engine::Preferences prefs(options.prefs.value_or(engine::Preferences::DefaultPath()));
-        // Headless runs are silent; declared before the world so that its sources let go first.
+        // Headless runs are silent and draw nothing.
         engine::NullAudioDevice audio;
-        engine::ScopedAudioDevice useAudio(audio);
-        engine::World world(options.content);
-        world.SetPreferences(&prefs);
-        world.content().LoadAll();
-        if (options.scene >= world.sceneCount()) {
-            log << fmt::format("error: --scene {} is not in the build list, which has {} scenes\n",
-                               options.scene, world.sceneCount());
-            return kExitUsage;
-        }
-        world.LoadSceneNow(options.scene);
-        RunObserver observer(world);
-        std::optional<Autopilot> autopilot;
-        if (options.autopilot) {
-            autopilot.emplace();
-        }
+        engine::NullRenderer renderer;
+        Session session(options, audio, renderer);
         const auto frames = static_cast<int64_t>(std::llround(options.seconds / kFixedStep));
-        const auto wallStart = std::chrono::steady_clock::now();
-        std::vector<ScheduledPress> presses = options.presses;
         for (int64_t i = 0; i < frames; ++i) {
-            // A press is due once game time has reached it; it is held for that one frame.
-            std::erase_if(presses, [&](const ScheduledPress& p) {
-                if (world.time().time + 1e-9 < p.at) {
-                    return false;
-                }
-                world.input().TapKey(p.key);
-                return true;
-            });
-            if (autopilot) {
-                autopilot->Drive(world);
-            }
-            world.Step(kFixedStep);
-            observer.AfterFrame();
+            session.Frame(kFixedStep);
         }
-        const double wall =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-        const RunSummary summary = observer.Summarise(seed, wall);
+        const RunSummary summary = session.Summary();
         out << SummaryLine(summary) << '\n';
         if (options.summaryJson) {
             std::ofstream file(*options.summaryJson);
@@ -101,6 +52,9 @@ int RunHeadless(const RunOptions& options, std::ostream& out, std::ostream& log)
             }
         }
         return kExitOk;
+    } catch (const SceneIndexError& e) {
+        log << "error: " << e.what() << '\n';
+        return kExitUsage;
     } catch (const engine::ContentError& e) {
         log << "error: " << e.what() << '\n';
         return kExitContentError;
