@@ -19,7 +19,8 @@ bool ParsePresses(const std::string& text, std::vector<ScheduledPress>& out) {
     size_t start = 0;
     while (start <= text.size()) {
         const size_t comma = text.find(',', start);
-        const std::string item = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        const std::string item =
+            text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
         const size_t at = item.find('@');
         if (at == std::string::npos) {
             return false;
@@ -89,7 +90,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             const std::string* v = value("a build index");
             if (!v) return result;
             if (!ParseNumber(*v, o.scene) || o.scene < 0) {
-                result.error = fmt::format("--scene needs a build index (0 or more), not \"{}\"", *v);
+                result.error =
+                    fmt::format("--scene needs a build index (0 or more), not \"{}\"", *v);
                 return result;
             }
         } else if (flag == "--seconds") {
@@ -99,7 +101,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             constexpr double kMaxSeconds = 365.0 * 24 * 3600;
             if (!ParseNumber(*v, o.seconds) || !std::isfinite(o.seconds) || o.seconds < 0 ||
                 o.seconds > kMaxSeconds) {
-                result.error = fmt::format("--seconds needs a number of seconds from 0 to a year, not \"{}\"", *v);
+                result.error = fmt::format(
+                    "--seconds needs a number of seconds from 0 to a year, not \"{}\"", *v);
                 return result;
             }
         } else if (flag == "--seed") {
@@ -107,7 +110,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             if (!v) return result;
             uint64_t seed = 0;
             if (!ParseNumber(*v, seed)) {
-                result.error = fmt::format("--seed needs a whole number (0 or more), not \"{}\"", *v);
+                result.error =
+                    fmt::format("--seed needs a whole number (0 or more), not \"{}\"", *v);
                 return result;
             }
             o.seed = seed;
@@ -128,8 +132,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             o.prefs = *v;
         } else if (flag == "--summary-json") {
             const std::string* v = value("a file");
-            if (!v)
-                return result;
+            if (!v) return result;
             o.summaryJson = *v;
         } else {
             result.error = fmt::format("unknown option \"{}\" (see --help)", flag);

@@ -25,8 +25,7 @@ uint64_t ClockSeed() {
 
 }  // namespace
 
-Session::Session(const RunOptions& options, engine::AudioDevice& audio,
-                 engine::Renderer& renderer)
+Session::Session(const RunOptions& options, engine::AudioDevice& audio, engine::Renderer& renderer)
     : seed_(options.seed.value_or(ClockSeed())), presses_(options.presses) {
     RegisterGameTypes();
     if (options.noAds) {
@@ -42,8 +41,9 @@ Session::Session(const RunOptions& options, engine::AudioDevice& audio,
     world_->SetRenderer([&renderer](engine::World& world) { renderer.Render(world); });
     world_->content().LoadAll();
     if (options.scene < 0 || options.scene >= world_->sceneCount()) {
-        throw SceneIndexError(fmt::format("--scene {} is not in the build list, which has {} scenes",
-                                          options.scene, world_->sceneCount()));
+        throw SceneIndexError(
+            fmt::format("--scene {} is not in the build list, which has {} scenes", options.scene,
+                        world_->sceneCount()));
     }
     world_->LoadSceneNow(options.scene);
     observer_ = std::make_unique<RunObserver>(*world_);

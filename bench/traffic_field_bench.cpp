@@ -18,8 +18,8 @@
 
 #include "app/GameTypes.h"
 #include "bench/support/CountingAllocator.h"
-#include "engine/Object.h"
 #include "engine/Content.h"
+#include "engine/Object.h"
 #include "engine/Physics.h"
 #include "engine/Random.h"
 #include "engine/World.h"

@@ -27,18 +27,24 @@ std::string Log::Body(std::string_view tag, std::string_view s) {
 void Log::MyLog(std::string_view s) {
     Console::Warning(Color(Size(Body(kShortTag, s), normalSize), "white"));
 }
-void Log::MyLog(std::string_view s, int size) { Console::Warning(Size(Body(kTag, s), size)); }
+void Log::MyLog(std::string_view s, int size) {
+    Console::Warning(Size(Body(kTag, s), size));
+}
 void Log::MyLog(std::string_view s, const engine::Color& color) {
     Console::Warning(Color(Body(kTag, s), color.ToString()));
 }
-void Log::MyBoldLog(std::string_view s) { Console::Warning(Bold(Body(kTag, s))); }
+void Log::MyBoldLog(std::string_view s) {
+    Console::Warning(Bold(Body(kTag, s)));
+}
 void Log::MyGreenLog(std::string_view s) {
     Console::Warning(Size(Color(Body(kTag, s), "lime"), normalSize));
 }
 void Log::MyMagentaLog(std::string_view s) {
     Console::Information(Size(Color(Body(kTag, s), "magenta"), normalSize));
 }
-void Log::MyBigLog(std::string_view s) { Console::Warning(Color(Size(Body(kTag, s), 16), "white")); }
+void Log::MyBigLog(std::string_view s) {
+    Console::Warning(Color(Size(Body(kTag, s), 16), "white"));
+}
 void Log::MyYellowLog(std::string_view s) {
     Console::Warning(Size(Color(Body(kTag, s), "yellow"), normalSize));
 }

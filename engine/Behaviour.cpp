@@ -22,7 +22,9 @@ void ReportStepFailure(const Behaviour& behaviour, const char* step, const std::
                                error.what()));
 }
 
-World& Behaviour::world() const { return object_->world(); }
+World& Behaviour::world() const {
+    return object_->world();
+}
 
 bool Behaviour::isActiveAndEnabled() const {
     return enabled_ && !destroyed_ && object_->activeInHierarchy();
@@ -56,7 +58,9 @@ void Behaviour::StopRoutine(RoutineHandle handle) {
     }
 }
 
-void Behaviour::StopAllRoutines() { world().scheduler().StopAll(*this); }
+void Behaviour::StopAllRoutines() {
+    world().scheduler().StopAll(*this);
+}
 
 bool Behaviour::IsRunning(RoutineHandle handle) const {
     return handle && world().scheduler().IsRunning(handle);
@@ -76,7 +80,9 @@ void Behaviour::Invoke(std::string name, float delay, std::function<void()> call
     world().scheduler().Start(*this, CallAfter(delay, std::move(call)), std::move(name));
 }
 
-void Behaviour::CancelInvoke(std::string_view name) { world().scheduler().StopNamed(*this, name); }
+void Behaviour::CancelInvoke(std::string_view name) {
+    world().scheduler().StopNamed(*this, name);
+}
 
 bool Behaviour::IsInvoking(std::string_view name) const {
     return world().scheduler().IsRunningNamed(*this, name);

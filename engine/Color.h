@@ -12,7 +12,9 @@ struct Color {
     friend bool operator==(const Color&, const Color&) = default;
 
     // The standard text form with its four components, e.g. "RGBA(1.000, 0.000, 0.000, 1.000)".
-    std::string ToString() const { return fmt::format("RGBA({:.3f}, {:.3f}, {:.3f}, {:.3f})", r, g, b, a); }
+    std::string ToString() const {
+        return fmt::format("RGBA({:.3f}, {:.3f}, {:.3f}, {:.3f})", r, g, b, a);
+    }
 };
 
 }  // namespace engine

@@ -23,9 +23,12 @@ ConsoleState& State() {
 
 std::string_view LogLevelName(LogLevel level) {
     switch (level) {
-        case LogLevel::Information: return "info";
-        case LogLevel::Warning: return "warning";
-        case LogLevel::Error: return "error";
+        case LogLevel::Information:
+            return "info";
+        case LogLevel::Warning:
+            return "warning";
+        case LogLevel::Error:
+            return "error";
     }
     return "?";
 }
@@ -44,13 +47,25 @@ void Console::Write(LogLevel level, std::string_view text) {
     }
 }
 
-void Console::SetListener(Listener listener) { State().listener = std::move(listener); }
-void Console::StartCapture() { State().capturing = true; }
-void Console::StopCapture() { State().capturing = false; }
-const std::vector<ConsoleLine>& Console::Captured() { return State().captured; }
-void Console::ClearCaptured() { State().captured.clear(); }
+void Console::SetListener(Listener listener) {
+    State().listener = std::move(listener);
+}
+void Console::StartCapture() {
+    State().capturing = true;
+}
+void Console::StopCapture() {
+    State().capturing = false;
+}
+const std::vector<ConsoleLine>& Console::Captured() {
+    return State().captured;
+}
+void Console::ClearCaptured() {
+    State().captured.clear();
+}
 
-bool Console::Contains(std::string_view text) { return Count(text) > 0; }
+bool Console::Contains(std::string_view text) {
+    return Count(text) > 0;
+}
 
 int Console::Count(std::string_view text) {
     const auto& lines = State().captured;

@@ -28,9 +28,9 @@ std::string FormatError(const std::string& file, const std::string& objectPath,
     return message + ": " + reason;
 }
 
-const std::set<std::string, std::less<>> kObjectKeys{
-    "name", "template", "tag", "layer", "active", "position", "rotation", "scale",
-    "behaviours", "children"};
+const std::set<std::string, std::less<>> kObjectKeys{"name",       "template", "tag",      "layer",
+                                                     "active",     "position", "rotation", "scale",
+                                                     "behaviours", "children"};
 
 std::string ChildPath(const std::string& parent, const std::string& name) {
     return parent.empty() ? name : parent + "/" + name;
@@ -100,8 +100,8 @@ ContentError::ContentError(std::string file, std::string objectPath, std::string
 
 namespace {
 
-ReadContext FieldContext(const std::string& file, const std::string& objectPath, const FieldValue& fv,
-                         Content* content) {
+ReadContext FieldContext(const std::string& file, const std::string& objectPath,
+                         const FieldValue& fv, Content* content) {
     ReadContext ctx;
     ctx.file = file;
     ctx.objectPath = objectPath;
@@ -124,8 +124,8 @@ Content::Content(std::filesystem::path root) : root_(std::move(root)) {
         if (key != "scenes" && key != "layers" && key != "tags") {
             throw ContentError(file, "", key, "unknown field");
         }
-        if (!value.is_array() || !std::all_of(value.begin(), value.end(),
-                                              [](const json& v) { return v.is_string(); })) {
+        if (!value.is_array() ||
+            !std::all_of(value.begin(), value.end(), [](const json& v) { return v.is_string(); })) {
             throw ContentError(file, "", key, "expected an array of texts");
         }
     }
@@ -168,7 +168,9 @@ json Content::Parse(const std::string& file) const {
     }
 }
 
-json Content::ReadJson(std::string_view relativeFile) const { return Parse(std::string(relativeFile)); }
+json Content::ReadJson(std::string_view relativeFile) const {
+    return Parse(std::string(relativeFile));
+}
 
 int Content::LayerIndex(std::string_view name) const {
     auto it = std::find(layers_.begin(), layers_.end(), name);
@@ -181,8 +183,9 @@ bool Content::HasTag(std::string_view tag) const {
 
 void Content::CheckSceneIndex(int buildIndex) const {
     if (buildIndex < 0 || buildIndex >= sceneCount()) {
-        throw std::out_of_range(fmt::format("there is no scene with build index {} (the build list has {})",
-                                            buildIndex, sceneCount()));
+        throw std::out_of_range(
+            fmt::format("there is no scene with build index {} (the build list has {})", buildIndex,
+                        sceneCount()));
     }
 }
 
@@ -270,7 +273,8 @@ LayerMatrix Content::ReadLayerMatrix(const json& j, const std::string& file) con
             throw ContentError(file, "", "layerMatrix", fmt::format("unknown layer \"{}\"", layer));
         }
         if (!touches.is_array()) {
-            throw ContentError(file, "", "layerMatrix." + layer, "expected an array of layer names");
+            throw ContentError(file, "", "layerMatrix." + layer,
+                               "expected an array of layer names");
         }
         uint32_t mask = 0;
         for (const auto& other : touches) {
@@ -286,7 +290,8 @@ LayerMatrix Content::ReadLayerMatrix(const json& j, const std::string& file) con
     return matrix;
 }
 
-ObjectDesc Content::ReadObject(const json& j, const std::string& file, const std::string& parentPath) {
+ObjectDesc Content::ReadObject(const json& j, const std::string& file,
+                               const std::string& parentPath) {
     if (!j.is_object()) {
         throw ContentError(file, parentPath, "", "expected an object");
     }
@@ -301,7 +306,8 @@ ObjectDesc Content::ReadObject(const json& j, const std::string& file, const std
     }
     if (auto it = j.find("template"); it != j.end()) {
         if (!it->is_string()) {
-            throw ContentError(file, ChildPath(parentPath, name), "template", "expected a template path");
+            throw ContentError(file, ChildPath(parentPath, name), "template",
+                               "expected a template path");
         }
         const std::string templatePath = it->get<std::string>();
         if (!std::filesystem::exists(FileOf(templatePath))) {
@@ -337,7 +343,8 @@ ObjectDesc Content::ReadObject(const json& j, const std::string& file, const std
         } else if (key == "layer") {
             const int layer = value.is_string() ? LayerIndex(value.get<std::string>()) : -1;
             if (layer < 0) {
-                throw ContentError(file, d.path, key, fmt::format("unknown layer {}", value.dump()));
+                throw ContentError(file, d.path, key,
+                                   fmt::format("unknown layer {}", value.dump()));
             }
             d.layer = layer;
             d.hasLayer = true;
@@ -372,8 +379,8 @@ ObjectDesc Content::ReadObject(const json& j, const std::string& file, const std
     return d;
 }
 
-BehaviourDesc Content::ReadBehaviour(const json& j, const std::string& file, const std::string& path,
-                                     size_t index) {
+BehaviourDesc Content::ReadBehaviour(const json& j, const std::string& file,
+                                     const std::string& path, size_t index) {
     const std::string where = fmt::format("behaviours[{}]", index);
     if (!j.is_object()) {
         throw ContentError(file, path, where, "expected an object with a \"type\"");
@@ -386,7 +393,8 @@ BehaviourDesc Content::ReadBehaviour(const json& j, const std::string& file, con
     const std::string typeName = typeIt->get<std::string>();
     b.type = TypeRegistry::Global().Find(typeName);
     if (!b.type) {
-        throw ContentError(file, path, "type", fmt::format("unknown behaviour type \"{}\"", typeName));
+        throw ContentError(file, path, "type",
+                           fmt::format("unknown behaviour type \"{}\"", typeName));
     }
     for (const auto& [key, value] : j.items()) {
         if (key == "type") {

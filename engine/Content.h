@@ -46,7 +46,7 @@ struct BehaviourDesc {
 
 // One object of a template or scene as read and checked from its file.
 struct ObjectDesc {
-    std::string path;  // within its document, for messages
+    std::string path;                     // within its document, for messages
     const Template* prototype = nullptr;  // set when the object is an instance of a template
     std::optional<std::string> name;
     std::string tag = "Untagged";
@@ -103,7 +103,8 @@ public:
 
 private:
     nlohmann::json Parse(const std::string& file) const;
-    ObjectDesc ReadObject(const nlohmann::json& j, const std::string& file, const std::string& path);
+    ObjectDesc ReadObject(const nlohmann::json& j, const std::string& file,
+                          const std::string& path);
     BehaviourDesc ReadBehaviour(const nlohmann::json& j, const std::string& file,
                                 const std::string& path, size_t index);
     void CheckFields(ObjectDesc& desc, const std::string& file, const ObjectDesc* templateRoot,
@@ -116,7 +117,8 @@ private:
     std::vector<std::string> tags_;
     std::map<std::string, std::unique_ptr<Template>, std::less<>> templates_;
     std::map<std::string, std::unique_ptr<SceneDesc>, std::less<>> sceneCache_;
-    std::vector<std::string> loading_;  // templates being read, to catch a template that contains itself
+    std::vector<std::string>
+        loading_;  // templates being read, to catch a template that contains itself
 };
 
 // The world-space box of the rendered shape of a template's object (childPath below its root,

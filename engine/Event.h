@@ -30,7 +30,8 @@ public:
     }
     template <auto Method, typename T>
     bool IsSubscribed(T* obj) const {
-        return Find([&](const Handler& h) { return h.target == obj && h.thunk == &Thunk<Method, T>; });
+        return Find(
+            [&](const Handler& h) { return h.target == obj && h.thunk == &Thunk<Method, T>; });
     }
 
     // A free handler; keep the token to remove it.

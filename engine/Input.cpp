@@ -6,11 +6,19 @@ namespace engine {
 namespace {
 
 constexpr std::array<std::string_view, static_cast<size_t>(Key::Count)> kKeyNames{
-    "Unknown", "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O", "P",
-    "Q", "R", "S", "T", "U", "V", "W", "X", "Y", "Z", "0", "1", "2", "3", "4", "5", "6", "7", "8",
-    "9", "Space", "Enter", "Escape", "Tab", "Backspace", "Left", "Right", "Up", "Down",
-    "LeftShift", "RightShift", "LeftControl", "RightControl", "F1", "F2", "F3", "F4", "F5", "F6",
-    "F7", "F8", "F9", "F10", "F11", "F12"};
+    "Unknown", "A",         "B",          "C",           "D",
+    "E",       "F",         "G",          "H",           "I",
+    "J",       "K",         "L",          "M",           "N",
+    "O",       "P",         "Q",          "R",           "S",
+    "T",       "U",         "V",          "W",           "X",
+    "Y",       "Z",         "0",          "1",           "2",
+    "3",       "4",         "5",          "6",           "7",
+    "8",       "9",         "Space",      "Enter",       "Escape",
+    "Tab",     "Backspace", "Left",       "Right",       "Up",
+    "Down",    "LeftShift", "RightShift", "LeftControl", "RightControl",
+    "F1",      "F2",        "F3",         "F4",          "F5",
+    "F6",      "F7",        "F8",         "F9",          "F10",
+    "F11",     "F12"};
 
 }  // namespace
 
@@ -23,7 +31,9 @@ Key KeyFromName(std::string_view name) {
     return Key::Unknown;
 }
 
-std::string_view KeyName(Key key) { return kKeyNames[static_cast<size_t>(key)]; }
+std::string_view KeyName(Key key) {
+    return kKeyNames[static_cast<size_t>(key)];
+}
 
 void Input::TapKey(Key key) {
     SetKey(key, true);

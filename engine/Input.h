@@ -11,12 +11,67 @@ namespace engine {
 
 enum class Key {
     Unknown,
-    A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
-    Num0, Num1, Num2, Num3, Num4, Num5, Num6, Num7, Num8, Num9,
-    Space, Enter, Escape, Tab, Backspace,
-    Left, Right, Up, Down,
-    LeftShift, RightShift, LeftControl, RightControl,
-    F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
+    A,
+    B,
+    C,
+    D,
+    E,
+    F,
+    G,
+    H,
+    I,
+    J,
+    K,
+    L,
+    M,
+    N,
+    O,
+    P,
+    Q,
+    R,
+    S,
+    T,
+    U,
+    V,
+    W,
+    X,
+    Y,
+    Z,
+    Num0,
+    Num1,
+    Num2,
+    Num3,
+    Num4,
+    Num5,
+    Num6,
+    Num7,
+    Num8,
+    Num9,
+    Space,
+    Enter,
+    Escape,
+    Tab,
+    Backspace,
+    Left,
+    Right,
+    Up,
+    Down,
+    LeftShift,
+    RightShift,
+    LeftControl,
+    RightControl,
+    F1,
+    F2,
+    F3,
+    F4,
+    F5,
+    F6,
+    F7,
+    F8,
+    F9,
+    F10,
+    F11,
+    F12,
     Count
 };
 
@@ -43,11 +98,19 @@ public:
 
     // Reading, during a frame.
     bool GetKey(Key key) const { return current_.keys[Index(key)]; }
-    bool GetKeyDown(Key key) const { return current_.keys[Index(key)] && !previous_.keys[Index(key)]; }
-    bool GetKeyUp(Key key) const { return !current_.keys[Index(key)] && previous_.keys[Index(key)]; }
+    bool GetKeyDown(Key key) const {
+        return current_.keys[Index(key)] && !previous_.keys[Index(key)];
+    }
+    bool GetKeyUp(Key key) const {
+        return !current_.keys[Index(key)] && previous_.keys[Index(key)];
+    }
     bool GetMouseButton(int button) const { return current_.mouse[button]; }
-    bool GetMouseButtonDown(int button) const { return current_.mouse[button] && !previous_.mouse[button]; }
-    bool GetMouseButtonUp(int button) const { return !current_.mouse[button] && previous_.mouse[button]; }
+    bool GetMouseButtonDown(int button) const {
+        return current_.mouse[button] && !previous_.mouse[button];
+    }
+    bool GetMouseButtonUp(int button) const {
+        return !current_.mouse[button] && previous_.mouse[button];
+    }
     Vec2 mousePosition() const { return current_.mousePosition; }
     const std::vector<Touch>& touches() const { return current_.touches; }
     int touchCount() const { return static_cast<int>(current_.touches.size()); }

@@ -11,7 +11,9 @@ using Vec3 = glm::vec3;
 using Quat = glm::quat;
 using Mat4 = glm::mat4;
 
-inline Quat IdentityRotation() { return Quat(1.0f, 0.0f, 0.0f, 0.0f); }
+inline Quat IdentityRotation() {
+    return Quat(1.0f, 0.0f, 0.0f, 0.0f);
+}
 
 // Rotation from angles in degrees about x, then y, then z applied as z, x, y (the usual
 // order for a car's yaw and a wheel's roll).

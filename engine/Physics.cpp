@@ -29,8 +29,12 @@ void BoxCollider::OnDisable() {
     physics.collidersChanged_ = true;
 }
 
-void Body::OnEnable() { world().physics().bodies_.push_back(this); }
-void Body::OnDisable() { std::erase(world().physics().bodies_, this); }
+void Body::OnEnable() {
+    world().physics().bodies_.push_back(this);
+}
+void Body::OnDisable() {
+    std::erase(world().physics().bodies_, this);
+}
 
 void LayerMatrix::Set(int a, int b, bool touch) {
     const uint32_t bitB = 1u << b, bitA = 1u << a;

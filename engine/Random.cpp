@@ -28,11 +28,15 @@ State& Global() {
     return state;
 }
 
-uint64_t Rotl(uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
+uint64_t Rotl(uint64_t x, int k) {
+    return (x << k) | (x >> (64 - k));
+}
 
 }  // namespace
 
-void Random::Seed(uint64_t seed) { Global() = MakeState(seed); }
+void Random::Seed(uint64_t seed) {
+    Global() = MakeState(seed);
+}
 
 uint64_t Random::Next() {
     auto& s = Global().s;
@@ -67,6 +71,8 @@ float Random::Value() {
     return static_cast<float>(bits) / static_cast<float>((1u << 24) - 1);
 }
 
-float Random::Range(float min, float max) { return min + (max - min) * Value(); }
+float Random::Range(float min, float max) {
+    return min + (max - min) * Value();
+}
 
 }  // namespace engine

@@ -55,7 +55,8 @@ public:
     Ref(T* target) { Reset(target); }
     Ref(const Ref& other) : target_(other.target_), life_(other.life_) { Tracked::Retain(life_); }
     Ref(Ref&& other) noexcept
-        : target_(std::exchange(other.target_, nullptr)), life_(std::exchange(other.life_, nullptr)) {}
+        : target_(std::exchange(other.target_, nullptr)),
+          life_(std::exchange(other.life_, nullptr)) {}
     template <typename U, typename = std::enable_if_t<std::is_convertible_v<U*, T*>>>
     Ref(const Ref<U>& other) : Ref(other.get()) {}
     ~Ref() { Tracked::Release(life_); }
@@ -109,7 +110,8 @@ private:
 // Removes the first reference to `item` from a list, whether or not it still lives.
 template <typename T>
 void EraseRef(std::vector<Ref<T>>& list, const T* item) {
-    auto it = std::find_if(list.begin(), list.end(), [item](const Ref<T>& r) { return r.SameAs(item); });
+    auto it =
+        std::find_if(list.begin(), list.end(), [item](const Ref<T>& r) { return r.SameAs(item); });
     if (it != list.end()) {
         list.erase(it);
     }

@@ -101,7 +101,9 @@ struct Routine::Awaiter {
     }
 };
 
-inline Routine::Awaiter operator co_await(Routine&& routine) { return Routine::Awaiter{std::move(routine)}; }
+inline Routine::Awaiter operator co_await(Routine&& routine) {
+    return Routine::Awaiter{std::move(routine)};
+}
 
 // Awaitables. The scheduler turns the relative wait into a wake-up time when the routine
 // suspends.
@@ -120,7 +122,9 @@ inline WaitAwaiter seconds(float t) {
 inline WaitAwaiter realSeconds(float t) {
     return {{RoutineWait::Kind::RealSeconds, static_cast<double>(t)}};
 }
-inline WaitAwaiter nextFrame() { return {{RoutineWait::Kind::NextFrame, 0.0}}; }
+inline WaitAwaiter nextFrame() {
+    return {{RoutineWait::Kind::NextFrame, 0.0}};
+}
 
 // Identifies a started routine so that it can be stopped; empty when none was started.
 class RoutineHandle {

@@ -65,9 +65,15 @@ void Scheduler::Run(Entry& e) {
     e.suspendedFrame = time_.frameCount;
     e.realTime = wait.kind == RoutineWait::Kind::RealSeconds;
     switch (wait.kind) {
-        case RoutineWait::Kind::NextFrame: e.wakeAt = 0.0; break;
-        case RoutineWait::Kind::GameSeconds: e.wakeAt = time_.time + wait.seconds; break;
-        case RoutineWait::Kind::RealSeconds: e.wakeAt = time_.unscaledTime + wait.seconds; break;
+        case RoutineWait::Kind::NextFrame:
+            e.wakeAt = 0.0;
+            break;
+        case RoutineWait::Kind::GameSeconds:
+            e.wakeAt = time_.time + wait.seconds;
+            break;
+        case RoutineWait::Kind::RealSeconds:
+            e.wakeAt = time_.unscaledTime + wait.seconds;
+            break;
     }
 }
 
@@ -109,7 +115,8 @@ void Scheduler::Resume() {
 }
 
 void Scheduler::Compact() {
-    std::erase_if(entries_, [](const std::unique_ptr<Entry>& e) { return e->finished && !e->running; });
+    std::erase_if(entries_,
+                  [](const std::unique_ptr<Entry>& e) { return e->finished && !e->running; });
 }
 
 void Scheduler::Stop(RoutineHandle handle) {
@@ -146,9 +153,8 @@ void Scheduler::StopNamed(const Behaviour& owner, std::string_view name) {
 }
 
 bool Scheduler::IsRunning(RoutineHandle handle) const {
-    return std::any_of(entries_.begin(), entries_.end(), [&](const auto& e) {
-        return e->id == handle.id() && !e->finished;
-    });
+    return std::any_of(entries_.begin(), entries_.end(),
+                       [&](const auto& e) { return e->id == handle.id() && !e->finished; });
 }
 
 bool Scheduler::IsRunningNamed(const Behaviour& owner, std::string_view name) const {

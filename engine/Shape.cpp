@@ -4,6 +4,8 @@
 
 namespace engine {
 
-Bounds Shape::bounds() const { return TransformBox(object().localToWorld(), center, size); }
+Bounds Shape::bounds() const {
+    return TransformBox(object().localToWorld(), center, size);
+}
 
 }  // namespace engine

@@ -9,16 +9,21 @@ namespace engine {
 
 float Evaluate(Ease ease, float t) {
     switch (ease) {
-        case Ease::Linear: return t;
-        case Ease::InQuad: return t * t;
-        case Ease::OutQuad: return 1.0f - (1.0f - t) * (1.0f - t);
-        case Ease::InOutQuad: return t < 0.5f ? 2 * t * t : 1.0f - 2 * (1.0f - t) * (1.0f - t);
+        case Ease::Linear:
+            return t;
+        case Ease::InQuad:
+            return t * t;
+        case Ease::OutQuad:
+            return 1.0f - (1.0f - t) * (1.0f - t);
+        case Ease::InOutQuad:
+            return t < 0.5f ? 2 * t * t : 1.0f - 2 * (1.0f - t) * (1.0f - t);
         case Ease::OutBack: {
             constexpr float c1 = 1.70158f, c3 = c1 + 1.0f;
             const float u = t - 1.0f;
             return 1.0f + c3 * u * u * u + c1 * u * u;
         }
-        case Ease::InOutSine: return 0.5f - 0.5f * std::cos(t * 3.14159265f);
+        case Ease::InOutSine:
+            return 0.5f - 0.5f * std::cos(t * 3.14159265f);
     }
     return t;
 }
@@ -34,7 +39,8 @@ float Punch(float t, int vibrato) {
 // what the traffic generator draws.
 Vec3 Jitter(float t, int vibrato) {
     const float phase = t * static_cast<float>(vibrato) * 6.2831853f;
-    return Vec3(std::sin(phase * 1.0f), std::sin(phase * 1.37f + 1.1f), std::sin(phase * 0.73f + 2.3f));
+    return Vec3(std::sin(phase * 1.0f), std::sin(phase * 1.37f + 1.1f),
+                std::sin(phase * 0.73f + 2.3f));
 }
 
 }  // namespace
@@ -72,12 +78,19 @@ void TweenAnimator::Rewind(size_t i) {
     switch (tweens[i].kind) {
         case TweenKind::Move:
         case TweenKind::PunchPosition:
-        case TweenKind::Shake: o.SetLocalPosition(s.startPosition); break;
+        case TweenKind::Shake:
+            o.SetLocalPosition(s.startPosition);
+            break;
         case TweenKind::Rotate:
-        case TweenKind::PunchRotation: o.SetLocalRotation(s.startRotation); break;
+        case TweenKind::PunchRotation:
+            o.SetLocalRotation(s.startRotation);
+            break;
         case TweenKind::Scale:
-        case TweenKind::PunchScale: o.SetLocalScale(s.startScale); break;
-        case TweenKind::Spin: break;
+        case TweenKind::PunchScale:
+            o.SetLocalScale(s.startScale);
+            break;
+        case TweenKind::Spin:
+            break;
     }
 }
 
@@ -170,20 +183,29 @@ void TweenAnimator::Apply(size_t i, float t) {
     Object& o = object();
     const float e = Evaluate(tw.ease, t);
     switch (tw.kind) {
-        case TweenKind::Move: o.SetLocalPosition(s.startPosition + tw.amount * e); break;
-        case TweenKind::Rotate: o.SetLocalRotation(s.startRotation * EulerDegrees(tw.amount * e)); break;
-        case TweenKind::Scale: o.SetLocalScale(s.startScale + tw.amount * e); break;
+        case TweenKind::Move:
+            o.SetLocalPosition(s.startPosition + tw.amount * e);
+            break;
+        case TweenKind::Rotate:
+            o.SetLocalRotation(s.startRotation * EulerDegrees(tw.amount * e));
+            break;
+        case TweenKind::Scale:
+            o.SetLocalScale(s.startScale + tw.amount * e);
+            break;
         case TweenKind::PunchPosition:
             o.SetLocalPosition(s.startPosition + tw.amount * Punch(t, tw.vibrato));
             break;
-        case TweenKind::PunchScale: o.SetLocalScale(s.startScale + tw.amount * Punch(t, tw.vibrato)); break;
+        case TweenKind::PunchScale:
+            o.SetLocalScale(s.startScale + tw.amount * Punch(t, tw.vibrato));
+            break;
         case TweenKind::PunchRotation:
             o.SetLocalRotation(s.startRotation * EulerDegrees(tw.amount * Punch(t, tw.vibrato)));
             break;
         case TweenKind::Shake:
             o.SetLocalPosition(s.startPosition + tw.amount * Jitter(t, tw.vibrato) * (1.0f - t));
             break;
-        case TweenKind::Spin: break;
+        case TweenKind::Spin:
+            break;
     }
 }
 

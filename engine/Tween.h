@@ -16,8 +16,8 @@ enum class TweenKind {
     PunchPosition,  // out by `amount` and back, shaking less and less
     PunchScale,
     PunchRotation,
-    Shake,          // jitter of up to `amount` that fades out
-    Spin,           // `amount` degrees per second, for as long as it plays; restarting never rewinds it
+    Shake,  // jitter of up to `amount` that fades out
+    Spin,   // `amount` degrees per second, for as long as it plays; restarting never rewinds it
 };
 
 enum class Ease { Linear, InQuad, OutQuad, InOutQuad, OutBack, InOutSine };
@@ -30,9 +30,9 @@ struct Tween {
     float duration = 1.0f;
     float delay = 0.0f;
     Ease ease = Ease::OutQuad;
-    int loops = 1;     // -1 repeats for ever
-    bool yoyo = false; // every other loop plays backwards
-    int vibrato = 10;  // oscillations of the punches and shakes
+    int loops = 1;      // -1 repeats for ever
+    bool yoyo = false;  // every other loop plays backwards
+    int vibrato = 10;   // oscillations of the punches and shakes
     bool autoPlay = false;
 };
 

@@ -150,7 +150,9 @@ size_t ArraySize(const json& v, ReadContext& ctx) {
     return v.size();
 }
 
-const json& ArrayItem(const json& v, size_t i) { return v[i]; }
+const json& ArrayItem(const json& v, size_t i) {
+    return v[i];
+}
 
 }  // namespace detail
 
@@ -171,7 +173,8 @@ void FieldReader<SceneCall>::Read(SceneCall& out, const json& v, ReadContext& ct
     const std::string methodName = detail::ReadString(v.value("method", json()), ctx);
     out.method = out.type->FindMethod(methodName);
     if (!out.method) {
-        ctx.Fail(fmt::format("{} has no operation \"{}\" that content can call", typeName, methodName));
+        ctx.Fail(
+            fmt::format("{} has no operation \"{}\" that content can call", typeName, methodName));
     }
     out.hasArgument = v.contains("argument");
     if (out.hasArgument) {
@@ -198,9 +201,12 @@ void FieldReader<Color>::Read(Color& out, const json& v, ReadContext& ctx) {
         const std::string s = v.get<std::string>();
         unsigned r = 0, g = 0, b = 0, a = 255;
         const bool ok = (s.size() == 7 || s.size() == 9) && s[0] == '#' &&
-                        std::all_of(s.begin() + 1, s.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+                        std::all_of(s.begin() + 1, s.end(), [](char c) {
+                            return std::isxdigit(static_cast<unsigned char>(c));
+                        });
         if (!ok) {
-            ctx.Fail(fmt::format("expected a colour \"#rrggbb\" or \"#rrggbbaa\", found {}", v.dump()));
+            ctx.Fail(
+                fmt::format("expected a colour \"#rrggbb\" or \"#rrggbbaa\", found {}", v.dump()));
         }
         r = std::stoul(s.substr(1, 2), nullptr, 16);
         g = std::stoul(s.substr(3, 2), nullptr, 16);

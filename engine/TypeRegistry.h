@@ -96,12 +96,11 @@ public:
 
     // The member may belong to a base class of T.
     template <typename M, typename C>
-        requires std::is_base_of_v<C, T>
-    TypeBuilder& Field(std::string name, M C::*member) {
-        info_.fields.push_back({std::move(name), [member](Behaviour& b, const nlohmann::json& v,
-                                                          ReadContext& ctx) {
-                                    FieldReader<M>::Read(static_cast<T&>(b).*member, v, ctx);
-                                }});
+    requires std::is_base_of_v<C, T> TypeBuilder& Field(std::string name, M C::*member) {
+        info_.fields.push_back(
+            {std::move(name), [member](Behaviour& b, const nlohmann::json& v, ReadContext& ctx) {
+                 FieldReader<M>::Read(static_cast<T&>(b).*member, v, ctx);
+             }});
         return *this;
     }
 
@@ -150,7 +149,8 @@ double ReadNumber(const nlohmann::json& v, ReadContext& ctx);
 long long ReadInteger(const nlohmann::json& v, ReadContext& ctx);
 bool ReadBool(const nlohmann::json& v, ReadContext& ctx);
 std::string ReadString(const nlohmann::json& v, ReadContext& ctx);
-void ReadFloats(const nlohmann::json& v, ReadContext& ctx, float* out, size_t minCount, size_t maxCount);
+void ReadFloats(const nlohmann::json& v, ReadContext& ctx, float* out, size_t minCount,
+                size_t maxCount);
 // A reference path, or empty for null.
 std::string ReadPath(const nlohmann::json& v, ReadContext& ctx);
 TemplateRef ReadTemplate(const nlohmann::json& v, ReadContext& ctx);
@@ -160,7 +160,9 @@ const nlohmann::json& ArrayItem(const nlohmann::json& v, size_t i);
 
 template <>
 struct FieldReader<bool> {
-    static void Read(bool& out, const nlohmann::json& v, ReadContext& ctx) { out = detail::ReadBool(v, ctx); }
+    static void Read(bool& out, const nlohmann::json& v, ReadContext& ctx) {
+        out = detail::ReadBool(v, ctx);
+    }
 };
 template <>
 struct FieldReader<int> {
@@ -210,7 +212,7 @@ struct FieldReader<SceneCall> {
 };
 
 template <typename E>
-    requires std::is_enum_v<E>
+requires std::is_enum_v<E>
 struct FieldReader<E> {
     static void Read(E& out, const nlohmann::json& v, ReadContext& ctx) {
         const std::string name = detail::ReadString(v, ctx);

@@ -20,7 +20,11 @@ std::tm WallClock::LocalNow() {
     return local;
 }
 
-void WallClock::Fix(const std::tm& time) { Fixed() = time; }
-void WallClock::Release() { Fixed().reset(); }
+void WallClock::Fix(const std::tm& time) {
+    Fixed() = time;
+}
+void WallClock::Release() {
+    Fixed().reset();
+}
 
 }  // namespace engine

@@ -35,7 +35,9 @@ World::~World() {
     std::erase(LiveWorlds(), this);
 }
 
-World* World::Current() { return LiveWorlds().empty() ? nullptr : LiveWorlds().back(); }
+World* World::Current() {
+    return LiveWorlds().empty() ? nullptr : LiveWorlds().back();
+}
 
 void World::AddActionAsset(InputActionAsset* asset) {
     if (std::find(actionAssets_.begin(), actionAssets_.end(), asset) == actionAssets_.end()) {
@@ -43,7 +45,9 @@ void World::AddActionAsset(InputActionAsset* asset) {
     }
 }
 
-void World::RemoveActionAsset(InputActionAsset* asset) { std::erase(actionAssets_, asset); }
+void World::RemoveActionAsset(InputActionAsset* asset) {
+    std::erase(actionAssets_, asset);
+}
 
 void World::SetPreferences(Preferences* preferences) {
     preferences_ = preferences ? preferences : ownPreferences_.get();
@@ -342,16 +346,22 @@ Object* World::Find(std::string_view nameOrPath) const {
 
 // ---- Scenes ----
 
-int World::sceneCount() const { return content_ ? content_->sceneCount() : 0; }
+int World::sceneCount() const {
+    return content_ ? content_->sceneCount() : 0;
+}
 
 void World::LoadScene(int buildIndex) {
     content().CheckSceneIndex(buildIndex);
     pendingScene_ = buildIndex;
 }
 
-void World::LoadSceneNow(int buildIndex) { DoLoadScene(content().Scene(buildIndex), buildIndex); }
+void World::LoadSceneNow(int buildIndex) {
+    DoLoadScene(content().Scene(buildIndex), buildIndex);
+}
 
-void World::LoadSceneNow(const SceneDesc& scene) { DoLoadScene(scene, -1); }
+void World::LoadSceneNow(const SceneDesc& scene) {
+    DoLoadScene(scene, -1);
+}
 
 void World::DoLoadScene(const SceneDesc& scene, int buildIndex) {
     for (size_t i = 0; i < roots_.size();) {

@@ -2,7 +2,9 @@
 
 #include "engine/World.h"
 
-void CentralTarget::Start() { playerCarNode = world().Find("Player"); }
+void CentralTarget::Start() {
+    playerCarNode = world().Find("Player");
+}
 
 void CentralTarget::Update() {
     if (!playerCarNode) {

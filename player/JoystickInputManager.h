@@ -8,7 +8,9 @@ class JoystickInputManager : public engine::OnScreenControlsHandler {
 public:
     engine::Event<engine::Vec2> joystickMovement;
 
-    void FollowerJoystickMovement(engine::Vec2 movement) override { joystickMovement.Raise(movement); }
+    void FollowerJoystickMovement(engine::Vec2 movement) override {
+        joystickMovement.Raise(movement);
+    }
     // Swipes reach the game through the touch action set only.
     void SwipeMovement(engine::Vec2) override {}
 };

@@ -86,7 +86,8 @@ void PlayerController::CollisionHandler(engine::BoxCollider* other, float deltaX
     ManageDestructions();
 }
 
-void PlayerController::RoadObjectInflenceHandler(RoadObject* roadObject, engine::BoxCollider& other) {
+void PlayerController::RoadObjectInflenceHandler(RoadObject* roadObject,
+                                                 engine::BoxCollider& other) {
     if (!roadObject) {
         return;
     }
@@ -111,7 +112,8 @@ void PlayerController::EquipWeapon(WeaponBox& weaponBox) {
         return;
     }
     engine::Object* socket = weaponSocket ? weaponSocket.get() : &object();
-    currentWeapon = world().Instantiate(*prototype, socket->position(), socket->rotation(), &object());
+    currentWeapon =
+        world().Instantiate(*prototype, socket->position(), socket->rotation(), &object());
     PlayFeedback();
     if (uICamera) {
         if (auto* fire = uICamera->Get<UIInputController>()) {
@@ -151,7 +153,9 @@ void PlayerController::Injure() {
     ManageDestructions();
 }
 
-void PlayerController::Heal() { ManageDestructions(); }
+void PlayerController::Heal() {
+    ManageDestructions();
+}
 
 void PlayerController::ManageDestructions() {
     GameManager* gm = GameManager::Instance();
@@ -178,6 +182,7 @@ void PlayerController::ManageDestructions() {
             show(destructionEffect02, true);
             show(destructionEffect03, true);
             break;
-        default: break;
+        default:
+            break;
     }
 }

@@ -124,7 +124,8 @@ void PlayerController::Update() {
     if (!isMoving && inputMethod == InputMethod::Swipe && centralTarget) {
         rotateTowards = centralTarget->position() - object().position();
         if (glm::length(rotateTowards) > 1e-6f) {
-            const engine::Quat facing = glm::quatLookAtLH(glm::normalize(rotateTowards), engine::Vec3(0, 1, 0));
+            const engine::Quat facing =
+                glm::quatLookAtLH(glm::normalize(rotateTowards), engine::Vec3(0, 1, 0));
             const float t = std::clamp(world().time().deltaTime * 12.0f, 0.0f, 1.0f);
             object().SetRotation(glm::slerp(object().rotation(), facing, t));
         }

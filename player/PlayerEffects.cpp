@@ -15,11 +15,17 @@ void Play(Sound sound) {
 
 }  // namespace
 
-void PlayerController::FreezeControl(float freezeTime) { StartRoutine(FreezeControlRoutine(freezeTime)); }
+void PlayerController::FreezeControl(float freezeTime) {
+    StartRoutine(FreezeControlRoutine(freezeTime));
+}
 
-void PlayerController::ShowSafeAura() { StartRoutine(SafeAuraRoutine()); }
+void PlayerController::ShowSafeAura() {
+    StartRoutine(SafeAuraRoutine());
+}
 
-void PlayerController::FreezeTime(float duration) { StartRoutine(FreezeTimeRoutine(duration)); }
+void PlayerController::FreezeTime(float duration) {
+    StartRoutine(FreezeTimeRoutine(duration));
+}
 
 void PlayerController::AnimateVictory(std::function<void()> callback) {
     interactable = false;
@@ -63,7 +69,8 @@ engine::Routine PlayerController::SideCollisionRoutine(engine::Vec3 colliderPosi
         co_return;
     }
     const auto* volume = object().Get<engine::BoxCollider>();
-    const double width = volume ? static_cast<double>(volume->size.x * object().localScale().x) : 0.0;
+    const double width =
+        volume ? static_cast<double>(volume->size.x * object().localScale().x) : 0.0;
     const double offset = std::abs(static_cast<double>(colliderPosition.x - object().position().x));
     if (width / 2.5 > offset) {
         co_return;  // a contact close to the centre line pushes nothing
@@ -118,7 +125,8 @@ engine::Routine PlayerController::VictoryRoutine(std::function<void()> callback)
         if (GameManager* gm = GameManager::Instance()) {
             gm->SetGlobalSpeedMultiplier(gm->GlobalSpeedMultiplier() - 0.5f / divider);
         }
-        object().SetLocalRotation(engine::EulerDegrees({0.0f, 10.0f * static_cast<float>(i), 0.0f}));
+        object().SetLocalRotation(
+            engine::EulerDegrees({0.0f, 10.0f * static_cast<float>(i), 0.0f}));
         co_await engine::seconds(0.2f);
     }
     if (confetiRain) {

@@ -101,8 +101,10 @@ PlayerInput::PlayerInput(engine::World& world) {
     asset_ = engine::InputActionAsset::FromJson(Document(), world);
     m_PlayerMovement = asset_->FindActionMap("PlayerMovement", true);
     m_PlayerMovement_MoveLeft = m_PlayerMovement->FindAction("MoveLeft", true);
-    m_PlayerMovement_PrimaryFingerPosition = m_PlayerMovement->FindAction("PrimaryFingerPosition", true);
-    m_PlayerMovement_PrimaryTouchContact = m_PlayerMovement->FindAction("PrimaryTouchContact", true);
+    m_PlayerMovement_PrimaryFingerPosition =
+        m_PlayerMovement->FindAction("PrimaryFingerPosition", true);
+    m_PlayerMovement_PrimaryTouchContact =
+        m_PlayerMovement->FindAction("PrimaryTouchContact", true);
 }
 
 PlayerInput::~PlayerInput() = default;
@@ -116,7 +118,8 @@ const engine::InputControlScheme& PlayerInput::PlayerScheme() {
 
 void PlayerInput::PlayerMovementActions::SetCallbacks(IPlayerMovementActions* instance) const {
     PlayerInput& w = *m_Wrapper;
-    engine::InputAction* actions[3] = {w.m_PlayerMovement_MoveLeft, w.m_PlayerMovement_PrimaryFingerPosition,
+    engine::InputAction* actions[3] = {w.m_PlayerMovement_MoveLeft,
+                                       w.m_PlayerMovement_PrimaryFingerPosition,
                                        w.m_PlayerMovement_PrimaryTouchContact};
     if (w.m_PlayerMovementActionsCallbackInterface) {
         for (int a = 0; a < 3; ++a) {
@@ -134,7 +137,9 @@ void PlayerInput::PlayerMovementActions::SetCallbacks(IPlayerMovementActions* in
                                  &IPlayerMovementActions::OnPrimaryFingerPosition,
                                  &IPlayerMovementActions::OnPrimaryTouchContact};
     for (int a = 0; a < 3; ++a) {
-        auto call = [instance, h = handlers[a]](const engine::InputActionContext& c) { (instance->*h)(c); };
+        auto call = [instance, h = handlers[a]](const engine::InputActionContext& c) {
+            (instance->*h)(c);
+        };
         w.callbackTokens_[a * 3] = actions[a]->started.Subscribe(call);
         w.callbackTokens_[a * 3 + 1] = actions[a]->performed.Subscribe(call);
         w.callbackTokens_[a * 3 + 2] = actions[a]->canceled.Subscribe(call);

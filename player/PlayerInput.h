@@ -51,7 +51,8 @@ public:
     void Dispose() { asset_.reset(); }
     void Enable() { asset_->Enable(); }
     void Disable() { asset_->Disable(); }
-    engine::InputAction* FindAction(std::string_view actionNameOrId, bool throwIfNotFound = false) const {
+    engine::InputAction* FindAction(std::string_view actionNameOrId,
+                                    bool throwIfNotFound = false) const {
         return asset_->FindAction(actionNameOrId, throwIfNotFound);
     }
     PlayerMovementActions PlayerMovement() { return PlayerMovementActions{this}; }

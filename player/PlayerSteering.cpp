@@ -11,7 +11,9 @@ namespace {
 
 constexpr float kRoadHalfWidth = 13.0f;
 
-engine::Quat Yaw(float degrees) { return engine::EulerDegrees({0.0f, degrees, 0.0f}); }
+engine::Quat Yaw(float degrees) {
+    return engine::EulerDegrees({0.0f, degrees, 0.0f});
+}
 
 }  // namespace
 
@@ -21,8 +23,9 @@ void PlayerController::ClampToRoad() {
 }
 
 engine::Vec2 PlayerController::FingerPosition() const {
-    return inputManager ? inputManager->controls().PlayerMovement().PrimaryFingerPosition().ReadVector2()
-                        : engine::Vec2(0.0f);
+    return inputManager
+               ? inputManager->controls().PlayerMovement().PrimaryFingerPosition().ReadVector2()
+               : engine::Vec2(0.0f);
 }
 
 // Without a sensor (the desktop), the arrow keys or a gamepad's stick tilt the device.
@@ -84,7 +87,8 @@ engine::Routine PlayerController::MovePlayer(engine::Vec2) {
             if (d.x * d.x + d.y * d.y >= 1e-10f) {
                 const float m = gameManager ? gameManager->GlobalSpeedMultiplier() : 1.0f;
                 const engine::Vec2 step = -d * world().time().deltaTime * swipeMovementSpeed * m;
-                object().SetPosition(object().position() + object().right() * step.x + object().up() * step.y);
+                object().SetPosition(object().position() + object().right() * step.x +
+                                     object().up() * step.y);
                 RotatePlayer(d);
                 ClampToRoad();
             }
@@ -99,7 +103,9 @@ void PlayerController::OnJoystickInput(engine::Vec2 movement) {
     }
     if (hasControl) {
         const float m = gameManager->GlobalSpeedMultiplier();
-        const float dx = movement.x * (world().time().deltaTime * joystickMovementSpeed * m * skidMultiplier + skidTerm);
+        const float dx =
+            movement.x *
+            (world().time().deltaTime * joystickMovementSpeed * m * skidMultiplier + skidTerm);
         object().SetPosition(object().position() + object().right() * dx);
         RotatePlayerByJoystick({dx, 0.0f});
     }
@@ -149,7 +155,8 @@ void PlayerController::RotateWheels(float speed) {
         return;
     }
     const engine::Quat spin = engine::EulerDegrees({world().time().deltaTime * speed, 0.0f, 0.0f});
-    for (engine::ObjectRef* wheel : {&frontLeftWheel, &frontRightWheel, &rearLeftWheel, &rearRightWheel}) {
+    for (engine::ObjectRef* wheel :
+         {&frontLeftWheel, &frontRightWheel, &rearLeftWheel, &rearRightWheel}) {
         if (*wheel) {
             (*wheel)->SetLocalRotation((*wheel)->localRotation() * spin);
         }

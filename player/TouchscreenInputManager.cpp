@@ -13,7 +13,9 @@ void TouchscreenInputManager::OnEnable() {
     world().input().SetTouchSimulation(true);
 }
 
-void TouchscreenInputManager::OnDisable() { controls_->Disable(); }
+void TouchscreenInputManager::OnDisable() {
+    controls_->Disable();
+}
 
 void TouchscreenInputManager::Start() {
     engine::InputAction& contact = controls_->PlayerMovement().PrimaryTouchContact();
@@ -53,4 +55,6 @@ void TouchscreenInputManager::EndTouchPrimary(const engine::InputActionContext& 
     OnEndTouch.Raise(FingerWorldPosition(), static_cast<float>(context.time));
 }
 
-engine::Vec2 TouchscreenInputManager::PrimaryPosition() const { return FingerWorldPosition(); }
+engine::Vec2 TouchscreenInputManager::PrimaryPosition() const {
+    return FingerWorldPosition();
+}

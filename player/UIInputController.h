@@ -20,5 +20,7 @@ public:
     void Start() override;
 
 private:
-    engine::Button* FireButton() const { return fireButton ? fireButton->Get<engine::Button>() : nullptr; }
+    engine::Button* FireButton() const {
+        return fireButton ? fireButton->Get<engine::Button>() : nullptr;
+    }
 };

@@ -15,7 +15,9 @@
 using Global::Log;
 
 namespace {
-float Now(const engine::World& world) { return static_cast<float>(world.time().time); }
+float Now(const engine::World& world) {
+    return static_cast<float>(world.time().time);
+}
 }  // namespace
 
 void GameManager::Awake() {
@@ -127,7 +129,8 @@ void GameManager::UpdateLevel() {
 float GameManager::SpeedByLevel(int level) {
     speed = minimumSpeed + (maximumSpeed - minimumSpeed) * static_cast<float>(level) /
                                static_cast<float>(maxLevel);
-    Log::MyFuchsiaLog(fmt::format("Level upgrade || CurrentLevel: {0} || Current Speed: {1}", level, speed));
+    Log::MyFuchsiaLog(
+        fmt::format("Level upgrade || CurrentLevel: {0} || Current Speed: {1}", level, speed));
     return speed;
 }
 
@@ -166,7 +169,9 @@ void GameManager::ChangePlayerModel() {
     }
 }
 
-void GameManager::SetBaseModel() { BuildPlayerModel(); }
+void GameManager::SetBaseModel() {
+    BuildPlayerModel();
+}
 
 void GameManager::ActivateContinueButton() {
     if (!firstContinued) {
@@ -229,12 +234,22 @@ void GameManager::RestartMap() {
     }
 }
 
-void GameManager::StartNextMap() { world().LoadScene(world().activeSceneBuildIndex() + 1); }
+void GameManager::StartNextMap() {
+    world().LoadScene(world().activeSceneBuildIndex() + 1);
+}
 
-void GameManager::OpenMainMenu() { world().LoadScene(0); }
+void GameManager::OpenMainMenu() {
+    world().LoadScene(0);
+}
 
-void GameManager::OpenAppstoreLink() { engine::Platform::OpenLink(appStoreLink); }
+void GameManager::OpenAppstoreLink() {
+    engine::Platform::OpenLink(appStoreLink);
+}
 
-void GameManager::StartTime() { world().time().timeScale = 1.0f; }
+void GameManager::StartTime() {
+    world().time().timeScale = 1.0f;
+}
 
-void GameManager::StopTime() { world().time().timeScale = 0.0f; }
+void GameManager::StopTime() {
+    world().time().timeScale = 0.0f;
+}

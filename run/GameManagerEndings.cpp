@@ -52,7 +52,8 @@ engine::Routine GameManager::GameOver(bool flag) {
 }
 
 engine::Routine GameManager::FadeRoutine(float duration) {
-    engine::Ref<engine::Image> image = gameOverScreen ? gameOverScreen->Get<engine::Image>() : nullptr;
+    engine::Ref<engine::Image> image =
+        gameOverScreen ? gameOverScreen->Get<engine::Image>() : nullptr;
     if (!image) {
         co_return;
     }
@@ -99,15 +100,15 @@ engine::Routine GameManager::RotationOnCollision(float time, float increment, in
     for (int i = 0; i < stepBoundary; ++i) {
         co_await engine::seconds(step);
         if (playerController) {
-            playerController->object().SetRotation(
-                playerController->object().rotation() * engine::EulerDegrees({0, increment, 0}));
+            playerController->object().SetRotation(playerController->object().rotation() *
+                                                   engine::EulerDegrees({0, increment, 0}));
         }
     }
     for (int i = 0; i < stepBoundary; ++i) {
         co_await engine::seconds(step);
         if (playerController) {
-            playerController->object().SetRotation(
-                playerController->object().rotation() * engine::EulerDegrees({0, -increment, 0}));
+            playerController->object().SetRotation(playerController->object().rotation() *
+                                                   engine::EulerDegrees({0, -increment, 0}));
         }
     }
 }

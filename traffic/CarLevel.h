@@ -13,7 +13,9 @@ enum class CarLevel { _2 = 0, _4, _8, _16, _32, _64, _128, _256, _512, _1024, _2
 inline constexpr int kCarLevels = 11;
 
 // The number a level shows: 2 for _2, 2048 for _2048.
-inline int CarNumber(CarLevel level) { return 2 << static_cast<int>(level); }
+inline int CarNumber(CarLevel level) {
+    return 2 << static_cast<int>(level);
+}
 
 template <>
 struct engine::EnumNames<CarLevel> {

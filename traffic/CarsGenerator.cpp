@@ -18,14 +18,17 @@ using Global::Log;
 namespace {
 
 constexpr std::array<const char*, kCarLevels> kCarTemplates{
-    "Prefabs/Cars/Car2",   "Prefabs/Cars/Car4",   "Prefabs/Cars/Car8",    "Prefabs/Cars/Car16",
-    "Prefabs/Cars/Car32",  "Prefabs/Cars/Car64",  "Prefabs/Cars/Car128",  "Prefabs/Cars/Car256",
+    "Prefabs/Cars/Car2",   "Prefabs/Cars/Car4",    "Prefabs/Cars/Car8",   "Prefabs/Cars/Car16",
+    "Prefabs/Cars/Car32",  "Prefabs/Cars/Car64",   "Prefabs/Cars/Car128", "Prefabs/Cars/Car256",
     "Prefabs/Cars/Car512", "Prefabs/Cars/Car1024", "Prefabs/Cars/Car2048"};
 
 // Integer quotient that gives 0 for a divisor of 0, as the band arithmetic expects.
-int Div(int a, int b) { return b == 0 ? 0 : a / b; }
-int Mod(int a, int b) { return b == 0 ? 0 : a % b; }
-
+int Div(int a, int b) {
+    return b == 0 ? 0 : a / b;
+}
+int Mod(int a, int b) {
+    return b == 0 ? 0 : a % b;
+}
 
 }  // namespace
 
@@ -90,7 +93,8 @@ void CarsGenerator::SetCarCount(int level, float density) {
     currentLevel = level;
     const float maxCars = static_cast<float>(maximumCars);
     const float a = baseCarPercent * maxCars;
-    const float b = ((static_cast<float>(level) * density) * maxCars) / static_cast<float>(MaxLevel());
+    const float b =
+        ((static_cast<float>(level) * density) * maxCars) / static_cast<float>(MaxLevel());
     carNumber4currentLevel = static_cast<int>(a + b * (1.0f - baseCarPercent));
 }
 
@@ -185,9 +189,10 @@ void CarsGenerator::InstantiateAllCars(int level, int number, Matrix& block) {
         if (Mod(c, targetCarRate) != 0) {
             TakeFromPoolOrInstantiate(level, block);
         } else {
-            const int top = generateForwardLevels
-                                ? std::min(currentLevel + static_cast<int>(generationMethod) + 1, maxLevel)
-                                : currentLevel + 1;
+            const int top =
+                generateForwardLevels
+                    ? std::min(currentLevel + static_cast<int>(generationMethod) + 1, maxLevel)
+                    : currentLevel + 1;
             for (int T = currentLevel; T < top; ++T) {
                 if (T < maxLevel) {
                     GenerateTargetCar(T, block);
@@ -205,7 +210,8 @@ void CarsGenerator::GenerateTargetCar(int carLevel, Matrix& block) {
         Log::MyGreenLog(fmt::format(" Instantiating target car of level:{0}", carLevel));
         TakeFromPoolOrInstantiate(carLevel, block);
     } else {
-        Log::MyGreenLog(fmt::format(" Target car not created this time. || ProbabilityInt: {0}", r));
+        Log::MyGreenLog(
+            fmt::format(" Target car not created this time. || ProbabilityInt: {0}", r));
     }
 }
 
@@ -244,7 +250,8 @@ NPCCar* CarsGenerator::TakeFromPoolOrInstantiate(int carLevel, Matrix& block) {
         if (!prototype) {
             return nullptr;
         }
-        engine::Object* instance = world().Instantiate(*prototype, position, engine::IdentityRotation());
+        engine::Object* instance =
+            world().Instantiate(*prototype, position, engine::IdentityRotation());
         car = instance->Get<NPCCar>();
         if (!car) {
             return nullptr;

@@ -17,7 +17,9 @@ void MoveToZ(engine::Object& object, float z) {
 
 }  // namespace
 
-void CarsGenerator::Update() { MoveField(currentSpeed); }
+void CarsGenerator::Update() {
+    MoveField(currentSpeed);
+}
 
 void CarsGenerator::SetTriggerPosition() {
     const float L = zMatrixOffset;
@@ -115,7 +117,9 @@ engine::Routine CarsGenerator::SlowAccelerationRoutine(float speed, float delay)
     }
 }
 
-void CarsGenerator::CarCollision(float collisionTime) { StartRoutine(CollisionRoutine(collisionTime)); }
+void CarsGenerator::CarCollision(float collisionTime) {
+    StartRoutine(CollisionRoutine(collisionTime));
+}
 
 engine::Routine CarsGenerator::CollisionRoutine(float delay) {
     MoveField(-3.0f);

@@ -43,7 +43,8 @@ void CarsGenerator::GeneratePickUps(Matrix& block, int placed, int budget,
         if (!prototype) {
             continue;
         }
-        engine::Object* instance = world().Instantiate(*prototype, position, engine::IdentityRotation());
+        engine::Object* instance =
+            world().Instantiate(*prototype, position, engine::IdentityRotation());
         if (Perk* perk = instance->Get<Perk>()) {
             perksList.emplace_back(perk);
             perk->onContact.Subscribe<&CarsGenerator::RoadObjectTriggerHandler>(this);
@@ -70,7 +71,8 @@ void CarsGenerator::GenerateObstacles(Matrix& block) {
         if (!prototype) {
             continue;
         }
-        engine::Object* instance = world().Instantiate(*prototype, position, engine::IdentityRotation());
+        engine::Object* instance =
+            world().Instantiate(*prototype, position, engine::IdentityRotation());
         if (Obstacle* obstacle = instance->Get<Obstacle>()) {
             obstacleList.emplace_back(obstacle);
             obstacle->onContact.Subscribe<&CarsGenerator::RoadObjectTriggerHandler>(this);

@@ -14,7 +14,8 @@ void Environement::Update() {
         return;
     }
     const engine::Vec3 p = object().position();
-    const float d = gameManager->Speed() * gameManager->GlobalSpeedMultiplier() * world().time().deltaTime;
+    const float d =
+        gameManager->Speed() * gameManager->GlobalSpeedMultiplier() * world().time().deltaTime;
     // Never more than a unit a frame, so a tile cannot jump over its recycling volume.
     const float step = d >= 1.0f ? 1.0f : d;
     object().SetPosition({p.x, p.y, p.z - step});

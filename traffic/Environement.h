@@ -17,7 +17,7 @@ public:
     float speed = 0.0f;  // not read: tiles move at the road's speed
     std::string triggerTag;
     engine::Vec3 direction{0.0f, 0.0f, -1.0f};  // not read: tiles always move along -z
-    float smoothFactor = 2.0f;                   // not read
+    float smoothFactor = 2.0f;                  // not read
 
     void Start() override;
     void Update() override;

@@ -3,7 +3,9 @@
 #include "engine/Object.h"
 #include "engine/World.h"
 
-void RoadObject::Awake() { tweenAnimator = object().Get<engine::TweenAnimator>(); }
+void RoadObject::Awake() {
+    tweenAnimator = object().Get<engine::TweenAnimator>();
+}
 
 void RoadObject::MoveForward(float speed) {
     engine::Vec3 p = object().position();
@@ -11,4 +13,6 @@ void RoadObject::MoveForward(float speed) {
     object().SetPosition(p);
 }
 
-void RoadObject::OnContact(engine::BoxCollider* other) { onContact.Raise(this, other); }
+void RoadObject::OnContact(engine::BoxCollider* other) {
+    onContact.Raise(this, other);
+}

@@ -61,6 +61,8 @@ void RegisterTrafficTypes(engine::TypeRegistry& registry) {
     AddRoadObject<OilObstacle>(registry, "OilObstacle");
     AddRoadObject<SpikeObstacle>(registry, "SpikeObstacle");
     AddRoadObject<Perk>(registry, "Perk");
-    AddRoadObject<SlowTimePerk>(registry, "SlowTimePerk").Field("duration", &SlowTimePerk::duration);
-    AddRoadObject<WeaponBox>(registry, "WeaponBox").Field("weaponTemplate", &WeaponBox::weaponTemplate);
+    AddRoadObject<SlowTimePerk>(registry, "SlowTimePerk")
+        .Field("duration", &SlowTimePerk::duration);
+    AddRoadObject<WeaponBox>(registry, "WeaponBox")
+        .Field("weaponTemplate", &WeaponBox::weaponTemplate);
 }

@@ -28,4 +28,6 @@ void Projectile::RunAfterEffect() {
     explode.Raise(this, effect);
 }
 
-void Projectile::DestroySelf() { world().Destroy(&object()); }
+void Projectile::DestroySelf() {
+    world().Destroy(&object());
+}

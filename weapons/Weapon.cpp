@@ -8,7 +8,9 @@
 #include "weapons/ProjectileController.h"
 
 namespace {
-float Now(const engine::World& world) { return static_cast<float>(world.time().time); }
+float Now(const engine::World& world) {
+    return static_cast<float>(world.time().time);
+}
 }  // namespace
 
 void Weapon::Start() {
@@ -18,7 +20,8 @@ void Weapon::Start() {
     uICamera = world().Find("UICamera");
     projectileController = ProjectileController::Instance();
     if (!projectileController) {
-        Global::Log::MyFuchsiaLog("projectile Controller is missing. Add Projectile Effect Controller To the Scene");
+        Global::Log::MyFuchsiaLog(
+            "projectile Controller is missing. Add Projectile Effect Controller To the Scene");
     }
     lastFireTime = Now(world());
 }

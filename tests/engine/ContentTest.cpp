@@ -64,9 +64,11 @@ TEST_F(ContentTest, TemplateInstanceGetsItsFieldsAndReferencesWithinItself) {
     EXPECT_EQ(linker->names, (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(linker->marker, &world.content().GetTemplate("Prefabs/Marker"));
     EXPECT_TRUE(linker->resolvedAtAwake) << "references must be resolved before creation steps";
-    EXPECT_EQ(linker->target.get(), a->Find("Cube")) << "a template's paths are relative to its root";
+    EXPECT_EQ(linker->target.get(), a->Find("Cube"))
+        << "a template's paths are relative to its root";
     EXPECT_EQ(linker->volume.get(), a->Get<BoxCollider>());
-    EXPECT_EQ(b->Get<Linker>()->target.get(), b->Find("Cube")) << "each instance refers to its own parts";
+    EXPECT_EQ(b->Get<Linker>()->target.get(), b->Find("Cube"))
+        << "each instance refers to its own parts";
     EXPECT_EQ(a->position(), Vec3(3, 0, 10));
     EXPECT_EQ(a->layer(), world.content().LayerIndex("Traffic"));
     EXPECT_EQ(a->Find("Cube")->Get<Shape>()->color, (Color{1, 0, 0, 1}));

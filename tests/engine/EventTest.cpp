@@ -37,7 +37,8 @@ TEST(Event, HandlerThatUnsubscribesItselfDuringRaiseDoesNotDisturbOthers) {
     e.Raise(1);
     e.Raise(2);
     EXPECT_EQ(once.seen, std::vector<int>{1});
-    EXPECT_EQ(always.seen, (std::vector<int>{1, 2})) << "the handler after the removed one must still run";
+    EXPECT_EQ(always.seen, (std::vector<int>{1, 2}))
+        << "the handler after the removed one must still run";
 }
 
 TEST(Event, RaiseCallsTheHandlersSubscribedWhenItBegan) {
@@ -46,7 +47,7 @@ TEST(Event, RaiseCallsTheHandlersSubscribedWhenItBegan) {
     Event<int>::Token second = 0;
     Event<int>::Token first = e.Subscribe([&](int) {
         calls.push_back("first");
-        e.Unsubscribe(second);                                   // removed during the raise:
+        e.Unsubscribe(second);                                // removed during the raise:
         e.Subscribe([&](int) { calls.push_back("added"); });  // still called / not yet called
     });
     second = e.Subscribe([&](int) { calls.push_back("second"); });

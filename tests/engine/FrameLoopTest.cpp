@@ -63,7 +63,8 @@ TEST(FrameLoop, StepsRunInTheDocumentedOrderWithinOneFrame) {
     gTrace.clear();
     world.Step(kStep);
     // Starts before any per-frame step; the routines started in Start wait for the next frame.
-    EXPECT_EQ(gTrace, (std::vector<std::string>{"a.start", "b.start", "a.update", "b.update", "render"}));
+    EXPECT_EQ(gTrace,
+              (std::vector<std::string>{"a.start", "b.start", "a.update", "b.update", "render"}));
     EXPECT_TRUE(a->sawKeyDown) << "input of the frame must be current before the per-frame steps";
 
     // b moves onto a: the contact comes after the per-frame steps and before the routines.

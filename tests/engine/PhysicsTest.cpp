@@ -30,7 +30,9 @@ Object* MakeVolume(World& world, const std::string& name, Vec3 position, int lay
     return o;
 }
 
-const std::vector<std::string>& Contacts(Object* o) { return o->Get<ContactLog>()->others; }
+const std::vector<std::string>& Contacts(Object* o) {
+    return o->Get<ContactLog>()->others;
+}
 
 }  // namespace
 
@@ -52,7 +54,8 @@ TEST(Physics, OneEnterContactPerNewOverlapDeliveredToBothSides) {
     world.Step(kStep);
     car->SetPosition({0, 0, 0});
     world.Step(kStep);
-    EXPECT_EQ(Contacts(player), (std::vector<std::string>{"car", "car"})) << "leaving and coming back is a new overlap";
+    EXPECT_EQ(Contacts(player), (std::vector<std::string>{"car", "car"}))
+        << "leaving and coming back is a new overlap";
 }
 
 TEST(Physics, ReactivatedVolumeMeetsItsNeighbourAfresh) {
@@ -119,7 +122,8 @@ TEST(Physics, SweepFindsTheSameOverlapsAsTheFullPairTest) {
     std::set<std::pair<std::string, std::string>> expected, found;
     for (size_t i = 0; i < volumes.size(); ++i) {
         for (size_t j = 0; j < volumes.size(); ++j) {
-            if (i != j && volumes[i]->Get<BoxCollider>()->bounds().Intersects(volumes[j]->Get<BoxCollider>()->bounds())) {
+            if (i != j && volumes[i]->Get<BoxCollider>()->bounds().Intersects(
+                              volumes[j]->Get<BoxCollider>()->bounds())) {
                 expected.insert({volumes[i]->name(), volumes[j]->name()});
             }
         }

@@ -66,9 +66,12 @@ public:
     }
 };
 
-Waiter* MakeWaiter(World& world) { return world.CreateObject("waiter")->Add<Waiter>(); }
+Waiter* MakeWaiter(World& world) {
+    return world.CreateObject("waiter")->Add<Waiter>();
+}
 
-int FramesUntil(World& world, const std::vector<std::string>& steps, const std::string& what, int limit) {
+int FramesUntil(World& world, const std::vector<std::string>& steps, const std::string& what,
+                int limit) {
     for (int frame = 1; frame <= limit; ++frame) {
         world.Step(kStep);
         if (std::find(steps.begin(), steps.end(), what) != steps.end()) {
@@ -103,7 +106,8 @@ TEST(Routine, GameSecondsWaitFollowsTimeScale) {
         world.time().timeScale = c.timeScale;
         Waiter* w = MakeWaiter(world);
         w->StartRoutine(w->WaitOnce());
-        EXPECT_EQ(FramesUntil(world, w->steps, "end", 600), c.expectedFrames) << "time scale " << c.timeScale;
+        EXPECT_EQ(FramesUntil(world, w->steps, "end", 600), c.expectedFrames)
+            << "time scale " << c.timeScale;
     }
 }
 
