@@ -6,7 +6,7 @@
 #include <fmt/format.h>
 
 #include "app/Autopilot.h"
-#include "app/GameTypes.h"
+#include "game/GameTypes.h"
 #include "engine/Audio.h"
 #include "engine/Content.h"
 #include "engine/LocalAdNetwork.h"

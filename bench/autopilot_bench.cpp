@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "app/Autopilot.h"
-#include "app/GameTypes.h"
+#include "game/GameTypes.h"
 #include "engine/Content.h"
 #include "engine/Random.h"
 #include "engine/World.h"

@@ -16,7 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "app/GameTypes.h"
+#include "game/GameTypes.h"
 #include "bench/support/CountingAllocator.h"
 #include "engine/Content.h"
 #include "engine/Object.h"

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/GameTypes.h"
+#include "game/GameTypes.h"
 #include "engine/Input.h"
 #include "engine/Random.h"
 #include "engine/World.h"

@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/GameTypes.h"
+#include "game/GameTypes.h"
 #include "app/RunProgram.h"
 #include "app/Runner.h"
 #include "engine/Content.h"

@@ -13,7 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/CommandLine.h"
-#include "app/GameTypes.h"
+#include "game/GameTypes.h"
 #include "app/RunProgram.h"
 #include "engine/Content.h"
 #include "engine/Input.h"

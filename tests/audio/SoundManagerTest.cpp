@@ -11,7 +11,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include "app/GameTypes.h"
+#include "game/GameTypes.h"
 #include "audio/Sound.h"
 #include "audio/SoundManager.h"
 #include "engine/Audio.h"

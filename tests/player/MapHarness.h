@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/GameTypes.h"
+#include "game/GameTypes.h"
 #include "engine/Audio.h"
 #include "engine/Console.h"
 #include "engine/Content.h"

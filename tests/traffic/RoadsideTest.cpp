@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/GameTypes.h"
+#include "game/GameTypes.h"
 #include "engine/Object.h"
 #include "engine/Physics.h"
 #include "engine/Random.h"

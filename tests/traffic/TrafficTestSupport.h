@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/GameTypes.h"
+#include "game/GameTypes.h"
 #include "audio/SoundManager.h"
 #include "engine/Audio.h"
 #include "engine/Console.h"

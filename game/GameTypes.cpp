@@ -1,4 +1,4 @@
-#include "app/GameTypes.h"
+#include "game/GameTypes.h"
 
 #include "audio/AudioTypes.h"
 #include "core/CoreTypes.h"
