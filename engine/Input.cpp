@@ -96,11 +96,13 @@ void Input::SimulateTouch() {
 void Input::BeginFrame() {
     previous_.keys = current_.keys;
     previous_.mouse = current_.mouse;
+    previous_.focused = current_.focused;
     current_.keys = next_.keys;
     current_.mouse = next_.mouse;
     current_.mousePosition = next_.mousePosition;
     current_.acceleration = next_.acceleration;
     current_.axes = next_.axes;
+    current_.focused = next_.focused;
     current_.touches = next_.touches;
     SimulateTouch();
 

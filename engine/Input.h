@@ -118,6 +118,10 @@ public:
     std::optional<Vec3> acceleration() const { return current_.acceleration; }
     float GetAxis(GamepadAxis axis) const { return current_.axes[static_cast<int>(axis)]; }
     Vec2 screenSize() const { return screenSize_; }
+    // Whether the window or page has the user's attention; headless runs always have it.
+    bool focused() const { return current_.focused; }
+    bool focusLost() const { return !current_.focused && previous_.focused; }
+    bool focusGained() const { return current_.focused && !previous_.focused; }
 
     // Writing, for the next frame.
     void SetKey(Key key, bool held) { next_.keys[Index(key)] = held; }
@@ -133,6 +137,7 @@ public:
     void SetAcceleration(std::optional<Vec3> acceleration) { next_.acceleration = acceleration; }
     void SetAxis(GamepadAxis axis, float value) { next_.axes[static_cast<int>(axis)] = value; }
     void SetScreenSize(Vec2 size) { screenSize_ = size; }
+    void SetFocused(bool focused) { next_.focused = focused; }
     // While on, a frame with no real touch shows the left mouse button as touch 0 at the mouse
     // position (Began, then Moved or Stationary while held, Ended on release), so touch code
     // can be played with a mouse.
@@ -150,6 +155,7 @@ private:
         std::vector<Touch> touches;
         std::optional<Vec3> acceleration;
         std::array<float, static_cast<size_t>(GamepadAxis::Count)> axes{};
+        bool focused = true;
     };
     static size_t Index(Key key) { return static_cast<size_t>(key); }
     Touch* FindNext(int id);

@@ -61,3 +61,18 @@ TEST(Input, KeyNamesRoundTrip) {
     EXPECT_EQ(KeyFromName("nope"), Key::Unknown);
     EXPECT_EQ(KeyName(Key::Left), "Left");
 }
+
+TEST(Input, FocusLossAndGainAreSeenForOneFrame) {
+    engine::Input input;
+    input.BeginFrame();
+    EXPECT_TRUE(input.focused());
+    input.SetFocused(false);
+    input.BeginFrame();
+    EXPECT_FALSE(input.focused());
+    EXPECT_TRUE(input.focusLost());
+    input.BeginFrame();
+    EXPECT_FALSE(input.focusLost());
+    input.SetFocused(true);
+    input.BeginFrame();
+    EXPECT_TRUE(input.focusGained());
+}
