@@ -6,7 +6,6 @@
 #include <fmt/format.h>
 
 #include "app/Autopilot.h"
-#include "game/GameTypes.h"
 #include "engine/Audio.h"
 #include "engine/Content.h"
 #include "engine/LocalAdNetwork.h"
@@ -14,6 +13,7 @@
 #include "engine/Random.h"
 #include "engine/Renderer.h"
 #include "engine/World.h"
+#include "game/GameTypes.h"
 
 namespace powerlane {
 namespace {

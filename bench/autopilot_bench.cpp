@@ -10,11 +10,11 @@
 #include <memory>
 
 #include "app/Autopilot.h"
-#include "game/GameTypes.h"
 #include "engine/Content.h"
 #include "engine/Random.h"
 #include "engine/World.h"
 #include "engine/backend/NullAudioDevice.h"
+#include "game/GameTypes.h"
 #include "run/GameManager.h"
 #include "traffic/CarsGenerator.h"
 

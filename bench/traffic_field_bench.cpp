@@ -16,13 +16,13 @@
 #include <unordered_map>
 #include <vector>
 
-#include "game/GameTypes.h"
 #include "bench/support/CountingAllocator.h"
 #include "engine/Content.h"
 #include "engine/Object.h"
 #include "engine/Physics.h"
 #include "engine/Random.h"
 #include "engine/World.h"
+#include "game/GameTypes.h"
 #include "run/GameManager.h"
 #include "traffic/CarsGenerator.h"
 #include "traffic/MatrixCollision.h"

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "game/GameTypes.h"
 #include "engine/Audio.h"
 #include "engine/Console.h"
 #include "engine/Content.h"
@@ -19,6 +18,7 @@
 #include "engine/Random.h"
 #include "engine/UI.h"
 #include "engine/World.h"
+#include "game/GameTypes.h"
 #include "player/PlayerController.h"
 #include "run/GameManager.h"
 #include "traffic/CarsGenerator.h"

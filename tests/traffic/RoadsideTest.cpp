@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "game/GameTypes.h"
 #include "engine/Object.h"
 #include "engine/Physics.h"
 #include "engine/Random.h"
 #include "engine/Shape.h"
 #include "engine/World.h"
+#include "game/GameTypes.h"
 #include "run/GameManager.h"
 #include "traffic/CarsGenerator.h"
 

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "game/GameTypes.h"
 #include "audio/SoundManager.h"
 #include "engine/Audio.h"
 #include "engine/Console.h"
@@ -16,6 +15,7 @@
 #include "engine/Physics.h"
 #include "engine/Random.h"
 #include "engine/World.h"
+#include "game/GameTypes.h"
 #include "traffic/CarsGenerator.h"
 #include "traffic/NPCCar.h"
 
