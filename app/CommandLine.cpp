@@ -5,8 +5,27 @@
 
 #include <fmt/format.h>
 
+#include "engine/FileRead.h"
+
 namespace powerlane {
 namespace {
+
+// An argument as the error line shows it: quoted, control characters escaped, cut to a length
+// that keeps the line readable.
+std::string Quoted(const std::string& arg) {
+    std::string shown;
+    for (const char c : arg) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
+            shown += fmt::format("\\x{:02x}", static_cast<unsigned char>(c));
+        } else {
+            shown += c;
+        }
+        if (shown.size() > 80) {
+            break;
+        }
+    }
+    return "\"" + engine::Shorten(shown, 80) + "\"";
+}
 
 template <typename T>
 bool ParseNumber(const std::string& text, T& out) {
@@ -91,7 +110,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             if (!v) return result;
             if (!ParseNumber(*v, o.scene) || o.scene < 0) {
                 result.error =
-                    fmt::format("--scene needs a build index (0 or more), not \"{}\"", *v);
+                    fmt::format("--scene needs a build index (0 or more), not {}", Quoted(*v));
                 return result;
             }
         } else if (flag == "--seconds") {
@@ -102,7 +121,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             if (!ParseNumber(*v, o.seconds) || !std::isfinite(o.seconds) || o.seconds < 0 ||
                 o.seconds > kMaxSeconds) {
                 result.error = fmt::format(
-                    "--seconds needs a number of seconds from 0 to a year, not \"{}\"", *v);
+                    "--seconds needs a number of seconds from 0 to a year, not {}", Quoted(*v));
                 return result;
             }
         } else if (flag == "--seed") {
@@ -111,7 +130,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             uint64_t seed = 0;
             if (!ParseNumber(*v, seed)) {
                 result.error =
-                    fmt::format("--seed needs a whole number (0 or more), not \"{}\"", *v);
+                    fmt::format("--seed needs a whole number (0 or more), not {}", Quoted(*v));
                 return result;
             }
             o.seed = seed;
@@ -123,7 +142,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             const std::string* v = value("KEY@SECONDS");
             if (!v) return result;
             if (!ParsePresses(*v, o.presses)) {
-                result.error = fmt::format("--press needs KEY@SECONDS, e.g. N@30, not \"{}\"", *v);
+                result.error =
+                    fmt::format("--press needs KEY@SECONDS, e.g. N@30, not {}", Quoted(*v));
                 return result;
             }
         } else if (flag == "--prefs") {
@@ -135,7 +155,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             if (!v) return result;
             o.summaryJson = *v;
         } else {
-            result.error = fmt::format("unknown option \"{}\" (see --help)", flag);
+            result.error = fmt::format("unknown option {} (see --help)", Quoted(flag));
             return result;
         }
     }

@@ -8,6 +8,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     nlohmann-json3-dev libglm-dev libfmt-dev
     libopenal-dev
+    clang libclang-rt-14-dev clang-format
 )
 
 missing=()
