@@ -50,7 +50,8 @@ std::string UsageText() {
            "Options:\n"
            "  --headless        run frames without a window, input or sound\n"
            "  --scene N         build index of the scene to run (default 0)\n"
-           "  --seconds S       game seconds to run headless (default 10)\n"
+           "  --seconds S       how long to run headless, as frames of 1/60 s (default 10, so\n"
+           "                    600 frames); game time falls behind while the game slows it\n"
            "  --seed K          seed of the random source (default: from the clock)\n"
            "  --content DIR     content folder to load instead of the game's own\n"
            "  --generated DIR   folder of the files the build made (sounds, ...), searched\n"
@@ -63,7 +64,10 @@ std::string UsageText() {
            "  --summary-json FILE\n"
            "                    also write the end-of-run summary to FILE as a JSON object\n"
            "  -h, --help        print this text and exit\n"
-           "  --version         print the version and exit\n";
+           "  --version         print the version and exit\n"
+           "\n"
+           "Exit codes: 0 done, 1 bad content, 2 a bad command line, 3 the run finished but a\n"
+           "step of the game's code failed (its error is on the console).\n";
 }
 
 ParseResult ParseCommandLine(const std::vector<std::string>& args) {

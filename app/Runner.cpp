@@ -51,7 +51,8 @@ int RunHeadless(const RunOptions& options, std::ostream& out, std::ostream& log)
                 return kExitUsage;
             }
         }
-        return kExitOk;
+        // The run finished, but some of the game's code failed on the way.
+        return summary.stepFailures > 0 ? kExitStepFailed : kExitOk;
     } catch (const SceneIndexError& e) {
         log << "error: " << e.what() << '\n';
         return kExitUsage;
