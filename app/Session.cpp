@@ -36,7 +36,7 @@ Session::Session(const RunOptions& options, engine::AudioDevice& audio, engine::
 
     preferences_ = std::make_unique<engine::Preferences>(
         options.prefs.value_or(engine::Preferences::DefaultPath()));
-    world_ = std::make_unique<engine::World>(options.content);
+    world_ = std::make_unique<engine::World>(options.content, options.generated);
     world_->SetPreferences(preferences_.get());
     world_->SetRenderer([&renderer](engine::World& world) { renderer.Render(world); });
     world_->content().LoadAll();
