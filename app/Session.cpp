@@ -57,6 +57,8 @@ Session::Session(const RunOptions& options, engine::AudioDevice& audio, engine::
 }
 
 Session::~Session() {
+    // What a slider drag left pending is written before the program ends.
+    preferences_->SetDeferred(false);
     // The world's sources let go of their voices before the device stops being current.
     observer_.reset();
     world_.reset();
