@@ -91,6 +91,10 @@ int RunFromCommandLine(int argc, char** argv) {
     if (options.content.empty()) {
         options.content = POWERLANE_CONTENT_DIR;
     }
+    // The build's generated folder, also for another content folder: its clips are the same.
+    if (options.generated.empty()) {
+        options.generated = POWERLANE_GENERATED_DIR;
+    }
     if (options.headless) {
         return RunHeadless(options, std::cout, std::cerr);
     }
