@@ -114,9 +114,13 @@ std::map<std::string, CachedClip, std::less<>>& ClipCache() {
 }  // namespace
 
 AudioClipPtr LoadAudioClip(const std::filesystem::path& contentRoot, std::string_view path) {
-    const std::filesystem::path file = contentRoot / (std::string(path) + ".wav");
+    std::filesystem::path file = contentRoot / (std::string(path) + ".wav");
     std::error_code ec;
-    const uintmax_t size = std::filesystem::file_size(file, ec);
+    uintmax_t size = std::filesystem::file_size(file, ec);
+    if (ec) {
+        file.replace_extension(".ogg");
+        size = std::filesystem::file_size(file, ec);
+    }
     if (ec) {
         return nullptr;
     }
@@ -133,7 +137,9 @@ AudioClipPtr LoadAudioClip(const std::filesystem::path& contentRoot, std::string
     std::ostringstream bytes;
     bytes << in.rdbuf();
     std::string error;
-    AudioClipPtr clip = DecodeWav(bytes.str(), file.stem().string(), &error);
+    AudioClipPtr clip = file.extension() == ".ogg"
+                            ? DecodeVorbis(bytes.str(), file.stem().string(), &error)
+                            : DecodeWav(bytes.str(), file.stem().string(), &error);
     if (!clip) {
         Console::Warning(
             fmt::format("{}: {}", file.string(), error.empty() ? "unreadable" : error));

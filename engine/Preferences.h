@@ -53,6 +53,10 @@ public:
     // returns false on failure; never throws. A store without a file has nothing to write.
     bool Save();
 
+    // Called after every change this class makes on disk (a save, a corrupt file moved aside),
+    // for storage that must be told to keep the files (the browser's). Null for none.
+    static void SetWrittenListener(std::function<void()> listener);
+
 private:
     using Value = std::variant<int, float>;
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what a fresh Debian machine lacks to build, test and play Powerlane. Safe to run again:
-# it installs only packages that are missing.
+# it installs only packages that are missing. Packages named on the command line are installed
+# too (the browser build's and test's extras).
 set -euo pipefail
 
 packages=(
@@ -8,6 +9,8 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     nlohmann-json3-dev libglm-dev libfmt-dev
     libopenal-dev
+    libstb-dev libvorbis-dev
+    "$@"
 )
 
 missing=()

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Builds the browser version of Powerlane into build-web/: powerlane.js, powerlane.wasm, the
+# packed content (powerlane.data) and index.html. With --serve, then serves it on
+# http://127.0.0.1:PORT/ (PORT from $POWERLANE_WEB_PORT, 8080 by default) until stopped.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+tools/setup.sh emscripten node-acorn
+
+out=$root/build-web
+export NODE_PATH=/usr/share/nodejs
+# The browser build sees the header-only libraries through this folder, not the host's headers.
+headers=$out/include
+mkdir -p "$headers"
+for lib in nlohmann glm fmt stb; do
+    ln -sfn "/usr/include/$lib" "$headers/$lib"
+done
+
+# Host tools: the sound synthesiser and the clip encoder.
+cmake -S . -B "$out/host" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPOWERLANE_BENCH=OFF >/dev/null
+cmake --build "$out/host" --target soundgen clipenc >/dev/null
+
+# The content as the page packs it: the data files, and every clip as Ogg Vorbis.
+stage=$out/stage/content
+wav=$out/wav
+rm -rf "$stage"
+mkdir -p "$stage/Sounds" "$wav"
+cp -r content/. "$stage/"
+rm -rf "$stage/Sounds"/* "$stage/README.md"
+if [ ! -f "$wav/.generated" ] || [ "$out/host/tools/soundgen" -nt "$wav/.generated" ]; then
+    "$out/host/tools/soundgen" "$wav" >/dev/null
+    touch "$wav/.generated"
+fi
+"$out/host/tools/clipenc" "$wav" "$stage/Sounds"
+touch "$stage/.staged"
+
+emcmake cmake -S . -B "$out/wasm" -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel \
+    -DPOWERLANE_WEB_HEADERS="$headers" -DPOWERLANE_WEB_CONTENT="$stage" >/dev/null
+cmake --build "$out/wasm" --target powerlane
+cp "$out/wasm/powerlane.js" "$out/wasm/powerlane.wasm" "$out/wasm/powerlane.data" app/web/index.html "$out/"
+
+size=0
+for file in index.html powerlane.js powerlane.wasm powerlane.data; do
+    size=$((size + $(gzip -9 -c "$out/$file" | wc -c)))
+done
+echo "web build: $out ($((size / 1024)) KiB to download, each file gzip-compressed)"
+
+if [ "${1:-}" = "--serve" ]; then
+    port=${POWERLANE_WEB_PORT:-8080}
+    echo "serving on http://127.0.0.1:$port/"
+    exec python3 -m http.server "$port" --bind 127.0.0.1 --directory "$out"
+fi
