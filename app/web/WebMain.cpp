@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "app/CommandLine.h"
 #include "app/Session.h"
@@ -27,7 +31,16 @@ constexpr const char* kStorage = "/persist";
 // A tab that comes back after a long while steps once, not through all it missed.
 constexpr double kLongestStep = 0.1;
 
+// What the page's tests read back: the input as the last frame saw it.
+struct Watch {
+    int64_t frames = 0;
+    int mostTouches = 0;
+    int presses = 0;  // touches seen in their Began phase
+    std::vector<int> pressIds;
+};
+
 struct Game {
+    Watch watch;
     std::unique_ptr<engine::WebWindow> window;
     std::unique_ptr<engine::AudioDevice> audio;
     std::unique_ptr<engine::Renderer> renderer;
@@ -40,22 +53,21 @@ Game& TheGame() {
     return game;
 }
 
+// clang-format off
+EM_JS(void, PageLog, (int level, const char* text), {
+    const line = UTF8ToString(text);
+    if (level === 2) console.error(line);
+    else if (level === 1) console.warn(line);
+    else console.log(line);
+});
+// clang-format on
+
 // The browser's console shows terminal colours too.
-void WriteToPageConsole(const engine::ConsoleLine& raw) {
-    const engine::ConsoleLine line{raw.level, engine::RichTextToAnsi(raw.text)};
-    switch (line.level) {
-        case engine::LogLevel::Error:
-            // clang-format off
-            EM_ASM({ console.error(UTF8ToString($0)); }, line.text.c_str());
-            break;
-        case engine::LogLevel::Warning:
-            EM_ASM({ console.warn(UTF8ToString($0)); }, line.text.c_str());
-            break;
-        case engine::LogLevel::Information:
-            EM_ASM({ console.log(UTF8ToString($0)); }, line.text.c_str());
-            // clang-format on
-            break;
-    }
+void WriteToPageConsole(const engine::ConsoleLine& line) {
+    const int level = line.level == engine::LogLevel::Error     ? 2
+                      : line.level == engine::LogLevel::Warning ? 1
+                                                                : 0;
+    PageLog(level, engine::RichTextToAnsi(line.text).c_str());
 }
 
 bool Start(Game& game) {
@@ -83,6 +95,19 @@ bool Start(Game& game) {
     return true;
 }
 
+void Observe(Game& game) {
+    const engine::Input& input = game.session->world().input();
+    Watch& watch = game.watch;
+    ++watch.frames;
+    watch.mostTouches = std::max(watch.mostTouches, input.touchCount());
+    for (const engine::Touch& touch : input.touches()) {
+        if (touch.phase == engine::TouchPhase::Began) {
+            ++watch.presses;
+            watch.pressIds.push_back(touch.id);
+        }
+    }
+}
+
 void Frame() {
     Game& game = TheGame();
     if (!game.session) {
@@ -102,9 +127,32 @@ void Frame() {
     game.window->PollEvents(game.session->world().input());
     game.session->Frame(dt);
     game.window->Present();
+    Observe(game);
 }
 
 }  // namespace
+
+// For the page's tests: one JSON object of what the game sees.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* powerlane_state() {
+    static std::string text;
+    const Game& game = TheGame();
+    if (!game.session) {
+        return "{}";
+    }
+    engine::World& world = game.session->world();
+    const engine::Input& input = world.input();
+    nlohmann::json state = {{"frames", game.watch.frames},
+                            {"scene", world.activeSceneBuildIndex()},
+                            {"focused", input.focused()},
+                            {"touches", input.touchCount()},
+                            {"mostTouches", game.watch.mostTouches},
+                            {"presses", game.watch.presses},
+                            {"pressIds", game.watch.pressIds},
+                            {"screen", {input.screenSize().x, input.screenSize().y}},
+                            {"tilt", input.acceleration().has_value()}};
+    text = state.dump();
+    return text.c_str();
+}
 
 int main() {
     engine::Console::SetListener(WriteToPageConsole);
