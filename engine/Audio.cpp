@@ -111,16 +111,9 @@ std::map<std::string, CachedClip, std::less<>>& ClipCache() {
     return cache;
 }
 
-}  // namespace
-
-AudioClipPtr LoadAudioClip(const std::filesystem::path& contentRoot, std::string_view path) {
-    std::filesystem::path file = contentRoot / (std::string(path) + ".wav");
+AudioClipPtr LoadAudioFile(const std::filesystem::path& file) {
     std::error_code ec;
-    uintmax_t size = std::filesystem::file_size(file, ec);
-    if (ec) {
-        file.replace_extension(".ogg");
-        size = std::filesystem::file_size(file, ec);
-    }
+    const uintmax_t size = std::filesystem::file_size(file, ec);
     if (ec) {
         return nullptr;
     }
@@ -150,11 +143,31 @@ AudioClipPtr LoadAudioClip(const std::filesystem::path& contentRoot, std::string
     return clip;
 }
 
+}  // namespace
+
+// The WAV where there is one, else the compressed clip.
+template <typename Locate>
+std::filesystem::path ClipFile(std::string_view path, Locate locate) {
+    std::filesystem::path wav = locate(std::string(path) + ".wav");
+    std::error_code ec;
+    if (std::filesystem::exists(wav, ec)) {
+        return wav;
+    }
+    std::filesystem::path ogg = locate(std::string(path) + ".ogg");
+    return std::filesystem::exists(ogg, ec) ? ogg : wav;
+}
+
+AudioClipPtr LoadAudioClip(const std::filesystem::path& contentRoot, std::string_view path) {
+    return LoadAudioFile(
+        ClipFile(path, [&](const std::string& file) { return contentRoot / file; }));
+}
+
 AudioClipPtr LoadAudioClip(World& world, std::string_view path) {
     if (!world.hasContent()) {
         return nullptr;
     }
-    return LoadAudioClip(world.content().root(), path);
+    return LoadAudioFile(
+        ClipFile(path, [&](const std::string& file) { return world.content().Find(file); }));
 }
 
 // ---- Devices ----

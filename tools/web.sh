@@ -16,26 +16,25 @@ for lib in nlohmann glm fmt stb; do
     ln -sfn "/usr/include/$lib" "$headers/$lib"
 done
 
-# Host tools: the sound synthesiser and the clip encoder.
+# Host tools: the generated content (the synthesised sounds) and the clip encoder.
 cmake -S . -B "$out/host" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPOWERLANE_BENCH=OFF >/dev/null
-cmake --build "$out/host" --target soundgen clipenc >/dev/null
+cmake --build "$out/host" --target sounds clipenc >/dev/null
 
-# The content as the page packs it: the data files, and every clip as Ogg Vorbis.
-stage=$out/stage/content
-wav=$out/wav
+# The content as the page packs it: content/ as it is, and the generated folder with every clip
+# as Ogg Vorbis in place of its WAV.
+stage=$out/stage
 rm -rf "$stage"
-mkdir -p "$stage/Sounds" "$wav"
-cp -r content/. "$stage/"
-rm -rf "$stage/Sounds"/* "$stage/README.md"
-if [ ! -f "$wav/.generated" ] || [ "$out/host/tools/soundgen" -nt "$wav/.generated" ]; then
-    "$out/host/tools/soundgen" "$wav" >/dev/null
-    touch "$wav/.generated"
-fi
-"$out/host/tools/clipenc" "$wav" "$stage/Sounds"
+mkdir -p "$stage/content" "$stage/generated"
+cp -r content/. "$stage/content/"
+rm -f "$stage/content/README.md"
+cp -r "$out/host/generated/." "$stage/generated/"
+find "$stage" -name "*.wav" -delete
+"$out/host/tools/clipenc" "$out/host/generated/Sounds" "$stage/generated/Sounds"
 touch "$stage/.staged"
 
 emcmake cmake -S . -B "$out/wasm" -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel \
-    -DPOWERLANE_WEB_HEADERS="$headers" -DPOWERLANE_WEB_CONTENT="$stage" >/dev/null
+    -DPOWERLANE_WEB_HEADERS="$headers" -DPOWERLANE_WEB_CONTENT="$stage/content" \
+    -DPOWERLANE_WEB_GENERATED="$stage/generated" >/dev/null
 cmake --build "$out/wasm" --target powerlane
 cp "$out/wasm/powerlane.js" "$out/wasm/powerlane.wasm" "$out/wasm/powerlane.data" app/web/index.html "$out/"
 

@@ -19,8 +19,8 @@
 #include "engine/Preferences.h"
 #include "engine/Renderer.h"
 #include "engine/World.h"
+#include "engine/backend/ClearRenderer.h"
 #include "engine/backend/OpenALAudioDevice.h"
-#include "engine/backend/web/WebClearRenderer.h"
 #include "engine/backend/web/WebPage.h"
 #include "engine/backend/web/WebStorage.h"
 #include "engine/backend/web/WebWindow.h"
@@ -76,13 +76,14 @@ bool Start(Game& game) {
         return false;
     }
     game.audio = engine::OpenAudioOutput();
-    game.renderer = std::make_unique<engine::WebClearRenderer>();
+    game.renderer = std::make_unique<engine::ClearRenderer>();
     engine::Preferences::SetWrittenListener(engine::WebStorage::Persist);
     engine::Platform::SetLinkOpener(engine::WebPage::OpenInNewTab);
     engine::WebPage::UnlockOnFirstGesture();
 
     powerlane::RunOptions options;
     options.content = POWERLANE_CONTENT_DIR;
+    options.generated = POWERLANE_GENERATED_DIR;
     options.prefs = std::filesystem::path(kStorage) / "preferences.json";
     try {
         game.session = std::make_unique<powerlane::Session>(options, *game.audio, *game.renderer);
@@ -152,6 +153,14 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* powerlane_state() {
                             {"tilt", input.acceleration().has_value()}};
     text = state.dump();
     return text.c_str();
+}
+
+// For the page's benchmark: a scene by build index, as the game's own buttons load it.
+extern "C" EMSCRIPTEN_KEEPALIVE void powerlane_load_scene(int buildIndex) {
+    Game& game = TheGame();
+    if (game.session && buildIndex >= 0 && buildIndex < game.session->world().sceneCount()) {
+        game.session->world().LoadScene(buildIndex);
+    }
 }
 
 int main() {

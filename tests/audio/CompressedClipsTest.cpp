@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path kContent = POWERLANE_TEST_CONTENT_DIR;
+const fs::path kGenerated = POWERLANE_TEST_GENERATED_DIR;
 
 double Rms(const engine::AudioClip& clip) {
     double sum = 0.0;
@@ -32,18 +32,18 @@ TEST(CompressedClips, EveryClipEncodedAndReadBackMatchesItsWav) {
     const fs::path root =
         fs::temp_directory_path() / ("powerlane-ogg-" + std::to_string(::getpid()));
     const std::string command = std::string(POWERLANE_CLIPENC) + " " +
-                                (kContent / "Sounds").string() + " " + (root / "Sounds").string() +
-                                " > /dev/null";
+                                (kGenerated / "Sounds").string() + " " +
+                                (root / "Sounds").string() + " > /dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     int clips = 0;
     uintmax_t wavBytes = 0, oggBytes = 0;
-    for (const auto& entry : fs::directory_iterator(kContent / "Sounds")) {
+    for (const auto& entry : fs::directory_iterator(kGenerated / "Sounds")) {
         if (entry.path().extension() != ".wav") {
             continue;
         }
         const std::string name = "Sounds/" + entry.path().stem().string();
         SCOPED_TRACE(name);
-        engine::AudioClipPtr wav = engine::LoadAudioClip(kContent, name);
+        engine::AudioClipPtr wav = engine::LoadAudioClip(kGenerated, name);
         engine::AudioClipPtr ogg = engine::LoadAudioClip(root, name);
         ASSERT_TRUE(wav);
         ASSERT_TRUE(ogg);
