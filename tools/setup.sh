@@ -8,6 +8,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     nlohmann-json3-dev libglm-dev libfmt-dev
     libopenal-dev
+    libglfw3-dev libgles-dev libstb-dev fonts-dejavu-core xvfb xauth
 )
 
 missing=()

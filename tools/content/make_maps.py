@@ -43,7 +43,7 @@ def text(name, anchor, content, size=(900, 120), font=64, color="#ffffff"):
 
 def end_screen(name, title, buttons, color):
     return widget("Image", name, (0.5, 0.5), (SCREEN_W, SCREEN_H), active=False,
-                  color=color, order=10,
+                  color=color, order=10, stretch=True,
                   children=[text("Title", (0.5, 0.68), title, font=96)] + buttons)
 
 
@@ -58,7 +58,8 @@ def canvas():
                    handleRange=120, deadZone=0.05, handler="Player"),
             widget("Button", "FireButton", (0.85, 0.14), (220, 220), interactable=False,
                    label="Fire", color="#404040",
-                   children=[widget("Image", "FireIcon", (0.85, 0.14), (120, 120),
+                   # The icon sits above the button's label, which reads below it.
+                   children=[widget("Image", "FireIcon", (0.85, 0.14), (110, 56), offset=(0, 58),
                                     color="#808080", raycastTarget=False)]),
             widget("Image", "LivesBarBack", (0.5, 0.95), (600, 44), color="#202020",
                    raycastTarget=False),
@@ -75,7 +76,7 @@ def canvas():
             ], "#0b2a12e0"),
             end_screen("GamePassedScreen", "You beat every map!", [restart, menu], "#2a220be0"),
             widget("Image", "LoadingScreen", (0.5, 0.5), (SCREEN_W, SCREEN_H), active=False,
-                   color="#000000", order=20,
+                   color="#000000", order=20, stretch=True,
                    children=[text("Loading", (0.5, 0.5), "Loading...")]),
         ],
     }
@@ -270,7 +271,8 @@ def map_scene(name, values):
             sound_manager(),
             {"name": "Main Camera", "tag": "MainCamera", "position": [0, 9, -11],
              "rotation": [24, 0, 0],
-             "behaviours": [{"type": "Camera", "fieldOfView": 60, "nearClipPlane": 0.3}]},
+             "behaviours": [{"type": "Camera", "fieldOfView": 60, "nearClipPlane": 0.3,
+                             "minHorizontalFieldOfView": 84}]},
             {"name": "GameManager", "behaviours": [gm]},
             generator(values),
             invisible("Left Sphere", -10),
