@@ -92,6 +92,8 @@ void main() {
 }
 )";
 
+// The road's top, where the cars' wheels stand; shadows lie just above its markings.
+constexpr float kGroundHeight = 0.53f;
 // The haze the road fades into, also the sky behind it.
 constexpr Vec3 kFogColor{0.72f, 0.83f, 0.93f};
 constexpr float kFogStart = 45.0f;
@@ -245,8 +247,8 @@ void GlesRenderer::Gather(World& world) {
         }
         // Lifted a little off the road with the height the object stands at, so a car in the
         // air casts a fainter shadow.
-        const float lift = std::max(0.0f, b.min.y - 0.5f);
-        blobs_.push_back({{b.center().x, 0.52f, b.center().z},
+        const float lift = std::max(0.0f, b.min.y - kGroundHeight);
+        blobs_.push_back({{b.center().x, kGroundHeight, b.center().z},
                           0.55f * std::clamp(1.0f - lift * 0.25f, 0.2f, 1.0f),
                           {size.x * 1.35f, size.z * 1.2f}});
     }

@@ -14,6 +14,7 @@ namespace {
 
 // A car's number is at least this tall in reference pixels (an em), however far the car is.
 constexpr float kMinLabelSize = 54.0f;
+constexpr float kFullSizeDistance = 28.0f;
 
 float Luminance(const Color& c) {
     return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b;
@@ -88,7 +89,10 @@ void WidgetPainter::Labels(World& world, const Mat4& view, const Mat4& projectio
         }
         // Twice the label's own height at its distance: a number should fill a roof.
         const float projected = label->height * 2.0f * pixelsPerUnit / clip.w;
-        const float size = std::clamp(projected, minSize, std::max(minSize, maxSize));
+        // Beyond the near traffic the floor gives way, so numbers of cars queued in one lane do
+        // not pile up on one another.
+        const float floor = minSize * std::clamp(kFullSizeDistance / clip.w, 0.5f, 1.0f);
+        const float size = std::clamp(projected, floor, std::max(floor, maxSize));
         placed_.push_back({clip.w, (ndc + 1.0f) * 0.5f * screen, size, fade, label});
     }
     std::sort(placed_.begin(), placed_.end(),

@@ -141,7 +141,8 @@ def road():
                "behaviours": [shape("Box", [0.25, 0.02, 5], "#d8d8d8")]}
               for lane, x in enumerate([-6, -2, 2, 6]) for d in range(18)]
     return {
-        "name": "Road", "position": [0, -0.05, 80],
+        # Its top is at the height the cars' wheels stand at (their spawn height).
+        "name": "Road", "position": [0, 0.45, 80],
         "behaviours": [shape("Box", [30, 0.1, 240], "#3a3a40")],
         "children": [
             {"name": "EdgeLeft", "position": [-14.6, 0.06, 0],
@@ -184,6 +185,9 @@ def roadside_tile(index, z):
              "behaviours": [shape("Cylinder", [0.2, 5, 0.2], "#7a7a7a")]},
             {"name": "Light", "position": [-side * 0.8, 5, 0],
              "behaviours": [shape("Box", [1.6, 0.2, 0.4], "#fff6c8")]}]})
+    # The tile itself stands at height 0; its ground is level with the road's top.
+    for part in parts:
+        part["position"][1] += 0.5
     return {
         "name": f"Tile{index + 1}", "layer": "Roadside", "position": [0, 0, z],
         "behaviours": [{"type": "BoxCollider", "size": [40, 2, TILE_LENGTH], "center": [0, 1, 0]},
@@ -272,7 +276,7 @@ def map_scene(name, values):
             {"name": "Main Camera", "tag": "MainCamera", "position": [0, 9, -11],
              "rotation": [24, 0, 0],
              "behaviours": [{"type": "Camera", "fieldOfView": 60, "nearClipPlane": 0.3,
-                             "minHorizontalFieldOfView": 84}]},
+                             "minHorizontalFieldOfView": 88}]},
             {"name": "GameManager", "behaviours": [gm]},
             generator(values),
             invisible("Left Sphere", -10),
