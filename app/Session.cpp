@@ -6,7 +6,6 @@
 #include <fmt/format.h>
 
 #include "app/Autopilot.h"
-#include "game/GameTypes.h"
 #include "engine/Audio.h"
 #include "engine/Content.h"
 #include "engine/LocalAdNetwork.h"
@@ -14,6 +13,7 @@
 #include "engine/Random.h"
 #include "engine/Renderer.h"
 #include "engine/World.h"
+#include "game/GameTypes.h"
 
 namespace powerlane {
 namespace {
@@ -36,7 +36,7 @@ Session::Session(const RunOptions& options, engine::AudioDevice& audio, engine::
 
     preferences_ = std::make_unique<engine::Preferences>(
         options.prefs.value_or(engine::Preferences::DefaultPath()));
-    world_ = std::make_unique<engine::World>(options.content);
+    world_ = std::make_unique<engine::World>(options.content, options.generated);
     world_->SetPreferences(preferences_.get());
     world_->SetRenderer([&renderer](engine::World& world) { renderer.Render(world); });
     world_->content().LoadAll();
@@ -54,6 +54,8 @@ Session::Session(const RunOptions& options, engine::AudioDevice& audio, engine::
 }
 
 Session::~Session() {
+    // What a slider drag left pending is written before the program ends.
+    preferences_->SetDeferred(false);
     // The world's sources let go of their voices before the device stops being current.
     observer_.reset();
     world_.reset();

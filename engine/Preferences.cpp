@@ -307,7 +307,7 @@ void Preferences::Set(std::string_view key, Value value) {
     } else {
         it->second = value;
     }
-    Save();
+    SaveOrDefer();
 }
 
 void Preferences::DeleteKey(std::string_view key) {
@@ -315,15 +315,35 @@ void Preferences::DeleteKey(std::string_view key) {
     if (it != values_.end()) {
         values_.erase(it);
     }
-    Save();
+    SaveOrDefer();
 }
 
 void Preferences::DeleteAll() {
     values_.clear();
+    SaveOrDefer();
+}
+
+void Preferences::SaveOrDefer() {
+    if (deferred_) {
+        pending_ = true;
+        return;
+    }
     Save();
 }
 
+void Preferences::SetDeferred(bool deferred) {
+    deferred_ = deferred;
+    if (!deferred_) {
+        Flush();
+    }
+}
+
+bool Preferences::Flush() {
+    return !pending_ || Save();
+}
+
 bool Preferences::Save() {
+    pending_ = false;
     if (file_.empty()) {
         return true;
     }

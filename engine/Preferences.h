@@ -53,14 +53,25 @@ public:
     // returns false on failure; never throws. A store without a file has nothing to write.
     bool Save();
 
+    // While deferred, changes stay in memory until Flush (a slider being dragged changes a value
+    // every frame). Ending the deferral writes what is pending.
+    void SetDeferred(bool deferred);
+    bool deferred() const { return deferred_; }
+    bool pending() const { return pending_; }
+    // Writes the pending changes, if any.
+    bool Flush();
+
 private:
     using Value = std::variant<int, float>;
 
     void Load();
     void Set(std::string_view key, Value value);
+    void SaveOrDefer();
 
     std::filesystem::path file_;
     std::map<std::string, Value, std::less<>> values_;
+    bool deferred_ = false;
+    bool pending_ = false;
 };
 
 }  // namespace engine

@@ -106,6 +106,7 @@ public:
     float initialValue = 0.0f;
 
     float value() const { return value_; }
+    bool dragging() const { return dragging_; }
     // Clamps, and notifies only when the value changes.
     void SetValue(float value);
     void SetValueWithoutNotify(float value);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <cstring>
 
 #include "engine/Camera.h"
 #include "engine/Content.h"
@@ -121,15 +120,17 @@ MeshData BuildKind(int kind) {
 
 }  // namespace
 
-std::filesystem::path GlesRenderer::FindFont(const std::filesystem::path& contentRoot) {
+std::filesystem::path GlesRenderer::FindFont(const std::filesystem::path& contentRoot,
+                                             const std::filesystem::path& generatedRoot) {
     const std::filesystem::path file = "Fonts/DejaVuSans-Bold.ttf";
     const std::filesystem::path candidates[] = {
         contentRoot / file,
+        generatedRoot.empty() ? std::filesystem::path() : generatedRoot / file,
         "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
     };
     for (const auto& candidate : candidates) {
         std::error_code error;
-        if (std::filesystem::is_regular_file(candidate, error)) {
+        if (!candidate.empty() && std::filesystem::is_regular_file(candidate, error)) {
             return candidate;
         }
     }
@@ -137,8 +138,8 @@ std::filesystem::path GlesRenderer::FindFont(const std::filesystem::path& conten
 }
 
 GlesRenderer::GlesRenderer(const std::filesystem::path& contentRoot,
-                           const std::filesystem::path& fontFile) {
-    atlas_ = std::make_unique<TextAtlas>(fontFile.empty() ? FindFont(contentRoot) : fontFile);
+                           const std::filesystem::path& generatedRoot) {
+    atlas_ = std::make_unique<TextAtlas>(FindFont(contentRoot, generatedRoot));
     ui_ = std::make_unique<UiBatch>(*atlas_);
     painter_ = std::make_unique<WidgetPainter>(*ui_);
     sceneProgram_ = std::make_unique<GlProgram>(kSceneVertex, kSceneFragment);
@@ -391,14 +392,10 @@ bool GlesRenderer::ReadFrame(FramePixels& out) {
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, out.rgba.data());
     // GL's rows start at the bottom; the picture's at the top.
-    const size_t row = static_cast<size_t>(w) * 4;
-    std::vector<uint8_t> swap(row);
-    for (int y = 0; y < h / 2; ++y) {
-        uint8_t* a = out.rgba.data() + static_cast<size_t>(y) * row;
-        uint8_t* b = out.rgba.data() + static_cast<size_t>(h - 1 - y) * row;
-        std::memcpy(swap.data(), a, row);
-        std::memcpy(a, b, row);
-        std::memcpy(b, swap.data(), row);
+    const size_t stride = static_cast<size_t>(w) * 4;
+    for (int top = 0, bottom = h - 1; top < bottom; ++top, --bottom) {
+        std::swap_ranges(out.rgba.begin() + top * stride, out.rgba.begin() + (top + 1) * stride,
+                         out.rgba.begin() + bottom * stride);
     }
     return true;
 }

@@ -28,17 +28,19 @@ class WidgetPainter;
 // Construct it once a context is current; the font is found in the content.
 class GlesRenderer final : public Renderer {
 public:
-    // `fontFile` empty: the UI font of the content folders (see FindFont).
+    // The content folder and the build's generated folder beside it, where the font is found.
     explicit GlesRenderer(const std::filesystem::path& contentRoot,
-                          const std::filesystem::path& fontFile = {});
+                          const std::filesystem::path& generatedRoot = {});
     ~GlesRenderer() override;
 
     void Render(World& world) override;
     RenderStats lastFrameStats() const override { return stats_; }
     bool ReadFrame(FramePixels& out) override;
 
-    // The UI font: Fonts/DejaVuSans-Bold.ttf in the content folder, else the system's copy.
-    static std::filesystem::path FindFont(const std::filesystem::path& contentRoot);
+    // The UI font: Fonts/DejaVuSans-Bold.ttf in the content folder, else in the generated one,
+    // else the system's copy.
+    static std::filesystem::path FindFont(const std::filesystem::path& contentRoot,
+                                          const std::filesystem::path& generatedRoot);
 
     struct Instance {
         float rows[3][4];  // the affine part of the model matrix, row by row

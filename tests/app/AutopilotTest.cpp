@@ -6,10 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include "game/GameTypes.h"
 #include "engine/Input.h"
 #include "engine/Random.h"
 #include "engine/World.h"
+#include "game/GameTypes.h"
 #include "player/PlayerController.h"
 #include "run/GameManager.h"
 #include "traffic/CarsGenerator.h"
@@ -65,7 +65,7 @@ Trace Play(uint64_t seed, int frames, const Trace* replay = nullptr) {
     Trace run;
     powerlane::RegisterGameTypes();
     engine::Random::Seed(seed);
-    engine::World world(POWERLANE_TEST_CONTENT_DIR);
+    engine::World world(POWERLANE_TEST_CONTENT_DIR, POWERLANE_TEST_GENERATED_DIR);
     world.LoadSceneNow(kMap);
     PlayerController::Instance()->OnCarCollision.Subscribe([&run](int code) {
         run.merges += code == static_cast<int>(CollisionCode::SameLevel) ? 1 : 0;

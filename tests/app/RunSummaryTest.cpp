@@ -13,12 +13,12 @@
 #include <nlohmann/json.hpp>
 
 #include "app/CommandLine.h"
-#include "game/GameTypes.h"
 #include "app/RunProgram.h"
 #include "engine/Content.h"
 #include "engine/Input.h"
 #include "engine/Random.h"
 #include "engine/World.h"
+#include "game/GameTypes.h"
 #include "player/PlayerController.h"
 #include "run/GameManager.h"
 #include "traffic/CarsGenerator.h"
@@ -36,8 +36,9 @@ constexpr float kFrame = 1.0f / 60.0f;
 class QuietMap {
 public:
     QuietMap()
-        : world((powerlane::RegisterGameTypes(), engine::Random::Seed(3),
-                 POWERLANE_TEST_CONTENT_DIR)) {
+        : world(
+              (powerlane::RegisterGameTypes(), engine::Random::Seed(3), POWERLANE_TEST_CONTENT_DIR),
+              POWERLANE_TEST_GENERATED_DIR) {
         world.LoadSceneNow(2);
         gm = GameManager::Instance();
         player = PlayerController::Instance();

@@ -7,8 +7,7 @@
 
 #include <GLFW/glfw3.h>
 
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb/stb_image_write.h>
+#include "app/PngFile.h"
 
 namespace screen_test {
 namespace {
@@ -100,8 +99,7 @@ void GlTestContext::SetTarget(int width, int height) {
 
 void WritePng(const engine::FramePixels& frame, const std::filesystem::path& file) {
     std::filesystem::create_directories(file.parent_path());
-    stbi_write_png(file.string().c_str(), frame.width, frame.height, 4, frame.rgba.data(),
-                   frame.width * 4);
+    powerlane::WritePng(file, frame);
 }
 
 }  // namespace screen_test

@@ -26,8 +26,8 @@ protected:
     }
     void SetUp() override {
         ASSERT_TRUE(context_->ok()) << context_->error();
-        renderer_ =
-            std::make_unique<engine::GlesRenderer>(POWERLANE_TEST_CONTENT_DIR, POWERLANE_TEST_FONT);
+        renderer_ = std::make_unique<engine::GlesRenderer>(POWERLANE_TEST_CONTENT_DIR,
+                                                           POWERLANE_TEST_GENERATED_DIR);
     }
 
     // The picture's size and the input model's screen size together, as a window resize does.
