@@ -7,6 +7,7 @@
 
 #include "app/Autopilot.h"
 #include "engine/Audio.h"
+#include "engine/Console.h"
 #include "engine/Content.h"
 #include "engine/LocalAdNetwork.h"
 #include "engine/Preferences.h"
@@ -26,7 +27,9 @@ uint64_t ClockSeed() {
 }  // namespace
 
 Session::Session(const RunOptions& options, engine::AudioDevice& audio, engine::Renderer& renderer)
-    : seed_(options.seed.value_or(ClockSeed())), presses_(options.presses) {
+    : seed_(options.seed.value_or(ClockSeed())),
+      presses_(options.presses),
+      errorsBefore_(engine::Console::ErrorsWritten()) {
     RegisterGameTypes();
     if (options.noAds) {
         engine::LocalAdNetwork::Shared().SetSettings({.failToLoad = true});
@@ -36,7 +39,7 @@ Session::Session(const RunOptions& options, engine::AudioDevice& audio, engine::
 
     preferences_ = std::make_unique<engine::Preferences>(
         options.prefs.value_or(engine::Preferences::DefaultPath()));
-    world_ = std::make_unique<engine::World>(options.content);
+    world_ = std::make_unique<engine::World>(options.content, options.generated);
     world_->SetPreferences(preferences_.get());
     world_->SetRenderer([&renderer](engine::World& world) { renderer.Render(world); });
     world_->content().LoadAll();
@@ -54,6 +57,8 @@ Session::Session(const RunOptions& options, engine::AudioDevice& audio, engine::
 }
 
 Session::~Session() {
+    // What a slider drag left pending is written before the program ends.
+    preferences_->SetDeferred(false);
     // The world's sources let go of their voices before the device stops being current.
     observer_.reset();
     world_.reset();
@@ -79,7 +84,10 @@ void Session::Frame(float dt) {
 RunSummary Session::Summary() const {
     const double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart_).count();
-    return observer_->Summarise(seed_, wall);
+    RunSummary summary = observer_->Summarise(seed_, wall);
+    summary.errors = static_cast<int>(engine::Console::ErrorsWritten() - errorsBefore_);
+    summary.stepFailures = world_->stepFailures();
+    return summary;
 }
 
 }  // namespace powerlane

@@ -28,7 +28,8 @@ constexpr int kMapScene = 2;
 // stops game time, a lost one stops the road).
 class Drive {
 public:
-    explicit Drive(bool stress) : stress_(stress), world_(POWERLANE_CONTENT_DIR) {
+    explicit Drive(bool stress)
+        : stress_(stress), world_(POWERLANE_CONTENT_DIR, POWERLANE_GENERATED_DIR) {
         powerlane::RegisterGameTypes();
         world_.content().LoadAll();
     }

@@ -113,14 +113,7 @@ std::map<std::string, CachedClip, std::less<>>& ClipCache() {
     return cache;
 }
 
-}  // namespace
-
-AudioClipPtr LoadAudioClip(const std::filesystem::path& contentRoot, std::string_view path) {
-    if (auto bad = PathOutsideFolder(path)) {
-        Console::Warning(fmt::format("Sound clip \"{}\" {}", Shorten(path, 120), *bad));
-        return nullptr;
-    }
-    const std::filesystem::path file = contentRoot / (std::string(path) + ".wav");
+AudioClipPtr LoadAudioFile(const std::filesystem::path& file) {
     if (auto problem = CheckFile(file)) {
         if (problem->kind != FileReadError::Kind::Missing) {
             Console::Warning(fmt::format("{}: the file {}", file.string(), problem->reason));
@@ -147,7 +140,9 @@ AudioClipPtr LoadAudioClip(const std::filesystem::path& contentRoot, std::string
         return nullptr;
     }
     std::string error;
-    AudioClipPtr clip = DecodeWav(bytes, file.stem().string(), &error);
+    AudioClipPtr clip = file.extension() == ".ogg"
+                            ? DecodeVorbis(bytes, file.stem().string(), &error)
+                            : DecodeWav(bytes, file.stem().string(), &error);
     if (!clip) {
         Console::Warning(
             fmt::format("{}: {}", file.string(), error.empty() ? "unreadable" : error));
@@ -158,11 +153,47 @@ AudioClipPtr LoadAudioClip(const std::filesystem::path& contentRoot, std::string
     return clip;
 }
 
-AudioClipPtr LoadAudioClip(World& world, std::string_view path) {
-    if (!world.hasContent()) {
+}  // namespace
+
+// The WAV where there is one, else the compressed clip.
+template <typename Locate>
+std::filesystem::path ClipFile(std::string_view path, Locate locate) {
+    std::filesystem::path wav = locate(std::string(path) + ".wav");
+    std::error_code ec;
+    if (std::filesystem::exists(wav, ec)) {
+        return wav;
+    }
+    std::filesystem::path ogg = locate(std::string(path) + ".ogg");
+    return std::filesystem::exists(ogg, ec) ? ogg : wav;
+}
+
+namespace {
+
+// Clip paths stay inside the content folders, as every other content path does.
+bool InsideContent(std::string_view path) {
+    if (auto bad = PathOutsideFolder(path)) {
+        Console::Warning(fmt::format("Sound clip \"{}\" {}", Shorten(path, 120), *bad));
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+AudioClipPtr LoadAudioClip(const std::filesystem::path& contentRoot, std::string_view path) {
+    if (!InsideContent(path)) {
         return nullptr;
     }
-    return LoadAudioClip(world.content().root(), path);
+    return LoadAudioFile(
+        ClipFile(path, [&](const std::string& file) { return contentRoot / file; }));
+}
+
+AudioClipPtr LoadAudioClip(World& world, std::string_view path) {
+    if (!world.hasContent() || !InsideContent(path)) {
+        return nullptr;
+    }
+    return LoadAudioFile(
+        ClipFile(path, [&](const std::string& file) { return world.content().Find(file); }));
 }
 
 // ---- Devices ----

@@ -187,7 +187,8 @@ ReadContext FieldContext(const std::string& file, const std::string& objectPath,
 
 // ---- Loading ----
 
-Content::Content(std::filesystem::path root) : root_(std::move(root)) {
+Content::Content(std::filesystem::path root, std::filesystem::path generated)
+    : root_(std::move(root)), generated_(std::move(generated)) {
     const std::string file = "build.json";
     const json build = Parse(file);
     if (!build.is_object()) {
@@ -220,7 +221,17 @@ Content::Content(std::filesystem::path root) : root_(std::move(root)) {
 Content::~Content() = default;
 
 std::filesystem::path Content::FileOf(std::string_view path) const {
-    return root_ / (std::string(path) + ".json");
+    return Find(std::string(path) + ".json");
+}
+
+std::filesystem::path Content::Find(std::string_view relativeFile) const {
+    std::filesystem::path inContent = root_ / relativeFile;
+    std::error_code ec;
+    if (generated_.empty() || std::filesystem::exists(inContent, ec)) {
+        return inContent;
+    }
+    std::filesystem::path inGenerated = generated_ / relativeFile;
+    return std::filesystem::exists(inGenerated, ec) ? inGenerated : inContent;
 }
 
 std::optional<std::string> Content::CheckPath(std::string_view path) const {
@@ -264,7 +275,7 @@ std::string Content::ReadText(std::string_view relativeFile) const {
         throw ContentError(file, "", "", "the file " + *bad);
     }
     std::string text;
-    if (auto problem = ReadRegularFile(root_ / file, kMaxFileBytes, text)) {
+    if (auto problem = ReadRegularFile(Find(file), kMaxFileBytes, text)) {
         throw ContentError(file, "", "", "the file " + problem->reason);
     }
     return text;

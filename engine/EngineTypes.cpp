@@ -64,6 +64,7 @@ TypeBuilder<T> AddWidget(TypeRegistry& registry, std::string name) {
     builder.Field("anchor", &Widget::anchor, Range{0, 1})
         .Field("offset", &Widget::offset, Range{-10000, 10000})
         .Field("size", &Widget::size, Range{0, 10000})
+        .Field("stretch", &Widget::stretch)
         .Field("raycastTarget", &Widget::raycastTarget)
         .Field("order", &Widget::order, Range{-1000, 1000});
     return builder;
@@ -119,6 +120,7 @@ void RegisterEngineTypes(TypeRegistry& registry) {
         .Field("handler", &FollowerJoystick::handler);
     registry.Add<Camera>("Camera")
         .Field("fieldOfView", &Camera::fieldOfView, Range{1, 179})
+        .Field("minHorizontalFieldOfView", &Camera::minHorizontalFieldOfView, Range{0, 179})
         .Field("nearClipPlane", &Camera::nearClipPlane, Range{0.001, 1000})
         .Field("farClipPlane", &Camera::farClipPlane, Range{0.01, 1000000});
     registry.Add<FeedbackPlayer>("FeedbackPlayer")

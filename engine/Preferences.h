@@ -57,15 +57,30 @@ public:
     // read writes nothing and returns false.
     bool Save();
 
+    // While deferred, changes stay in memory until Flush (a slider being dragged changes a value
+    // every frame). Ending the deferral writes what is pending.
+    void SetDeferred(bool deferred);
+    bool deferred() const { return deferred_; }
+    bool pending() const { return pending_; }
+    // Writes the pending changes, if any.
+    bool Flush();
+
+    // Called after every change this class makes on disk (a save, a corrupt file moved aside),
+    // for storage that must be told to keep the files (the browser's). Null for none.
+    static void SetWrittenListener(std::function<void()> listener);
+
 private:
     using Value = std::variant<int, float>;
 
     void Load();
     void Set(std::string_view key, Value value);
+    void SaveOrDefer();
 
     std::filesystem::path file_;
     bool keepFile_ = false;  // the file could not be read, so it must not be replaced
     std::map<std::string, Value, std::less<>> values_;
+    bool deferred_ = false;
+    bool pending_ = false;
 };
 
 }  // namespace engine

@@ -20,8 +20,9 @@ World::World() : ownPreferences_(std::make_unique<Preferences>()) {
     LiveWorlds().push_back(this);
 }
 
-World::World(const std::filesystem::path& contentRoot) : World() {
-    content_ = std::make_unique<Content>(contentRoot);
+World::World(const std::filesystem::path& contentRoot, const std::filesystem::path& generatedRoot)
+    : World() {
+    content_ = std::make_unique<Content>(contentRoot, generatedRoot);
 }
 
 World::~World() {
@@ -113,7 +114,7 @@ void World::EndFrame() {
     for (size_t i = 0; i < behaviourDestroyQueue_.size(); ++i) {
         if (Behaviour* b = behaviourDestroyQueue_[i].get()) {
             Disable(*b);
-            b->OnDestroy();
+            RunStep(*b, "OnDestroy", [b] { b->OnDestroy(); });
             scheduler_.StopAll(*b);
             b->destroyed_ = true;
             b->MarkDead();
@@ -215,7 +216,7 @@ void World::Enable(Behaviour& b) {
         return;
     }
     b.enabledCalled_ = true;
-    b.OnEnable();
+    RunStep(b, "OnEnable", [&b] { b.OnEnable(); });
     QueueStart(b);
 }
 
@@ -224,7 +225,7 @@ void World::Disable(Behaviour& b) {
         return;
     }
     b.enabledCalled_ = false;
-    b.OnDisable();
+    RunStep(b, "OnDisable", [&b] { b.OnDisable(); });
 }
 
 void World::QueueStart(Behaviour& b) {
@@ -276,7 +277,7 @@ void World::TearDown(Object& object) {
         }
         Disable(*b);
         if (b->awoken_) {
-            b->OnDestroy();
+            RunStep(*b, "OnDestroy", [&b] { b->OnDestroy(); });
         }
         scheduler_.StopAll(*b);
         b->destroyed_ = true;

@@ -29,8 +29,10 @@ class World {
 public:
     // A world without a content folder (templates and scenes can't be loaded).
     World();
-    // Reads the build list of the content folder; throws ContentError if it is not sound.
-    explicit World(const std::filesystem::path& contentRoot);
+    // Reads the build list of the content folder; throws ContentError if it is not sound. Files
+    // missing from the content folder are looked for in `generatedRoot` (see Content).
+    explicit World(const std::filesystem::path& contentRoot,
+                   const std::filesystem::path& generatedRoot = {});
     ~World();
     World(const World&) = delete;
     World& operator=(const World&) = delete;
@@ -68,6 +70,9 @@ public:
     Object* Find(std::string_view nameOrPath) const;
     const std::vector<std::unique_ptr<Object>>& roots() const { return roots_; }
     size_t objectCount() const { return objectCount_; }
+    // Behaviour steps and routines that threw (each reported on the error level).
+    int stepFailures() const { return stepFailures_; }
+    void CountStepFailure() { ++stepFailures_; }
 
     template <typename T>
     T* FindObjectOfType() const {
@@ -148,6 +153,7 @@ private:
     std::vector<std::unique_ptr<Object>> graveyard_;
     std::vector<std::unique_ptr<Behaviour>> behaviourGraveyard_;
     size_t objectCount_ = 0;
+    int stepFailures_ = 0;
     int building_ = 0;
     bool anyDestroyed_ = false;
 

@@ -162,21 +162,34 @@ int FuzzActionSet(const uint8_t* data, size_t size) {
     return 0;
 }
 
-int FuzzAudioClip(const uint8_t* data, size_t size) {
-    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    std::string error;
-    const engine::AudioClipPtr clip = engine::DecodeWav(bytes, "fuzz", &error);
+namespace {
+
+void CheckClip(const engine::AudioClipPtr& clip, const std::string& error) {
     if (!clip) {
         if (error.empty()) {
             Fault("a clip was refused without a reason");
         }
-        return 0;
+        return;
     }
     if (clip->sampleRate <= 0 || (clip->channels != 1 && clip->channels != 2) ||
         clip->samples.size() % static_cast<size_t>(clip->channels) != 0 ||
-        clip->samples.size() * 2 > size || !std::isfinite(clip->length())) {
+        !std::isfinite(clip->length())) {
         Fault("a decoded clip does not add up");
     }
+}
+
+}  // namespace
+
+int FuzzAudioClip(const uint8_t* data, size_t size) {
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    std::string error;
+    const engine::AudioClipPtr wav = engine::DecodeWav(bytes, "fuzz", &error);
+    CheckClip(wav, error);
+    if (wav && wav->samples.size() * 2 > size) {
+        Fault("more samples than the file holds");
+    }
+    error.clear();
+    CheckClip(engine::DecodeVorbis(bytes, "fuzz", &error), error);
     return 0;
 }
 

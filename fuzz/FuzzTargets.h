@@ -17,7 +17,7 @@ int FuzzContent(const uint8_t* data, size_t size);
 int FuzzPreferences(const uint8_t* data, size_t size);
 // The input as the touch action set: read, enabled and run through a frame of touches.
 int FuzzActionSet(const uint8_t* data, size_t size);
-// The input as a sound clip file.
+// The input as a sound clip file, WAV and Ogg Vorbis.
 int FuzzAudioClip(const uint8_t* data, size_t size);
 // The input as the command line, its arguments separated by NUL bytes.
 int FuzzCommandLine(const uint8_t* data, size_t size);

@@ -6,8 +6,10 @@
 
 #include "core/Log.h"
 #include "engine/Platform.h"
+#include "engine/Preferences.h"
 #include "engine/World.h"
 #include "player/PlayerController.h"
+#include "shell/BestLevel.h"
 #include "shell/BuildSettings.h"
 #include "traffic/CarsGenerator.h"
 #include "traffic/NPCCar.h"
@@ -109,6 +111,7 @@ void GameManager::IncreaseLives() {
 void GameManager::LevelUp() {
     currentLevel += 1;
     playerLevel = static_cast<CarLevel>(currentLevel);
+    BestLevel::Record(world().preferences(), world().activeSceneBuildIndex(), currentLevel);
     ChangePlayerModel();
     if (playerController) {
         playerController->Upgrade();

@@ -18,11 +18,13 @@ build=build-fuzz
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE= \
     -DCMAKE_CXX_FLAGS="-O1 -g" -DPOWERLANE_FUZZ=ON -DPOWERLANE_TESTS=OFF -DPOWERLANE_BENCH=OFF \
     >/dev/null
-cmake --build "$build" --target fuzzers
+cmake --build "$build" --target fuzzers clipenc
 
 seeds="$build/seeds"
 rm -rf "$seeds"
 python3 tools/fuzz_seeds.py "$seeds"
+# The compressed clips are the WAV seeds encoded by the game's own encoder.
+"$build/tools/clipenc" "$seeds/audio_clip" "$seeds/audio_clip" >/dev/null
 
 names=(content preferences action_set audio_clip command_line)
 declare -A max_len=([content]=262144 [preferences]=4096 [action_set]=16384 [audio_clip]=16384

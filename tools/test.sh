@@ -17,7 +17,9 @@ cmake -S . -B "$build" -G Ninja "${flags[@]}" >/dev/null
 cmake --build "$build"
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
 
-if [ "$build" = build ]; then
+# The browser build, the checks and the fuzz smoke run once, outside the sanitised build.
+if [ "${1:-}" != "--sanitize" ]; then
+    tools/web-test.sh
     tools/check_format.sh
     tools/check_content.sh
     tools/fuzz.sh 20

@@ -14,7 +14,7 @@
 namespace {
 
 std::string Row(const std::string& owner, const std::string& field, const engine::Range& r) {
-    return fmt::format("| {} | `{}` | {} to {} |", owner, field, r.min, r.max);
+    return fmt::format("| {} | {} | {} to {} |", owner, field, r.min, r.max);
 }
 
 // Every number a designer can write is checked against a range, and the formats page lists each
@@ -22,19 +22,25 @@ std::string Row(const std::string& owner, const std::string& field, const engine
 TEST(DesignerRangesTest, ContentReadmeListsTheRangeOfEveryNumericField) {
     powerlane::RegisterGameTypes();
     std::vector<std::string> rows = {
-        Row("object", "position", engine::kPositionRange),
-        Row("object", "rotation", engine::kRotationRange),
-        Row("object", "scale", engine::kScaleRange),
-        Row("tween", "amount", engine::kTweenAmountRange),
-        Row("tween", "duration", engine::kTweenSecondsRange),
-        Row("tween", "delay", engine::kTweenSecondsRange),
-        Row("tween", "loops", engine::kTweenLoopsRange),
-        Row("tween", "vibrato", engine::kTweenVibratoRange),
+        Row("object", "`position`", engine::kPositionRange),
+        Row("object", "`rotation`", engine::kRotationRange),
+        Row("object", "`scale`", engine::kScaleRange),
+        Row("tween", "`amount`", engine::kTweenAmountRange),
+        Row("tween", "`duration`", engine::kTweenSecondsRange),
+        Row("tween", "`delay`", engine::kTweenSecondsRange),
+        Row("tween", "`loops`", engine::kTweenLoopsRange),
+        Row("tween", "`vibrato`", engine::kTweenVibratoRange),
     };
     for (const auto& type : engine::TypeRegistry::Global().types()) {
         for (const auto& field : type->fields) {
             if (field.range) {
-                rows.push_back(Row("`" + type->name + "`", field.name, *field.range));
+                rows.push_back(Row("`" + type->name + "`", "`" + field.name + "`", *field.range));
+            }
+        }
+        for (const auto& method : type->methods) {
+            if (method.callWithInt) {
+                rows.push_back(Row("`" + type->name + "`", "`" + method.name + "` argument",
+                                   method.argumentRange));
             }
         }
     }

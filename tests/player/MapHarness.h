@@ -60,7 +60,8 @@ public:
     explicit Map(const MapOptions& options = {})
         : adsBefore_(engine::LocalAdNetwork::Shared().settings()),
           world((powerlane::RegisterGameTypes(), engine::Random::Seed(options.seed),
-                 POWERLANE_TEST_CONTENT_DIR)) {
+                 POWERLANE_TEST_CONTENT_DIR),
+                POWERLANE_TEST_GENERATED_DIR) {
         engine::LocalAdNetwork::Settings ads = adsBefore_;
         ads.failToLoad = options.adsFail;
         engine::LocalAdNetwork::Shared().SetSettings(ads);

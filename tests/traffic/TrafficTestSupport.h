@@ -24,6 +24,7 @@ namespace traffic_test {
 constexpr float kStep = 1.0f / 60.0f;
 inline const char* const kFieldContent = POWERLANE_TEST_FIXTURES_DIR "/traffic/content";
 inline const char* const kGameContent = POWERLANE_TEST_CONTENT_DIR;
+inline const char* const kGameGenerated = POWERLANE_TEST_GENERATED_DIR;
 
 inline void RunFor(engine::World& world, float seconds) {
     const long frames = std::lround(seconds / kStep);

@@ -54,7 +54,8 @@ class Road {
 public:
     explicit Road(const RoadOptions& options = {})
         : world((powerlane::RegisterGameTypes(), engine::Random::Seed(11),
-                 POWERLANE_TEST_CONTENT_DIR)) {
+                 POWERLANE_TEST_CONTENT_DIR),
+                POWERLANE_TEST_GENERATED_DIR) {
         world.LoadSceneNow(kMapBuildIndex);
         gm = GameManager::Instance();
         player = PlayerController::Instance();
