@@ -1,6 +1,7 @@
 // The Ogg Vorbis reader: stb_vorbis, compiled here once for the whole game.
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "engine/Audio.h"
@@ -29,6 +30,75 @@ constexpr int kDecoderMemory[] = {256 << 10, 1 << 20, 4 << 20, 16 << 20};
 // Ten minutes of stereo at 48 kHz: a few bytes must not unpack into gigabytes.
 constexpr size_t kMaxSamples = 10 * 60 * 48000 * 2;
 
+// The stream's second packet, put together from its Ogg pages; empty when the pages end first.
+std::string CommentPacket(std::string_view bytes) {
+    std::string packets[2];
+    int packet = 0;
+    for (size_t at = 0; at + 27 <= bytes.size() && packet < 2;) {
+        if (bytes.substr(at, 4) != "OggS") {
+            return {};
+        }
+        const size_t segments = static_cast<unsigned char>(bytes[at + 26]);
+        size_t body = at + 27 + segments;
+        if (body > bytes.size()) {
+            return {};
+        }
+        for (size_t i = 0; i < segments && packet < 2; ++i) {
+            const size_t lacing = static_cast<unsigned char>(bytes[at + 27 + i]);
+            if (body + lacing > bytes.size()) {
+                return {};
+            }
+            packets[packet].append(bytes.substr(body, lacing));
+            body += lacing;
+            if (lacing < 255) {
+                ++packet;
+            }
+        }
+        at = body;
+    }
+    return packet >= 2 ? packets[1] : std::string();
+}
+
+uint32_t Le32(std::string_view bytes, size_t at) {
+    uint32_t value = 0;
+    for (size_t i = 0; i < 4; ++i) {
+        value |= static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + i])) << (8 * i);
+    }
+    return value;
+}
+
+// The decoder trusts the lengths in the comment header: a vendor length of 2^32 - 1 writes
+// before its buffer, and a count it cannot allocate sends it through a null list on its way out.
+// Every length must fit in the packet that holds it.
+bool CommentsFit(std::string_view bytes) {
+    const std::string packet = CommentPacket(bytes);
+    size_t at = 7;  // packet type and "vorbis"
+    auto length = [&](uint32_t& out) {
+        if (at + 4 > packet.size()) {
+            return false;
+        }
+        out = Le32(packet, at);
+        at += 4;
+        return true;
+    };
+    uint32_t vendor = 0, count = 0;
+    if (!length(vendor) || vendor > packet.size() - at) {
+        return false;
+    }
+    at += vendor;
+    if (!length(count) || count > (packet.size() - at) / 4) {
+        return false;
+    }
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t comment = 0;
+        if (!length(comment) || comment > packet.size() - at) {
+            return false;
+        }
+        at += comment;
+    }
+    return true;
+}
+
 }  // namespace
 
 AudioClipPtr DecodeVorbis(std::string_view bytes, std::string name, std::string* error) {
@@ -40,6 +110,9 @@ AudioClipPtr DecodeVorbis(std::string_view bytes, std::string name, std::string*
     };
     if (bytes.size() > static_cast<size_t>(INT32_MAX)) {
         return fail("too large for an Ogg Vorbis clip");
+    }
+    if (!CommentsFit(bytes)) {
+        return fail("not an Ogg Vorbis stream this decoder reads");
     }
     for (const int memory : kDecoderMemory) {
         std::vector<char> arena(static_cast<size_t>(memory));
