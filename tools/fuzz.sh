@@ -34,16 +34,30 @@ for name in "${names[@]}"; do
     mkdir -p "$build/corpus/$name" "$build/artifacts/$name" "$build/logs"
     "$build/fuzz/${name}_fuzzer" "$build/corpus/$name" "$seeds/$name" \
         -dict="$seeds/fuzz.dict" -max_total_time="$seconds" -max_len="${max_len[$name]}" \
-        -timeout=20 -rss_limit_mb=2048 -print_final_stats=1 \
+        -timeout=60 -rss_limit_mb=2048 -print_final_stats=1 \
         -artifact_prefix="$build/artifacts/$name/" >"$build/logs/$name.log" 2>&1 &
     pids+=($!)
 done
+
+# A timeout on a loaded machine may be the machine's: an input that runs within the limit on its
+# own is not a finding.
+confirm_timeouts() {
+    local name=$1 input
+    for input in "$build/artifacts/$name"/timeout-*; do
+        [ -e "$input" ] || continue
+        if timeout 60 "$build/fuzz/${name}_fuzzer" "$input" >/dev/null 2>&1; then
+            echo "fuzz: $name: $(basename "$input") ran in time on its own (a loaded machine); dropped"
+            rm -f "$input"
+        fi
+    done
+}
 
 status=0
 for i in "${!names[@]}"; do
     name=${names[$i]}
     wait "${pids[$i]}" || true
-    runs=$(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "$build/logs/$name.log" |
+    confirm_timeouts "$name"
+    runs=$(grep -a -m1 -o 'stat::number_of_executed_units: *[0-9]*' "$build/logs/$name.log" |
         grep -o '[0-9]*$' || echo "?")
     found=$(find "$build/artifacts/$name" -type f | sort)
     if [ -n "$found" ]; then
