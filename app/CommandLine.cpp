@@ -40,16 +40,53 @@ bool ParsePresses(const std::string& text, std::vector<ScheduledPress>& out) {
     return true;
 }
 
+// "540x960": both sides from 64 to 16384.
+bool ParseSize(const std::string& text, int& width, int& height) {
+    const size_t x = text.find('x');
+    if (x == std::string::npos || !ParseNumber(text.substr(0, x), width) ||
+        !ParseNumber(text.substr(x + 1), height)) {
+        return false;
+    }
+    constexpr int kSmallest = 64;
+    constexpr int kLargest = 16384;
+    return width >= kSmallest && height >= kSmallest && width <= kLargest && height <= kLargest;
+}
+
+// A year of game time is more than any run needs and keeps the frame count sound.
+bool ParseGameSeconds(const std::string& text, double& out) {
+    constexpr double kMaxSeconds = 365.0 * 24 * 3600;
+    return ParseNumber(text, out) && std::isfinite(out) && out >= 0 && out <= kMaxSeconds;
+}
+
+// Flags that only make sense together, or not together.
+std::string CheckCombination(const RunOptions& o) {
+    if (o.screenshot && !o.screenshotAt) {
+        return "--screenshot needs --at S, the game second to take it at";
+    }
+    if (o.screenshotAt && !o.screenshot) {
+        return "--at needs --screenshot FILE";
+    }
+    if (o.screenshot && o.headless) {
+        return "--screenshot draws in the window; drop --headless";
+    }
+    return "";
+}
+
 }  // namespace
 
 std::string UsageText() {
     return "Usage: powerlane [options]\n"
            "\n"
-           "Powerlane, an arcade driving game. Without options it starts the game.\n"
+           "Powerlane, an arcade driving game. Without options it opens the game's window.\n"
            "\n"
            "Options:\n"
            "  --headless        run frames without a window, input or sound\n"
-           "  --scene N         build index of the scene to run (default 0)\n"
+           "  --scene N         build index of the scene to open (default 0)\n"
+           "  --window WxH      window size in screen units (default 540x960)\n"
+           "  --fullscreen      fill the primary screen\n"
+           "  --screenshot FILE write a PNG of the window's frame at game second S (with --at),\n"
+           "                    stepping fixed 1/60 s frames, then exit\n"
+           "  --at S            game second of the screenshot\n"
            "  --seconds S       game seconds to run headless (default 10)\n"
            "  --seed K          seed of the random source (default: from the clock)\n"
            "  --content DIR     content folder to load instead of the game's own\n"
@@ -99,10 +136,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         } else if (flag == "--seconds") {
             const std::string* v = value("a number of seconds");
             if (!v) return result;
-            // A year of game time is more than any run needs and keeps the frame count sound.
-            constexpr double kMaxSeconds = 365.0 * 24 * 3600;
-            if (!ParseNumber(*v, o.seconds) || !std::isfinite(o.seconds) || o.seconds < 0 ||
-                o.seconds > kMaxSeconds) {
+            if (!ParseGameSeconds(*v, o.seconds)) {
                 result.error = fmt::format(
                     "--seconds needs a number of seconds from 0 to a year, not \"{}\"", *v);
                 return result;
@@ -140,11 +174,37 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             const std::string* v = value("a file");
             if (!v) return result;
             o.summaryJson = *v;
+        } else if (flag == "--fullscreen") {
+            o.fullscreen = true;
+        } else if (flag == "--window") {
+            const std::string* v = value("WIDTHxHEIGHT");
+            if (!v) return result;
+            if (!ParseSize(*v, o.windowWidth, o.windowHeight)) {
+                result.error = fmt::format(
+                    "--window needs WIDTHxHEIGHT, each from 64 to 16384, e.g. 540x960, not \"{}\"",
+                    *v);
+                return result;
+            }
+        } else if (flag == "--screenshot") {
+            const std::string* v = value("a file");
+            if (!v) return result;
+            o.screenshot = *v;
+        } else if (flag == "--at") {
+            const std::string* v = value("a game second");
+            if (!v) return result;
+            double at = 0.0;
+            if (!ParseGameSeconds(*v, at)) {
+                result.error =
+                    fmt::format("--at needs a game second from 0 to a year, not \"{}\"", *v);
+                return result;
+            }
+            o.screenshotAt = at;
         } else {
             result.error = fmt::format("unknown option \"{}\" (see --help)", flag);
             return result;
         }
     }
+    result.error = CheckCombination(o);
     return result;
 }
 

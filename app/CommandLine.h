@@ -29,6 +29,13 @@ struct RunOptions {
     bool noAds = false;
     bool autopilot = false;
     std::optional<std::filesystem::path> summaryJson;
+    // The window: its size in screen units (portrait, a phone's shape) or the whole screen.
+    int windowWidth = 540;
+    int windowHeight = 960;
+    bool fullscreen = false;
+    // Write a PNG of the frame at game second `screenshotAt`, stepping fixed frames, then exit.
+    std::optional<std::filesystem::path> screenshot;
+    std::optional<double> screenshotAt;
     bool help = false;
     bool version = false;
 };

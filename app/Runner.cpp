@@ -9,8 +9,8 @@
 #include <fmt/format.h>
 
 #include "app/DataFolders.h"
-#include "app/RunSummary.h"
 #include "app/Session.h"
+#include "app/WindowRunner.h"
 #include "engine/Console.h"
 #include "engine/Content.h"
 #include "engine/Renderer.h"
@@ -23,7 +23,7 @@ constexpr float kFixedStep = 1.0f / 60.0f;
 
 }  // namespace
 
-int RunHeadless(const RunOptions& options, std::ostream& out, std::ostream& log) {
+int RunGuarded(std::ostream& log, const std::function<int()>& body) {
     const bool colour = &log == &std::cerr && isatty(STDERR_FILENO);
     engine::Console::SetListener([&log, colour](const engine::ConsoleLine& line) {
         log << (colour ? engine::RichTextToAnsi(line.text) : line.text) << '\n';
@@ -33,6 +33,34 @@ int RunHeadless(const RunOptions& options, std::ostream& out, std::ostream& log)
     } reset;
 
     try {
+        return body();
+    } catch (const SceneIndexError& e) {
+        log << "error: " << e.what() << '\n';
+        return kExitUsage;
+    } catch (const engine::ContentError& e) {
+        log << "error: " << e.what() << '\n';
+        return kExitContentError;
+    }
+}
+
+int ReportSummary(const RunSummary& summary, const RunOptions& options, std::ostream& out,
+                  std::ostream& log) {
+    out << SummaryLine(summary) << '\n';
+    if (!options.summaryJson) {
+        return kExitOk;
+    }
+    std::ofstream file(*options.summaryJson);
+    file << SummaryJson(summary).dump(2) << '\n';
+    if (!file.flush()) {
+        log << fmt::format("error: --summary-json could not write {}\n",
+                           options.summaryJson->string());
+        return kExitUsage;
+    }
+    return kExitOk;
+}
+
+int RunHeadless(const RunOptions& options, std::ostream& out, std::ostream& log) {
+    return RunGuarded(log, [&] {
         // Headless runs are silent and draw nothing.
         engine::NullAudioDevice audio;
         engine::NullRenderer renderer;
@@ -41,25 +69,8 @@ int RunHeadless(const RunOptions& options, std::ostream& out, std::ostream& log)
         for (int64_t i = 0; i < frames; ++i) {
             session.Frame(kFixedStep);
         }
-        const RunSummary summary = session.Summary();
-        out << SummaryLine(summary) << '\n';
-        if (options.summaryJson) {
-            std::ofstream file(*options.summaryJson);
-            file << SummaryJson(summary).dump(2) << '\n';
-            if (!file.flush()) {
-                log << fmt::format("error: --summary-json could not write {}\n",
-                                   options.summaryJson->string());
-                return kExitUsage;
-            }
-        }
-        return kExitOk;
-    } catch (const SceneIndexError& e) {
-        log << "error: " << e.what() << '\n';
-        return kExitUsage;
-    } catch (const engine::ContentError& e) {
-        log << "error: " << e.what() << '\n';
-        return kExitContentError;
-    }
+        return ReportSummary(session.Summary(), options, out, log);
+    });
 }
 
 int RunFromCommandLine(int argc, char** argv) {
@@ -79,10 +90,10 @@ int RunFromCommandLine(int argc, char** argv) {
         return kExitOk;
     }
     ResolveDataFolders(options, ProgramFolder());
-    if (!options.headless) {
-        std::cerr << "powerlane: this build has no window yet; running headless\n";
+    if (options.headless) {
+        return RunHeadless(options, std::cout, std::cerr);
     }
-    return RunHeadless(options, std::cout, std::cerr);
+    return RunWindow(options, std::cout, std::cerr);
 }
 
 }  // namespace powerlane

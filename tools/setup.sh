@@ -8,6 +8,12 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     nlohmann-json3-dev libglm-dev libfmt-dev
     libopenal-dev
+    # The window: GLFW (and the X libraries it opens at run time), GL ES on Mesa, PNG writing.
+    libglfw3-dev libgles-dev libstb-dev
+    libxrandr2 libxcursor1 libxi6 libxinerama1
+    libgl1-mesa-dri libglx-mesa0 libegl-mesa0
+    # The window's tests: a virtual display and synthesised X input.
+    xvfb xauth xdotool
 )
 
 missing=()
