@@ -370,7 +370,8 @@ def boot_scene():
                                  "autoPlay": True}]}],
              "children": cars},
             {"name": "StartScreen", "behaviours": [{"type": "StartScreenController",
-                                                    "startButton": "Canvas/StartButton"}]},
+                                                    "startButton": "Canvas/StartButton"},
+                                                   {"type": "SceneLoader"}]},
             {"name": "Canvas", "layer": "UI", "children": [
                 text("Title", (0.5, 0.86), "POWERLANE", size=(1000, 170), font=140),
                 text("Tagline", (0.5, 0.805), "Merge your way to 2048", size=(1000, 80), font=52,
@@ -462,7 +463,7 @@ def selection_scene():
             {"name": "Main Camera", "tag": "MainCamera", "position": [0, 3, -8],
              "behaviours": [{"type": "Camera"}]},
             {"name": "Maps", "children": maps},
-            {"name": "Navigation", "behaviours": [{"type": "SceneLoader"}]},
+            {"name": "Navigation", "behaviours": [{"type": "SceneLoader", "backScene": 0}]},
             {"name": "ControlsHint", "behaviours": [{
                 "type": "ControlsHint", "overlay": "Canvas/ControlsHint",
                 "message": "Canvas/ControlsHint/Message",
