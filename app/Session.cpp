@@ -31,7 +31,8 @@ uint64_t ClockSeed() {
 Session::Session(const RunOptions& options, engine::AudioDevice& audio, engine::Renderer& renderer)
     : seed_(options.seed.value_or(ClockSeed())),
       presses_(options.presses),
-      clicks_(options.clicks) {
+      clicks_(options.clicks),
+      errorsBefore_(engine::Console::ErrorsWritten()) {
     RegisterGameTypes();
     if (options.noAds) {
         engine::LocalAdNetwork::Shared().SetSettings({.failToLoad = true});
@@ -114,7 +115,10 @@ void Session::Click() {
 RunSummary Session::Summary() const {
     const double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart_).count();
-    return observer_->Summarise(seed_, wall);
+    RunSummary summary = observer_->Summarise(seed_, wall);
+    summary.errors = static_cast<int>(engine::Console::ErrorsWritten() - errorsBefore_);
+    summary.stepFailures = world_->stepFailures();
+    return summary;
 }
 
 }  // namespace powerlane

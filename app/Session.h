@@ -59,6 +59,7 @@ private:
     std::vector<ScheduledClick> clicks_;
     bool clickHeld_ = false;
     std::chrono::steady_clock::time_point wallStart_;
+    uint64_t errorsBefore_ = 0;
 };
 
 }  // namespace powerlane
