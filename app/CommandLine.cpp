@@ -53,6 +53,20 @@ bool ParseSize(const std::string& text, int& width, int& height) {
 }
 
 // A year of game time is more than any run needs and keeps the frame count sound.
+// The time follows the last @, so a path may hold one.
+bool ParseClick(const std::string& text, std::vector<ScheduledClick>& out) {
+    const size_t at = text.rfind('@');
+    if (at == std::string::npos || at == 0) {
+        return false;
+    }
+    ScheduledClick click{text.substr(0, at), 0.0};
+    if (!ParseNumber(text.substr(at + 1), click.at) || !std::isfinite(click.at) || click.at < 0) {
+        return false;
+    }
+    out.push_back(std::move(click));
+    return true;
+}
+
 bool ParseGameSeconds(const std::string& text, double& out) {
     constexpr double kMaxSeconds = 365.0 * 24 * 3600;
     return ParseNumber(text, out) && std::isfinite(out) && out >= 0 && out <= kMaxSeconds;
@@ -96,6 +110,9 @@ std::string UsageText() {
            "  --prefs FILE      preference file instead of the default one\n"
            "  --press KEY@S     press KEY (N, U, Left, Space, ...) at game second S; repeatable,\n"
            "                    or several separated by commas\n"
+           "  --click PATH@S    click the widget at PATH (Canvas/PauseButton) at second S of\n"
+           "                    the run's clock, which runs on while the game is paused;\n"
+           "                    repeatable\n"
            "  --no-ads          serve no advertisements (so no continue after a lost run)\n"
            "  --autopilot       a bot plays the headless run, with the joystick and key U\n"
            "  --summary-json FILE\n"
@@ -168,6 +185,14 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             if (!v) return result;
             if (!ParsePresses(*v, o.presses)) {
                 result.error = fmt::format("--press needs KEY@SECONDS, e.g. N@30, not \"{}\"", *v);
+                return result;
+            }
+        } else if (flag == "--click") {
+            const std::string* v = value("PATH@SECONDS");
+            if (!v) return result;
+            if (!ParseClick(*v, o.clicks)) {
+                result.error = fmt::format(
+                    "--click needs PATH@SECONDS, e.g. Canvas/PauseButton@3, not \"{}\"", *v);
                 return result;
             }
         } else if (flag == "--prefs") {

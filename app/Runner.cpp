@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "app/DataFolders.h"
 #include "app/Session.h"
 #include "app/WindowRunner.h"
 #include "engine/Console.h"
@@ -90,13 +91,7 @@ int RunFromCommandLine(int argc, char** argv) {
         std::cout << "powerlane " << POWERLANE_VERSION << '\n';
         return kExitOk;
     }
-    if (options.content.empty()) {
-        options.content = POWERLANE_CONTENT_DIR;
-    }
-    // The build's generated folder, also for another content folder: its clips are the same.
-    if (options.generated.empty()) {
-        options.generated = POWERLANE_GENERATED_DIR;
-    }
+    ResolveDataFolders(options, ProgramFolder());
     if (options.headless) {
         return RunHeadless(options, std::cout, std::cerr);
     }

@@ -1,5 +1,6 @@
 #include "app/Session.h"
 
+#include <algorithm>
 #include <chrono>
 #include <random>
 
@@ -13,6 +14,7 @@
 #include "engine/Preferences.h"
 #include "engine/Random.h"
 #include "engine/Renderer.h"
+#include "engine/UI.h"
 #include "engine/World.h"
 #include "game/GameTypes.h"
 
@@ -29,6 +31,7 @@ uint64_t ClockSeed() {
 Session::Session(const RunOptions& options, engine::AudioDevice& audio, engine::Renderer& renderer)
     : seed_(options.seed.value_or(ClockSeed())),
       presses_(options.presses),
+      clicks_(options.clicks),
       errorsBefore_(engine::Console::ErrorsWritten()) {
     RegisterGameTypes();
     if (options.noAds) {
@@ -74,11 +77,39 @@ void Session::Frame(float dt) {
         world_->input().TapKey(p.key);
         return true;
     });
+    Click();
     if (autopilot_) {
         autopilot_->Drive(*world_);
     }
     world_->Step(dt);
     observer_->AfterFrame();
+}
+
+// A scheduled click is a finger put down on the widget's middle and lifted the frame after.
+void Session::Click() {
+    constexpr int kFinger = 97;
+    engine::Input& input = world_->input();
+    if (clickHeld_) {
+        input.TouchUp(kFinger);
+        clickHeld_ = false;
+        return;
+    }
+    const auto due = std::find_if(clicks_.begin(), clicks_.end(), [&](const ScheduledClick& c) {
+        return world_->time().unscaledTime + 1e-9 >= c.at;
+    });
+    if (due == clicks_.end()) {
+        return;
+    }
+    const engine::Object* target = world_->Find(due->path);
+    const engine::Widget* widget = target ? target->Get<engine::Widget>() : nullptr;
+    if (!widget) {
+        engine::Console::Warning(
+            fmt::format("--click: no widget {} is on the screen at {} s", due->path, due->at));
+    } else {
+        input.TouchDown(kFinger, widget->Rect().center());
+        clickHeld_ = true;
+    }
+    clicks_.erase(due);
 }
 
 RunSummary Session::Summary() const {
