@@ -60,6 +60,10 @@ std::string UsageText() {
            "  --autopilot       a bot plays the headless run, with the joystick and key U\n"
            "  --summary-json FILE\n"
            "                    also write the end-of-run summary to FILE as a JSON object\n"
+           "  --record FILE     write every input the run receives, with its seed and scene,\n"
+           "                    to FILE\n"
+           "  --replay FILE     run a recorded game headless with the record's scene, seed,\n"
+           "                    steps and input (in place of --scene, --seed and --seconds)\n"
            "  -h, --help        print this text and exit\n"
            "  --version         print the version and exit\n";
 }
@@ -130,6 +134,10 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             const std::string* v = value("a file");
             if (!v) return result;
             o.prefs = *v;
+        } else if (flag == "--record" || flag == "--replay") {
+            const std::string* v = value("a file");
+            if (!v) return result;
+            (flag == "--record" ? o.record : o.replay) = *v;
         } else if (flag == "--summary-json") {
             const std::string* v = value("a file");
             if (!v) return result;
@@ -138,6 +146,12 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             result.error = fmt::format("unknown option \"{}\" (see --help)", flag);
             return result;
         }
+    }
+    // A replay's input is the record's own: nothing else may drive it.
+    if (o.replay && (o.autopilot || !o.presses.empty() || o.record)) {
+        result.error =
+            "--replay plays the record's own input; it takes no --autopilot, --press "
+            "or --record";
     }
     return result;
 }

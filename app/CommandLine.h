@@ -27,6 +27,9 @@ struct RunOptions {
     bool noAds = false;
     bool autopilot = false;
     std::optional<std::filesystem::path> summaryJson;
+    // Every input the run receives goes to this file; a replay feeds one back in their place.
+    std::optional<std::filesystem::path> record;
+    std::optional<std::filesystem::path> replay;
     bool help = false;
     bool version = false;
 };

@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "app/InputRecord.h"
 #include "app/RunSummary.h"
 #include "app/Session.h"
 #include "engine/Console.h"
@@ -36,9 +37,19 @@ int RunHeadless(const RunOptions& options, std::ostream& out, std::ostream& log)
         engine::NullAudioDevice audio;
         engine::NullRenderer renderer;
         Session session(options, audio, renderer);
-        const auto frames = static_cast<int64_t>(std::llround(options.seconds / kFixedStep));
-        for (int64_t i = 0; i < frames; ++i) {
-            session.Frame(kFixedStep);
+        if (options.replay) {
+            while (!session.replayFinished()) {
+                session.Frame(kFixedStep);
+            }
+        } else {
+            const auto frames = static_cast<int64_t>(std::llround(options.seconds / kFixedStep));
+            for (int64_t i = 0; i < frames; ++i) {
+                session.Frame(kFixedStep);
+            }
+        }
+        if (!session.FinishRecord()) {
+            log << fmt::format("error: --record could not write {}\n", options.record->string());
+            return kExitUsage;
         }
         const RunSummary summary = session.Summary();
         out << SummaryLine(summary) << '\n';
@@ -53,6 +64,17 @@ int RunHeadless(const RunOptions& options, std::ostream& out, std::ostream& log)
         }
         return kExitOk;
     } catch (const SceneIndexError& e) {
+        // A record naming a scene this build lacks is a bad record, not a bad command line.
+        if (options.replay) {
+            log << fmt::format("error: input record {}: {}\n", options.replay->string(), e.what());
+            return kExitContentError;
+        }
+        log << "error: " << e.what() << '\n';
+        return kExitUsage;
+    } catch (const InputRecordError& e) {
+        log << "error: " << e.what() << '\n';
+        return kExitContentError;
+    } catch (const InputRecordWriteError& e) {
         log << "error: " << e.what() << '\n';
         return kExitUsage;
     } catch (const engine::ContentError& e) {
@@ -80,7 +102,8 @@ int RunFromCommandLine(int argc, char** argv) {
     if (options.content.empty()) {
         options.content = POWERLANE_CONTENT_DIR;
     }
-    if (!options.headless) {
+    // A replay runs headless whatever else was asked.
+    if (!options.headless && !options.replay) {
         std::cerr << "powerlane: this build has no window yet; running headless\n";
     }
     return RunHeadless(options, std::cout, std::cerr);

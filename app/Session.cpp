@@ -2,11 +2,14 @@
 
 #include <chrono>
 #include <random>
+#include <type_traits>
+#include <variant>
 
 #include <fmt/format.h>
 
 #include "app/Autopilot.h"
-#include "game/GameTypes.h"
+#include "app/InputRecorder.h"
+#include "app/InputReplay.h"
 #include "engine/Audio.h"
 #include "engine/Content.h"
 #include "engine/LocalAdNetwork.h"
@@ -14,6 +17,7 @@
 #include "engine/Random.h"
 #include "engine/Renderer.h"
 #include "engine/World.h"
+#include "game/GameTypes.h"
 
 namespace powerlane {
 namespace {
@@ -28,24 +32,56 @@ uint64_t ClockSeed() {
 Session::Session(const RunOptions& options, engine::AudioDevice& audio, engine::Renderer& renderer)
     : seed_(options.seed.value_or(ClockSeed())), presses_(options.presses) {
     RegisterGameTypes();
-    if (options.noAds) {
+    int scene = options.scene;
+    bool noAds = options.noAds;
+    if (options.replay) {
+        replay_ = std::make_unique<InputReplay>(*options.replay);
+        const InputRecordHeader& header = replay_->header();
+        seed_ = header.seed;
+        scene = header.scene;
+        noAds = header.noAds;
+        presses_.clear();
+        // The recorded settings, kept in memory: a replay never writes over the player's own.
+        preferences_ = std::make_unique<engine::Preferences>();
+        for (const auto& [key, value] : header.preferences) {
+            std::visit(
+                [&, &k = key](auto v) {
+                    if constexpr (std::is_same_v<decltype(v), int>) {
+                        preferences_->SetInt(k, v);
+                    } else {
+                        preferences_->SetFloat(k, v);
+                    }
+                },
+                value);
+        }
+    } else {
+        preferences_ = std::make_unique<engine::Preferences>(
+            options.prefs.value_or(engine::Preferences::DefaultPath()));
+    }
+    if (noAds) {
         engine::LocalAdNetwork::Shared().SetSettings({.failToLoad = true});
     }
     engine::Random::Seed(seed_);
     engine::AudioDevice::SetCurrent(&audio);
 
-    preferences_ = std::make_unique<engine::Preferences>(
-        options.prefs.value_or(engine::Preferences::DefaultPath()));
     world_ = std::make_unique<engine::World>(options.content);
     world_->SetPreferences(preferences_.get());
     world_->SetRenderer([&renderer](engine::World& world) { renderer.Render(world); });
     world_->content().LoadAll();
-    if (options.scene < 0 || options.scene >= world_->sceneCount()) {
-        throw SceneIndexError(
-            fmt::format("--scene {} is not in the build list, which has {} scenes", options.scene,
-                        world_->sceneCount()));
+    if (scene < 0 || scene >= world_->sceneCount()) {
+        throw SceneIndexError(fmt::format("{} {} is not in the build list, which has {} scenes",
+                                          replay_ ? "scene" : "--scene", scene,
+                                          world_->sceneCount()));
     }
-    world_->LoadSceneNow(options.scene);
+    if (options.record) {
+        // The settings as the run found them, before the scene's first frame can change them.
+        InputRecordHeader header{.scene = scene, .seed = seed_, .noAds = noAds};
+        preferences_->ForEach([&](const std::string& key, auto value) {
+            header.preferences.emplace_back(key, value);
+        });
+        recorder_ = std::make_unique<InputRecorder>(*options.record, header);
+    }
+    world_->LoadSceneNow(scene);
     observer_ = std::make_unique<RunObserver>(*world_);
     if (options.autopilot) {
         autopilot_ = std::make_unique<Autopilot>();
@@ -61,6 +97,9 @@ Session::~Session() {
 }
 
 void Session::Frame(float dt) {
+    if (replay_) {
+        dt = replay_->Next(world_->input());
+    }
     // A press is due once game time has reached it; it is held for that one frame.
     std::erase_if(presses_, [&](const ScheduledPress& p) {
         if (world_->time().time + 1e-9 < p.at) {
@@ -72,8 +111,19 @@ void Session::Frame(float dt) {
     if (autopilot_) {
         autopilot_->Drive(*world_);
     }
+    if (recorder_) {
+        recorder_->Frame(dt, world_->input());
+    }
     world_->Step(dt);
     observer_->AfterFrame();
+}
+
+bool Session::replayFinished() const {
+    return replay_ && replay_->finished();
+}
+
+bool Session::FinishRecord() {
+    return !recorder_ || recorder_->Finish();
 }
 
 RunSummary Session::Summary() const {

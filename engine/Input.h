@@ -147,7 +147,7 @@ public:
     // Frame loop: the next state becomes current.
     void BeginFrame();
 
-private:
+    // Everything one frame's input holds.
     struct State {
         std::array<bool, static_cast<size_t>(Key::Count)> keys{};
         std::array<bool, kMouseButtons> mouse{};
@@ -157,6 +157,12 @@ private:
         std::array<float, static_cast<size_t>(GamepadAxis::Count)> axes{};
         bool focused = true;
     };
+    // What the next frame will see, as written so far: a recorder reads it just before the frame
+    // begins, and a replay writes it whole, taps and touch phases included.
+    const State& pending() const { return next_; }
+    void SetPending(const State& state) { next_ = state; }
+
+private:
     static size_t Index(Key key) { return static_cast<size_t>(key); }
     Touch* FindNext(int id);
     void SimulateTouch();

@@ -53,6 +53,14 @@ public:
     // returns false on failure; never throws. A store without a file has nothing to write.
     bool Save();
 
+    // Calls f(key, value) for every value in key order, with an int or a float as stored.
+    template <typename F>
+    void ForEach(F&& f) const {
+        for (const auto& [key, value] : values_) {
+            std::visit([&](auto v) { f(key, v); }, value);
+        }
+    }
+
 private:
     using Value = std::variant<int, float>;
 

@@ -6,10 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include "game/GameTypes.h"
 #include "engine/Input.h"
 #include "engine/Random.h"
 #include "engine/World.h"
+#include "game/GameTypes.h"
 #include "player/PlayerController.h"
 #include "run/GameManager.h"
 #include "traffic/CarsGenerator.h"

@@ -109,13 +109,19 @@ TEST(CommandLineTest, BadCommandLineGivesOneLineNamingTheFlag) {
         {{"--seed", "-1"}, "--seed"},
         {{"--seed", "1.5"}, "--seed"},
         {{"--seed", "18446744073709551616"}, "--seed"},
+        {{"--record"}, "--record"},
+        {{"--replay"}, "--replay"},
+        // A replay's input is the record's alone.
+        {{"--replay", "r", "--autopilot"}, "--autopilot"},
+        {{"--press", "U@1", "--replay", "r"}, "--press"},
+        {{"--replay", "r", "--record", "s"}, "--record"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
         const std::string error = ParseCommandLine(c.args).error;
         EXPECT_NE(error.find(c.flag), std::string::npos) << error;
         EXPECT_EQ(error.find('\n'), std::string::npos) << error;
-        if (c.args.size() == 2 && !c.args[1].empty()) {
+        if (c.args.size() == 2 && !c.args[1].empty() && c.args[0] != "--replay") {
             EXPECT_NE(error.find(c.args[1]), std::string::npos)
                 << "the bad value is shown: " << error;
         }
@@ -145,9 +151,9 @@ TEST(CommandLineTest, HelpListsEveryFlagTheParserAccepts) {
         std::string flag;
         std::vector<std::string> value;
     } accepted[] = {
-        {"--headless", {}}, {"--scene", {"0"}},   {"--seconds", {"1"}},
-        {"--seed", {"1"}},  {"--content", {"d"}}, {"--prefs", {"f"}},
-        {"--help", {}},     {"-h", {}},           {"--version", {}},
+        {"--headless", {}},   {"--scene", {"0"}},  {"--seconds", {"1"}}, {"--seed", {"1"}},
+        {"--content", {"d"}}, {"--prefs", {"f"}},  {"--help", {}},       {"-h", {}},
+        {"--version", {}},    {"--record", {"f"}}, {"--replay", {"f"}},
     };
     const Ran ran = RunBinary("--help");
     EXPECT_EQ(ran.exitCode, 0);

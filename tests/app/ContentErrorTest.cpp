@@ -11,12 +11,12 @@
 
 #include <gtest/gtest.h>
 
-#include "game/GameTypes.h"
 #include "app/RunProgram.h"
 #include "app/Runner.h"
 #include "engine/Content.h"
 #include "engine/Physics.h"
 #include "engine/World.h"
+#include "game/GameTypes.h"
 
 namespace fs = std::filesystem;
 

@@ -13,12 +13,12 @@
 #include <nlohmann/json.hpp>
 
 #include "app/CommandLine.h"
-#include "game/GameTypes.h"
 #include "app/RunProgram.h"
 #include "engine/Content.h"
 #include "engine/Input.h"
 #include "engine/Random.h"
 #include "engine/World.h"
+#include "game/GameTypes.h"
 #include "player/PlayerController.h"
 #include "run/GameManager.h"
 #include "traffic/CarsGenerator.h"
