@@ -25,7 +25,6 @@ constexpr float kMinX = -13.0f;
 constexpr float kMaxX = 13.0f;
 constexpr float kCell = 0.5f;
 constexpr int kCells = 53;
-constexpr float kHorizon = 4.0f;  // game seconds
 constexpr int kMaxSteps = 80;
 // Units a game second for a full deflection, before oil, spikes or a hit change it.
 constexpr float kNominalGain = 8.0f;
@@ -104,12 +103,21 @@ float Median(std::vector<float>& samples) {
 
 }  // namespace
 
+std::optional<AutopilotProfile> AutopilotProfile::Named(std::string_view name) {
+    if (name == "expert") return Expert();
+    if (name == "human") return Human();
+    if (name == "never-merge") return NeverMerge();
+    return std::nullopt;
+}
+
 void Autopilot::Drive(engine::World& world) {
     engine::Input& input = world.input();
     GameManager* gm = GameManager::Instance();
     PlayerController* player = PlayerController::Instance();
+    realNow_ = world.time().unscaledTime;
     if (!gm || !player || gm->CurrentGameState() != GameState::On) {
-        deflection_ = 0.0f;
+        deflection_ = applied_ = 0.0f;
+        pending_.clear();
         input.SetAxis(engine::GamepadAxis::LeftX, 0.0f);
         haveLastX_ = false;
         return;
@@ -126,9 +134,9 @@ void Autopilot::Drive(engine::World& world) {
     // What the last deflection did, unless the road's edge or a shove took over; the joystick's
     // dead zone swallows the smallest deflections.
     bool learned = false;
-    if (haveLastX_ && lastDt_ > 0.0f && std::abs(deflection_) >= 0.1f &&
-        std::abs(x) < kMaxX - 0.2f && std::abs(lastX_) < kMaxX - 0.2f) {
-        const float measured = (x - lastX_) / (deflection_ * lastDt_);
+    if (haveLastX_ && lastDt_ > 0.0f && std::abs(applied_) >= 0.1f && std::abs(x) < kMaxX - 0.2f &&
+        std::abs(lastX_) < kMaxX - 0.2f) {
+        const float measured = (x - lastX_) / (applied_ * lastDt_);
         if (std::abs(measured) <= 3.0f * kNominalGain) {
             gain_ = measured;
             learned = true;
@@ -205,11 +213,27 @@ void Autopilot::Drive(engine::World& world) {
                                                              : (probeSign_ = -probeSign_);
         deflection_ = kProbe * towards;
     }
-    input.SetAxis(engine::GamepadAxis::LeftX, deflection_);
 
-    if (player->CurrentWeapon() && now_ - lastFireTime_ > kFireInterval && ShouldFire(car)) {
-        input.TapKey(engine::Key::U);
+    const bool fire =
+        player->CurrentWeapon() && now_ - lastFireTime_ > kFireInterval && ShouldFire(car);
+    if (fire) {
         lastFireTime_ = now_;
+    }
+    Act(input, fire);
+}
+
+// The hands carry out what the eyes decided a reaction time ago.
+void Autopilot::Act(engine::Input& input, bool fire) {
+    pending_.push_back({realNow_, deflection_, fire});
+    bool tap = false;
+    while (!pending_.empty() && pending_.front().at + profile_.reaction <= realNow_ + 1e-9) {
+        applied_ = pending_.front().deflection;
+        tap = tap || pending_.front().fire;
+        pending_.pop_front();
+    }
+    input.SetAxis(engine::GamepadAxis::LeftX, applied_);
+    if (tap) {
+        input.TapKey(engine::Key::U);
         ++fireTaps_;
     }
 }
@@ -341,7 +365,7 @@ bool Autopilot::Overlaps(const Thing& t, int k, float zMin, float zMax) const {
 }
 
 void Autopilot::Mark(Layer& layer, const Thing& t, int16_t index, float zMax) {
-    const bool target = t.kind == Kind::Car && t.level == layer.level;
+    const bool target = profile_.merges && t.kind == Kind::Car && t.level == layer.level;
     int steps = 0, last = 0;
     for (int k = 1; k <= steps_; ++k) {
         if (overlap_[static_cast<size_t>(k)]) {
@@ -514,9 +538,9 @@ void Autopilot::Plan(float halfWidthNow, float zMin, float zMax) {
                          ? std::clamp(static_cast<int>(std::ceil(kCell / nominalStep)), 2, 40)
                          : 4;
     const float stepTime = frameDt_ * static_cast<float>(framesPerStep_);
-    steps_ = stepTime > 0.0f
-                 ? std::clamp(static_cast<int>(std::ceil(kHorizon / stepTime)), 1, kMaxSteps)
-                 : 1;
+    steps_ = stepTime > 0.0f ? std::clamp(static_cast<int>(std::ceil(profile_.horizon / stepTime)),
+                                          1, kMaxSteps)
+                             : 1;
     const size_t size = static_cast<size_t>((steps_ + 1) * kCells);
     for (Layer* layer : {&plan_, &afterMerge_}) {
         layer->cost.assign(size, 0.0f);

@@ -58,6 +58,9 @@ std::string UsageText() {
            "                    or several separated by commas\n"
            "  --no-ads          serve no advertisements (so no continue after a lost run)\n"
            "  --autopilot       a bot plays the headless run, with the joystick and key U\n"
+           "  --autopilot-profile NAME\n"
+           "                    how the bot plays: expert (the default), human (reacts after a\n"
+           "                    quarter second and looks less far ahead) or never-merge\n"
            "  --summary-json FILE\n"
            "                    also write the end-of-run summary to FILE as a JSON object\n"
            "  --record FILE     write every input the run receives, with its seed and scene,\n"
@@ -134,6 +137,17 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             const std::string* v = value("a file");
             if (!v) return result;
             o.prefs = *v;
+        } else if (flag == "--autopilot-profile") {
+            const std::string* v = value("a profile name");
+            if (!v) return result;
+            const auto profile = AutopilotProfile::Named(*v);
+            if (!profile) {
+                result.error = fmt::format(
+                    "--autopilot-profile needs expert, human or never-merge, not \"{}\"", *v);
+                return result;
+            }
+            o.autopilot = true;
+            o.autopilotProfile = *profile;
         } else if (flag == "--record" || flag == "--replay") {
             const std::string* v = value("a file");
             if (!v) return result;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Autopilot.h"
 #include "engine/Input.h"
 
 namespace powerlane {
@@ -26,6 +27,7 @@ struct RunOptions {
     std::vector<ScheduledPress> presses;
     bool noAds = false;
     bool autopilot = false;
+    AutopilotProfile autopilotProfile;
     std::optional<std::filesystem::path> summaryJson;
     // Every input the run receives goes to this file; a replay feeds one back in their place.
     std::optional<std::filesystem::path> record;

@@ -84,7 +84,7 @@ Session::Session(const RunOptions& options, engine::AudioDevice& audio, engine::
     world_->LoadSceneNow(scene);
     observer_ = std::make_unique<RunObserver>(*world_);
     if (options.autopilot) {
-        autopilot_ = std::make_unique<Autopilot>();
+        autopilot_ = std::make_unique<Autopilot>(options.autopilotProfile);
     }
     wallStart_ = std::chrono::steady_clock::now();
 }

@@ -109,6 +109,7 @@ TEST(CommandLineTest, BadCommandLineGivesOneLineNamingTheFlag) {
         {{"--seed", "-1"}, "--seed"},
         {{"--seed", "1.5"}, "--seed"},
         {{"--seed", "18446744073709551616"}, "--seed"},
+        {{"--autopilot-profile", "clumsy"}, "--autopilot-profile"},
         {{"--record"}, "--record"},
         {{"--replay"}, "--replay"},
         // A replay's input is the record's alone.
