@@ -53,6 +53,8 @@ std::string UsageText() {
            "  --seconds S       game seconds to run headless (default 10)\n"
            "  --seed K          seed of the random source (default: from the clock)\n"
            "  --content DIR     content folder to load instead of the game's own\n"
+           "  --generated DIR   folder of the files the build made (sounds, ...), searched\n"
+           "                    after the content folder (default: the build's own)\n"
            "  --prefs FILE      preference file instead of the default one\n"
            "  --press KEY@S     press KEY (N, U, Left, Space, ...) at game second S; repeatable,\n"
            "                    or several separated by commas\n"
@@ -126,6 +128,10 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             const std::string* v = value("a folder");
             if (!v) return result;
             o.content = *v;
+        } else if (flag == "--generated") {
+            const std::string* v = value("a folder");
+            if (!v) return result;
+            o.generated = *v;
         } else if (flag == "--press") {
             const std::string* v = value("KEY@SECONDS");
             if (!v) return result;

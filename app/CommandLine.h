@@ -23,6 +23,8 @@ struct RunOptions {
     double seconds = 10.0;
     std::optional<uint64_t> seed;
     std::filesystem::path content;
+    // Files the build made (clips and the like), searched after `content`.
+    std::filesystem::path generated;
     std::optional<std::filesystem::path> prefs;
     std::vector<ScheduledPress> presses;
     bool noAds = false;

@@ -39,7 +39,7 @@ ordered_json EncodeTouches(const std::vector<engine::Touch>& touches) {
     ordered_json out = ordered_json::array();
     for (const engine::Touch& t : touches) {
         out.push_back(
-            {t.id, kPhaseNames[static_cast<size_t>(t.phase)], t.position.x, t.position.y});
+            {t.id, kPhaseNames[static_cast<size_t>(t.phase)], t.position.x, t.position.y, t.slot});
     }
     return out;
 }
@@ -49,7 +49,8 @@ bool SameTouches(const std::vector<engine::Touch>& a, const std::vector<engine::
         return false;
     }
     for (size_t i = 0; i < a.size(); ++i) {
-        if (a[i].id != b[i].id || a[i].phase != b[i].phase || a[i].position != b[i].position) {
+        if (a[i].id != b[i].id || a[i].phase != b[i].phase || a[i].position != b[i].position ||
+            a[i].slot != b[i].slot) {
             return false;
         }
     }
@@ -109,15 +110,23 @@ bool ReadKeys(const json& j, engine::Input::State& s) {
     return true;
 }
 
+bool ReadInt(const json& j, int& out) {
+    if (!j.is_number_integer()) {
+        return false;
+    }
+    const auto v = j.get<int64_t>();
+    if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) {
+        return false;
+    }
+    out = static_cast<int>(v);
+    return true;
+}
+
 bool ReadTouch(const json& j, engine::Touch& t) {
-    if (!j.is_array() || j.size() != 4 || !j[0].is_number_integer() || !j[1].is_string()) {
+    if (!j.is_array() || j.size() != 5 || !ReadInt(j[0], t.id) || !j[1].is_string() ||
+        !ReadInt(j[4], t.slot) || t.slot < 0) {
         return false;
     }
-    const auto id = j[0].get<int64_t>();
-    if (id < std::numeric_limits<int>::min() || id > std::numeric_limits<int>::max()) {
-        return false;
-    }
-    t.id = static_cast<int>(id);
     const std::string& phase = j[1].get_ref<const std::string&>();
     size_t p = 0;
     while (p < kPhaseNames.size() && kPhaseNames[p] != phase) {
@@ -180,11 +189,11 @@ bool ReadField(const std::string& key, const json& value, RecordedInput& in) {
     if (key == "acceleration") return ReadAcceleration(value, s.acceleration);
     if (key == "axes") return ReadFloats(value, s.axes);
     if (key == "screen") return ReadVec2(value, in.screen);
-    if (key == "focused" || key == "touchSimulation") {
+    if (key == "focused") {
         if (!value.is_boolean()) {
             return false;
         }
-        (key == "focused" ? s.focused : in.touchSimulation) = value.get<bool>();
+        s.focused = value.get<bool>();
         return true;
     }
     return false;
@@ -221,9 +230,6 @@ ordered_json EncodeChanges(const RecordedInput& before, const RecordedInput& now
     }
     if (before.screen != now.screen) {
         out["screen"] = Numbers({now.screen.x, now.screen.y});
-    }
-    if (before.touchSimulation != now.touchSimulation) {
-        out["touchSimulation"] = now.touchSimulation;
     }
     return out;
 }

@@ -43,11 +43,10 @@ struct InputRecordHeader {
     std::vector<std::pair<std::string, std::variant<int, float>>> preferences;
 };
 
-// Everything a frame's input holds, as the record sees it.
+// Everything a frame's input holds, as the frame saw it.
 struct RecordedInput {
     engine::Input::State state;
     engine::Vec2 screen{1080.0f, 1920.0f};
-    bool touchSimulation = false;
 };
 
 // A frame line holds only what changed since the frame before it; both sides of the record

@@ -35,7 +35,7 @@ InputRecorder::~InputRecorder() {
 }
 
 void InputRecorder::Frame(float dt, const engine::Input& input) {
-    RecordedInput now{input.pending(), input.screenSize(), input.touchSimulation()};
+    RecordedInput now{input.frameState(), input.screenSize()};
     ordered_json line = {{"frame", frames_}, {"dt", dt}};
     line.update(EncodeChanges(last_, now));
     WriteLine(line.dump());

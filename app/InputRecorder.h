@@ -22,7 +22,7 @@ public:
     InputRecorder(const InputRecorder&) = delete;
     InputRecorder& operator=(const InputRecorder&) = delete;
 
-    // The input the next frame is about to see, and that frame's step.
+    // A frame just stepped: its step and the input it saw.
     void Frame(float dt, const engine::Input& input);
     // Writes the closing line; false when any write failed.
     bool Finish();

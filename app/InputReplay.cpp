@@ -184,9 +184,8 @@ float InputReplay::Next(engine::Input& input) {
     }
     const float dt = ReadFrame(Parse(text, next_ + 2), next_ + 2, next_, input_);
     ++next_;
-    input.SetPending(input_.state);
+    input.Feed(input_.state);
     input.SetScreenSize(input_.screen);
-    input.SetTouchSimulation(input_.touchSimulation);
     return dt;
 }
 

@@ -102,6 +102,10 @@ int RunFromCommandLine(int argc, char** argv) {
     if (options.content.empty()) {
         options.content = POWERLANE_CONTENT_DIR;
     }
+    // The build's generated folder, also for another content folder: its clips are the same.
+    if (options.generated.empty()) {
+        options.generated = POWERLANE_GENERATED_DIR;
+    }
     // A replay runs headless whatever else was asked.
     if (!options.headless && !options.replay) {
         std::cerr << "powerlane: this build has no window yet; running headless\n";

@@ -64,7 +64,7 @@ Session::Session(const RunOptions& options, engine::AudioDevice& audio, engine::
     engine::Random::Seed(seed_);
     engine::AudioDevice::SetCurrent(&audio);
 
-    world_ = std::make_unique<engine::World>(options.content);
+    world_ = std::make_unique<engine::World>(options.content, options.generated);
     world_->SetPreferences(preferences_.get());
     world_->SetRenderer([&renderer](engine::World& world) { renderer.Render(world); });
     world_->content().LoadAll();
@@ -111,10 +111,10 @@ void Session::Frame(float dt) {
     if (autopilot_) {
         autopilot_->Drive(*world_);
     }
+    world_->Step(dt);
     if (recorder_) {
         recorder_->Frame(dt, world_->input());
     }
-    world_->Step(dt);
     observer_->AfterFrame();
 }
 

@@ -46,7 +46,7 @@ public:
 
     // One frame of `dt` real seconds: due presses, the autopilot, then the world's step (which
     // renders through the session's renderer). A replay feeds the record's input and step in
-    // their place. A recorder writes down the input as the frame is about to see it.
+    // their place. A recorder writes down the input the frame saw.
     void Frame(float dt);
 
     // A replay has fed every frame it holds.

@@ -10,11 +10,11 @@
 #include <memory>
 
 #include "app/Autopilot.h"
-#include "game/GameTypes.h"
 #include "engine/Content.h"
 #include "engine/Random.h"
 #include "engine/World.h"
 #include "engine/backend/NullAudioDevice.h"
+#include "game/GameTypes.h"
 #include "run/GameManager.h"
 #include "traffic/CarsGenerator.h"
 
@@ -28,7 +28,8 @@ constexpr int kMapScene = 2;
 // stops game time, a lost one stops the road).
 class Drive {
 public:
-    explicit Drive(bool stress) : stress_(stress), world_(POWERLANE_CONTENT_DIR) {
+    explicit Drive(bool stress)
+        : stress_(stress), world_(POWERLANE_CONTENT_DIR, POWERLANE_GENERATED_DIR) {
         powerlane::RegisterGameTypes();
         world_.content().LoadAll();
     }

@@ -16,13 +16,13 @@
 #include <unordered_map>
 #include <vector>
 
-#include "game/GameTypes.h"
 #include "bench/support/CountingAllocator.h"
 #include "engine/Content.h"
 #include "engine/Object.h"
 #include "engine/Physics.h"
 #include "engine/Random.h"
 #include "engine/World.h"
+#include "game/GameTypes.h"
 #include "run/GameManager.h"
 #include "traffic/CarsGenerator.h"
 #include "traffic/MatrixCollision.h"
@@ -62,7 +62,7 @@ struct Volume {
 // long as it is measured. Putting back is a few dozen stores, cheap enough to stay timed.
 class TrafficField {
 public:
-    TrafficField() : world_(POWERLANE_CONTENT_DIR) {
+    TrafficField() : world_(POWERLANE_CONTENT_DIR, POWERLANE_GENERATED_DIR) {
         powerlane::RegisterGameTypes();
         engine::Random::Seed(kSeed);
         // The stress map's blocks are long enough to hold the stress fill; the shipped maps' are

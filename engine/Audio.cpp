@@ -111,10 +111,7 @@ std::map<std::string, CachedClip, std::less<>>& ClipCache() {
     return cache;
 }
 
-}  // namespace
-
-AudioClipPtr LoadAudioClip(const std::filesystem::path& contentRoot, std::string_view path) {
-    const std::filesystem::path file = contentRoot / (std::string(path) + ".wav");
+AudioClipPtr LoadAudioFile(const std::filesystem::path& file) {
     std::error_code ec;
     const uintmax_t size = std::filesystem::file_size(file, ec);
     if (ec) {
@@ -144,11 +141,17 @@ AudioClipPtr LoadAudioClip(const std::filesystem::path& contentRoot, std::string
     return clip;
 }
 
+}  // namespace
+
+AudioClipPtr LoadAudioClip(const std::filesystem::path& contentRoot, std::string_view path) {
+    return LoadAudioFile(contentRoot / (std::string(path) + ".wav"));
+}
+
 AudioClipPtr LoadAudioClip(World& world, std::string_view path) {
     if (!world.hasContent()) {
         return nullptr;
     }
-    return LoadAudioClip(world.content().root(), path);
+    return LoadAudioFile(world.content().Find(std::string(path) + ".wav"));
 }
 
 // ---- Devices ----

@@ -40,7 +40,7 @@ AudioClipPtr DecodeWav(std::string_view bytes, std::string name, std::string* er
 // be decoded is also null, with a warning naming it. Decoded clips are shared while in use, so
 // asking again for a clip that some source still holds costs no decoding.
 AudioClipPtr LoadAudioClip(const std::filesystem::path& contentRoot, std::string_view path);
-// From the world's content folder; null for a world without one.
+// From the world's content folder or its generated one; null for a world without content.
 AudioClipPtr LoadAudioClip(World& world, std::string_view path);
 
 // What a source asks of the output for the clip it plays.

@@ -114,7 +114,8 @@ ReadContext FieldContext(const std::string& file, const std::string& objectPath,
 
 // ---- Loading ----
 
-Content::Content(std::filesystem::path root) : root_(std::move(root)) {
+Content::Content(std::filesystem::path root, std::filesystem::path generated)
+    : root_(std::move(root)), generated_(std::move(generated)) {
     const std::string file = "build.json";
     const json build = Parse(file);
     if (!build.is_object()) {
@@ -146,11 +147,21 @@ Content::Content(std::filesystem::path root) : root_(std::move(root)) {
 Content::~Content() = default;
 
 std::filesystem::path Content::FileOf(std::string_view path) const {
-    return root_ / (std::string(path) + ".json");
+    return Find(std::string(path) + ".json");
+}
+
+std::filesystem::path Content::Find(std::string_view relativeFile) const {
+    std::filesystem::path inContent = root_ / relativeFile;
+    std::error_code ec;
+    if (generated_.empty() || std::filesystem::exists(inContent, ec)) {
+        return inContent;
+    }
+    std::filesystem::path inGenerated = generated_ / relativeFile;
+    return std::filesystem::exists(inGenerated, ec) ? inGenerated : inContent;
 }
 
 std::string Content::ReadText(std::string_view relativeFile) const {
-    std::ifstream in(root_ / relativeFile, std::ios::binary);
+    std::ifstream in(Find(relativeFile), std::ios::binary);
     if (!in) {
         throw ContentError(std::string(relativeFile), "", "", "the file does not exist");
     }

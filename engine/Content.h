@@ -76,13 +76,20 @@ struct SceneDesc {
 
 // The content folder: the build list, layer and tag names, templates and scenes, each read and
 // checked once. Paths are relative to the folder and have no extension ("Prefabs/FX/Highlight").
+// Files the build makes (sound clips and the like) live in a second, generated folder that is
+// searched after the content folder, so a file of either is found by the same relative path.
 class Content {
 public:
-    // Reads build.json and checks that every scene it names exists.
-    explicit Content(std::filesystem::path root);
+    // Reads build.json and checks that every scene it names exists. An empty `generated` means
+    // everything is in `root`.
+    explicit Content(std::filesystem::path root, std::filesystem::path generated = {});
     ~Content();
 
     const std::filesystem::path& root() const { return root_; }
+    const std::filesystem::path& generated() const { return generated_; }
+    // Where a relative file is: in the content folder if it is there, else in the generated
+    // folder if it is there, else where it would be in the content folder (for messages).
+    std::filesystem::path Find(std::string_view relativeFile) const;
     const Template& GetTemplate(std::string_view path);
     const SceneDesc& Scene(int buildIndex);
     // A scene that is not in the build list (tests, tools).
@@ -112,6 +119,7 @@ private:
     LayerMatrix ReadLayerMatrix(const nlohmann::json& j, const std::string& file) const;
 
     std::filesystem::path root_;
+    std::filesystem::path generated_;
     std::vector<std::string> scenes_;
     std::vector<std::string> layers_;
     std::vector<std::string> tags_;

@@ -35,37 +35,123 @@ std::string_view KeyName(Key key) {
     return kKeyNames[static_cast<size_t>(key)];
 }
 
+void Input::SetKey(Key key, bool held) {
+    bool& next = next_.keys[Index(key)];
+    const bool unseen = next && !current_.keys[Index(key)];
+    if (held) {
+        std::erase(releaseAfterFrame_, key);
+    } else if (unseen) {
+        if (std::find(releaseAfterFrame_.begin(), releaseAfterFrame_.end(), key) ==
+            releaseAfterFrame_.end()) {
+            releaseAfterFrame_.push_back(key);
+        }
+        return;
+    }
+    next = held;
+}
+
 void Input::TapKey(Key key) {
     SetKey(key, true);
     releaseAfterFrame_.push_back(key);
 }
 
-Touch* Input::FindNext(int id) {
-    auto it = std::find_if(next_.touches.begin(), next_.touches.end(),
-                           [id](const Touch& t) { return t.id == id; });
-    return it == next_.touches.end() ? nullptr : &*it;
+void Input::SetMouseButton(int button, bool held) {
+    const bool unseen = next_.mouse[button] && !current_.mouse[button];
+    releaseMouseAfterFrame_[button] = !held && unseen;
+    if (held || !unseen) {
+        next_.mouse[button] = held;
+    }
+}
+
+const Touch* Input::TouchInSlot(int slot) const {
+    auto it = std::find_if(current_.touches.begin(), current_.touches.end(),
+                           [slot](const Touch& t) { return t.slot == slot; });
+    return it == current_.touches.end() ? nullptr : &*it;
+}
+
+bool Input::Ending(const Finger& f) {
+    return f.liftAfterFrame || f.touch.phase == TouchPhase::Ended ||
+           f.touch.phase == TouchPhase::Canceled;
+}
+
+Input::Finger* Input::Latest(int id) {
+    const auto same = [id](const Finger& f) { return f.touch.id == id; };
+    if (auto it = std::find_if(waiting_.rbegin(), waiting_.rend(), same); it != waiting_.rend()) {
+        return &*it;
+    }
+    auto it = std::find_if(fingers_.begin(), fingers_.end(), same);
+    return it == fingers_.end() ? nullptr : &*it;
 }
 
 void Input::TouchDown(int id, Vec2 position) {
-    if (Touch* t = FindNext(id)) {
-        t->position = position;
+    Finger* latest = Latest(id);
+    if (latest && !Ending(*latest)) {
+        latest->touch.position = position;
         return;
     }
-    next_.touches.push_back({id, TouchPhase::Began, position});
+    // Phones reuse ids: a finger down again before the frame that shows its lift waits for it.
+    (latest ? waiting_ : fingers_).push_back({.touch = {id, TouchPhase::Began, position}});
 }
 
 void Input::TouchMove(int id, Vec2 position) {
-    if (Touch* t = FindNext(id)) {
-        if (t->phase != TouchPhase::Began) {
-            t->phase = TouchPhase::Moved;
-        }
-        t->position = position;
+    Finger* latest = Latest(id);
+    if (!latest || Ending(*latest)) {
+        return;
     }
+    if (latest->touch.phase != TouchPhase::Began) {
+        latest->touch.phase = TouchPhase::Moved;
+    }
+    latest->touch.position = position;
 }
 
 void Input::TouchUp(int id) {
-    if (Touch* t = FindNext(id)) {
-        t->phase = TouchPhase::Ended;
+    Finger* latest = Latest(id);
+    if (!latest || Ending(*latest)) {
+        return;
+    }
+    // A press no frame has seen yet still begins; it ends in the frame after.
+    if (latest->touch.phase == TouchPhase::Began) {
+        latest->liftAfterFrame = true;
+    } else {
+        latest->touch.phase = TouchPhase::Ended;
+    }
+}
+
+void Input::AssignSlots() {
+    for (Finger& f : fingers_) {
+        if (f.hasSlot) {
+            continue;
+        }
+        int slot = 0;
+        while (std::any_of(fingers_.begin(), fingers_.end(), [slot](const Finger& other) {
+            return other.hasSlot && other.touch.slot == slot;
+        })) {
+            ++slot;
+        }
+        f.touch.slot = slot;
+        f.hasSlot = true;
+    }
+}
+
+// What the next frame sees unless someone writes again: ended touches go, the others are
+// stationary until moved, and presses that waited for their id to be free go down.
+void Input::AdvanceFingers() {
+    std::erase_if(fingers_, [](const Finger& f) {
+        return f.touch.phase == TouchPhase::Ended || f.touch.phase == TouchPhase::Canceled;
+    });
+    for (Finger& f : fingers_) {
+        f.touch.phase = f.liftAfterFrame ? TouchPhase::Ended : TouchPhase::Stationary;
+        f.liftAfterFrame = false;
+    }
+    for (auto it = waiting_.begin(); it != waiting_.end();) {
+        const int id = it->touch.id;
+        if (std::any_of(fingers_.begin(), fingers_.end(),
+                        [id](const Finger& f) { return f.touch.id == id; })) {
+            ++it;
+            continue;
+        }
+        fingers_.push_back(*it);
+        it = waiting_.erase(it);
     }
 }
 
@@ -97,27 +183,36 @@ void Input::BeginFrame() {
     previous_.keys = current_.keys;
     previous_.mouse = current_.mouse;
     previous_.focused = current_.focused;
+    if (fed_) {
+        current_ = std::move(*fed_);
+        fed_.reset();
+        return;
+    }
     current_.keys = next_.keys;
     current_.mouse = next_.mouse;
     current_.mousePosition = next_.mousePosition;
     current_.acceleration = next_.acceleration;
     current_.axes = next_.axes;
     current_.focused = next_.focused;
-    current_.touches = next_.touches;
+    AssignSlots();
+    current_.touches.clear();
+    for (const Finger& f : fingers_) {
+        current_.touches.push_back(f.touch);
+    }
     SimulateTouch();
 
-    // What the next frame sees unless someone writes again: taps lift, ended touches go,
-    // the others are stationary until moved.
+    // Taps and presses let go between frames lift now that a frame has seen them.
     for (Key key : releaseAfterFrame_) {
         next_.keys[Index(key)] = false;
     }
     releaseAfterFrame_.clear();
-    std::erase_if(next_.touches, [](const Touch& t) {
-        return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
-    });
-    for (Touch& t : next_.touches) {
-        t.phase = TouchPhase::Stationary;
+    for (int button = 0; button < kMouseButtons; ++button) {
+        if (releaseMouseAfterFrame_[button]) {
+            next_.mouse[button] = false;
+            releaseMouseAfterFrame_[button] = false;
+        }
     }
+    AdvanceFingers();
 }
 
 }  // namespace engine

@@ -85,6 +85,9 @@ struct Touch {
     int id = 0;
     TouchPhase phase = TouchPhase::Began;
     Vec2 position{0.0f};  // screen pixels, origin at the bottom left
+    // The touchscreen's slot (touch0, touch1, ...): a finger keeps its slot while it is down,
+    // and a finger going down takes the lowest free one.
+    int slot = 0;
 };
 
 enum class GamepadAxis { LeftX, LeftY, RightX, RightY, Count };
@@ -112,8 +115,11 @@ public:
         return !current_.mouse[button] && previous_.mouse[button];
     }
     Vec2 mousePosition() const { return current_.mousePosition; }
+    // In the order the fingers went down.
     const std::vector<Touch>& touches() const { return current_.touches; }
     int touchCount() const { return static_cast<int>(current_.touches.size()); }
+    // The touch in a slot this frame; null when the slot is free.
+    const Touch* TouchInSlot(int slot) const;
     // Absent on machines without the sensor.
     std::optional<Vec3> acceleration() const { return current_.acceleration; }
     float GetAxis(GamepadAxis axis) const { return current_.axes[static_cast<int>(axis)]; }
@@ -123,14 +129,17 @@ public:
     bool focusLost() const { return !current_.focused && previous_.focused; }
     bool focusGained() const { return current_.focused && !previous_.focused; }
 
-    // Writing, for the next frame.
-    void SetKey(Key key, bool held) { next_.keys[Index(key)] = held; }
+    // Writing, for the next frame. A key or button pressed and let go again before a frame saw
+    // it is held for that one frame, so no press is lost between frames.
+    void SetKey(Key key, bool held);
     // Held for exactly one frame.
     void TapKey(Key key);
-    void SetMouseButton(int button, bool held) { next_.mouse[button] = held; }
+    void SetMouseButton(int button, bool held);
     void SetMousePosition(Vec2 position) { next_.mousePosition = position; }
     // Touches: Began, then Moved or Stationary while held, then Ended; the engine advances the
-    // phases, so a writer only says where the finger is and when it lifts.
+    // phases, so a writer only says where the finger is and when it lifts. Every press is seen:
+    // one lifted before a frame saw it begins in that frame and ends in the next, and a finger
+    // put down again with the same id before its lift was seen begins in the frame after.
     void TouchDown(int id, Vec2 position);
     void TouchMove(int id, Vec2 position);
     void TouchUp(int id);
@@ -152,28 +161,43 @@ public:
         std::array<bool, static_cast<size_t>(Key::Count)> keys{};
         std::array<bool, kMouseButtons> mouse{};
         Vec2 mousePosition{0.0f};
-        std::vector<Touch> touches;
+        std::vector<Touch> touches;  // the simulated touch included
         std::optional<Vec3> acceleration;
         std::array<float, static_cast<size_t>(GamepadAxis::Count)> axes{};
         bool focused = true;
     };
-    // What the next frame will see, as written so far: a recorder reads it just before the frame
-    // begins, and a replay writes it whole, taps and touch phases included.
-    const State& pending() const { return next_; }
-    void SetPending(const State& state) { next_ = state; }
+    // What the frame sees, as the frame loop made it: a recorder reads it once the frame began.
+    const State& frameState() const { return current_; }
+    // The next frame sees exactly `state`, whatever the writers left: a replay feeds each
+    // recorded frame back this way.
+    void Feed(const State& state) { fed_ = state; }
 
 private:
+    // A finger as the writers left it for the next frame.
+    struct Finger {
+        Touch touch;
+        bool liftAfterFrame = false;  // lifted before any frame saw it go down
+        bool hasSlot = false;
+    };
     static size_t Index(Key key) { return static_cast<size_t>(key); }
-    Touch* FindNext(int id);
+    static bool Ending(const Finger& f);
+    // The latest press of a finger: a waiting one, else the one the next frame shows.
+    Finger* Latest(int id);
     void SimulateTouch();
+    void AdvanceFingers();
+    void AssignSlots();
 
     State previous_;
     State current_;
     State next_;
     std::vector<Key> releaseAfterFrame_;
+    std::array<bool, kMouseButtons> releaseMouseAfterFrame_{};
+    std::vector<Finger> fingers_;  // what the next frame shows
+    std::vector<Finger> waiting_;  // pressed again before the frame that shows the lift
     Vec2 screenSize_{1080.0f, 1920.0f};
     bool touchSimulation_ = false;
     std::optional<Touch> simulated_;  // the simulated touch of the current frame
+    std::optional<State> fed_;
 };
 
 }  // namespace engine

@@ -70,14 +70,16 @@ struct Sample {
 
 Sample Read(const Input& input, const Control& control) {
     const auto& touches = input.touches();
+    // touch0 is a slot: when its finger lifts, a finger still held elsewhere does not move in.
+    const Touch* touch0 = input.TouchInSlot(0);
     switch (control.kind) {
         case ControlKind::TouchPosition:
-            if (touches.empty()) {
+            if (!touch0) {
                 return {};
             }
-            return {true, touches.front().position};
+            return {true, touch0->position};
         case ControlKind::TouchPress:
-            return {!touches.empty() && IsDown(touches.front()), std::nullopt};
+            return {touch0 && IsDown(*touch0), std::nullopt};
         case ControlKind::AnyTouchPress:
             return {std::any_of(touches.begin(), touches.end(), IsDown), std::nullopt};
         case ControlKind::MousePosition:

@@ -60,7 +60,7 @@ void Physics::Integrate(float dt) {
             body->pendingForce_ = Vec3(0.0f);
             continue;
         }
-        body->velocity += body->pendingForce_ * dt / body->mass;
+        body->velocity += body->pendingForce_ * kFixedStep / body->mass;
         body->pendingForce_ = Vec3(0.0f);
         body->object().Translate(body->velocity * dt);
     }

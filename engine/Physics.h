@@ -35,7 +35,8 @@ public:
     Vec3 velocity{0.0f};
     bool isKinematic = false;  // kinematic bodies are moved by their behaviours only
 
-    // Applied at the next physics step as velocity += force × step ÷ mass.
+    // Applied at the next physics step as velocity += force × Physics::kFixedStep ÷ mass, so
+    // the velocity gained depends neither on the frame rate nor on the time scale.
     void AddForce(const Vec3& force) { pendingForce_ += force; }
 
     void OnEnable() override;
@@ -64,6 +65,9 @@ private:
 // Trigger contacts and body integration, one step per frame.
 class Physics {
 public:
+    // The step a one-step force acts over.
+    static constexpr float kFixedStep = 0.02f;
+
     LayerMatrix& layerMatrix() { return layers_; }
     const LayerMatrix& layerMatrix() const { return layers_; }
 

@@ -20,8 +20,9 @@ World::World() : ownPreferences_(std::make_unique<Preferences>()) {
     LiveWorlds().push_back(this);
 }
 
-World::World(const std::filesystem::path& contentRoot) : World() {
-    content_ = std::make_unique<Content>(contentRoot);
+World::World(const std::filesystem::path& contentRoot, const std::filesystem::path& generatedRoot)
+    : World() {
+    content_ = std::make_unique<Content>(contentRoot, generatedRoot);
 }
 
 World::~World() {

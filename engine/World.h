@@ -29,8 +29,10 @@ class World {
 public:
     // A world without a content folder (templates and scenes can't be loaded).
     World();
-    // Reads the build list of the content folder; throws ContentError if it is not sound.
-    explicit World(const std::filesystem::path& contentRoot);
+    // Reads the build list of the content folder; throws ContentError if it is not sound. Files
+    // missing from the content folder are looked for in `generatedRoot` (see Content).
+    explicit World(const std::filesystem::path& contentRoot,
+                   const std::filesystem::path& generatedRoot = {});
     ~World();
     World(const World&) = delete;
     World& operator=(const World&) = delete;

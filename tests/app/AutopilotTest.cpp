@@ -65,7 +65,7 @@ Trace Play(uint64_t seed, int frames, const Trace* replay = nullptr) {
     Trace run;
     powerlane::RegisterGameTypes();
     engine::Random::Seed(seed);
-    engine::World world(POWERLANE_TEST_CONTENT_DIR);
+    engine::World world(POWERLANE_TEST_CONTENT_DIR, POWERLANE_TEST_GENERATED_DIR);
     world.LoadSceneNow(kMap);
     PlayerController::Instance()->OnCarCollision.Subscribe([&run](int code) {
         run.merges += code == static_cast<int>(CollisionCode::SameLevel) ? 1 : 0;

@@ -132,13 +132,12 @@ TEST(InputRecordTest, FrameChangesRoundTripEveryField) {
     s.keys[static_cast<size_t>(engine::Key::Num7)] = true;
     s.mouse = {true, false, true};
     s.mousePosition = {12.5f, 0.1f};
-    s.touches = {{1, engine::TouchPhase::Began, {3.0f, 4.0f}},
-                 {9, engine::TouchPhase::Canceled, {1e-7f, 1919.99f}}};
+    s.touches = {{1, engine::TouchPhase::Began, {3.0f, 4.0f}, 0},
+                 {9, engine::TouchPhase::Canceled, {1e-7f, 1919.99f}, 2}};
     s.acceleration = engine::Vec3(0.1f, -0.98f, 1.0f / 3.0f);
     s.axes = {-1.0f, 0.123456789f, 0.0f, 1.0f};
     s.focused = false;
     now.screen = {390.0f, 844.0f};
-    now.touchSimulation = true;
 
     const nlohmann::json line = nlohmann::json::parse(EncodeChanges(before, now).dump());
     powerlane::RecordedInput read;
@@ -151,11 +150,11 @@ TEST(InputRecordTest, FrameChangesRoundTripEveryField) {
     EXPECT_EQ(read.state.touches[1].id, 9);
     EXPECT_EQ(read.state.touches[1].phase, engine::TouchPhase::Canceled);
     EXPECT_EQ(read.state.touches[1].position, s.touches[1].position);
+    EXPECT_EQ(read.state.touches[1].slot, 2);
     EXPECT_EQ(read.state.acceleration, s.acceleration);
     EXPECT_EQ(read.state.axes, s.axes);
     EXPECT_FALSE(read.state.focused);
     EXPECT_EQ(read.screen, now.screen);
-    EXPECT_TRUE(read.touchSimulation);
 
     // An unchanged frame writes nothing, and a sensor that went away is written as such.
     EXPECT_TRUE(EncodeChanges(now, now).empty());

@@ -36,8 +36,9 @@ constexpr float kFrame = 1.0f / 60.0f;
 class QuietMap {
 public:
     QuietMap()
-        : world((powerlane::RegisterGameTypes(), engine::Random::Seed(3),
-                 POWERLANE_TEST_CONTENT_DIR)) {
+        : world(
+              (powerlane::RegisterGameTypes(), engine::Random::Seed(3), POWERLANE_TEST_CONTENT_DIR),
+              POWERLANE_TEST_GENERATED_DIR) {
         world.LoadSceneNow(2);
         gm = GameManager::Instance();
         player = PlayerController::Instance();

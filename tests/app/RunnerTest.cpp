@@ -87,3 +87,30 @@ TEST(RunnerTest, SceneBeyondTheBuildListIsUsageErrorOnOneLine) {
     EXPECT_TRUE(IsOneLine(ran.err)) << ran.err;
     EXPECT_NE(ran.err.find("--scene 99"), std::string::npos) << ran.err;
 }
+
+// The clips are made by the build into its own folder; a run finds them there whichever content
+// folder it loads, and a --generated folder without them shows as the sound manager's error.
+TEST(RunnerTest, ClipsAreFoundInTheBuildsGeneratedFolder) {
+    TempDir dir;
+    const fs::path copy = dir.path() / "content";
+    fs::copy(POWERLANE_TEST_CONTENT_DIR, copy, fs::copy_options::recursive);
+    const fs::path empty = dir.path() / "nothing-generated";
+    fs::create_directories(empty);
+    struct Case {
+        std::string flags;
+        bool clipsFound;
+    };
+    const Case cases[] = {
+        {"", true},
+        {"--content '" + copy.string() + "'", true},
+        {"--generated '" + empty.string() + "'", false},
+    };
+    for (const Case& c : cases) {
+        // The boot scene starts the engine sound at once.
+        const Ran ran = RunBinary("--headless --scene 0 --seconds 1 --seed 1 " + c.flags, dir);
+        EXPECT_EQ(ran.exitCode, 0) << c.flags << "\n" << ran.err;
+        EXPECT_EQ(ran.err.find("Failed to load UI sounds") == std::string::npos, c.clipsFound)
+            << c.flags << "\n"
+            << ran.err;
+    }
+}

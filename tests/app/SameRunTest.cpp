@@ -125,7 +125,7 @@ TEST(SameRunTest, BrokenOrForeignRecordIsRefusedOnOneLine) {
         {"unknown key", head + frame0 + R"({"frame":1,"dt":0.016,"keys":["Hyper"]})" + "\n",
          "\"keys\""},
         {"unknown field", head + R"({"frame":0,"dt":0.016,"mood":1})" + "\n", "\"mood\""},
-        {"bad touch", head + R"({"frame":0,"dt":0.016,"touches":[[1,"Pressed",0,0]]})" + "\n",
+        {"bad touch", head + R"({"frame":0,"dt":0.016,"touches":[[1,"Pressed",0,0,0]]})" + "\n",
          "\"touches\""},
         {"cut off", head + frame0 + R"({"frame":1,"dt":0.0)", "cut off"},
         {"wrong end", head + frame0 + R"({"end":7})" + "\n", "closing line"},

@@ -13,12 +13,14 @@
 
 #include "audio/Sound.h"
 #include "engine/Audio.h"
+#include "engine/World.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path kContent = POWERLANE_TEST_CONTENT_DIR;
+// The build writes the clips into its generated content folder, not into content/.
+const fs::path kGenerated = POWERLANE_TEST_GENERATED_DIR;
 
 struct Expected {
     std::string_view name;
@@ -54,11 +56,13 @@ std::string ReadBytes(const fs::path& file) {
 
 }  // namespace
 
+// Looked up as the game looks them up: through the world's content, which falls back on the
+// generated folder.
 TEST(SoundClips, EveryClipTheGameNamesExistsWithItsLengthAndIsHeard) {
+    engine::World world(POWERLANE_TEST_CONTENT_DIR, kGenerated);
     for (const Expected& e : AllClips()) {
-        engine::AudioClipPtr clip =
-            engine::LoadAudioClip(kContent, "Sounds/" + std::string(e.name));
-        ASSERT_NE(clip, nullptr) << e.name << " is missing from content/Sounds";
+        engine::AudioClipPtr clip = engine::LoadAudioClip(world, "Sounds/" + std::string(e.name));
+        ASSERT_NE(clip, nullptr) << e.name << " is missing from the generated Sounds folder";
         EXPECT_GE(clip->length(), e.shortest) << e.name;
         EXPECT_LE(clip->length(), e.longest) << e.name;
         EXPECT_GT(Rms(*clip), 0.02) << e.name << " is (nearly) silent";
@@ -69,7 +73,7 @@ TEST(SoundClips, PlaylistTracksAreDistinct) {
     std::vector<std::string> seen;
     for (size_t i = 0; i < 6; ++i) {
         const std::string bytes =
-            ReadBytes(kContent / "Sounds" / (std::string(kMusicNames[i]) + ".wav"));
+            ReadBytes(kGenerated / "Sounds" / (std::string(kMusicNames[i]) + ".wav"));
         for (const std::string& other : seen) {
             EXPECT_NE(bytes, other) << kMusicNames[i] << " is a copy of another track";
         }
@@ -80,7 +84,7 @@ TEST(SoundClips, PlaylistTracksAreDistinct) {
 // The loop plays over and over: where its end meets its start there must be no click, so the
 // step across the join has to look like the steps around it.
 TEST(SoundClips, MotorLoopsWithoutAClick) {
-    engine::AudioClipPtr clip = engine::LoadAudioClip(kContent, "Sounds/bg_sound_8_motor");
+    engine::AudioClipPtr clip = engine::LoadAudioClip(kGenerated, "Sounds/bg_sound_8_motor");
     ASSERT_NE(clip, nullptr);
     const std::vector<int16_t>& x = clip->samples;
     const size_t n = x.size();

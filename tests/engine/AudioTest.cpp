@@ -12,6 +12,7 @@
 
 #include "engine/Audio.h"
 #include "engine/Console.h"
+#include "engine/Content.h"
 #include "engine/World.h"
 #include "engine/backend/NullAudioDevice.h"
 #include "engine/backend/OpenALAudioDevice.h"
@@ -445,4 +446,39 @@ TEST(OpenALDevice, PlaysTheClipIntoTheWaveWriter) {
         }
         return "";
     });
+}
+
+// The build writes its files into a folder of its own; the world finds them by the same relative
+// path as files of the content folder, which wins where both have one.
+TEST(AudioClip, WorldFindsFilesInTheGeneratedFolderAfterTheContentFolder) {
+    TempDir content, generated;
+    WriteFile(content.path() / "build.json", R"({"scenes": []})");
+    WriteFile(content.path() / "Sounds/both.wav", MakeWav({.frames = 4000}));
+    WriteFile(generated.path() / "Sounds/both.wav", MakeWav({.frames = 2000}));
+    WriteFile(generated.path() / "Sounds/made.wav", MakeWav({.frames = 2000}));
+    WriteFile(generated.path() / "Fonts/notes.txt", "made by the build");
+    World world(content.path(), generated.path());
+
+    struct Case {
+        std::string_view clip;
+        float length;  // 0: not found
+    };
+    for (const Case c :
+         {Case{"Sounds/both", 0.5f}, Case{"Sounds/made", 0.25f}, Case{"Sounds/missing", 0.0f}}) {
+        AudioClipPtr clip = LoadAudioClip(world, c.clip);
+        if (c.length == 0.0f) {
+            EXPECT_EQ(clip, nullptr) << c.clip;
+            continue;
+        }
+        ASSERT_NE(clip, nullptr) << c.clip;
+        EXPECT_FLOAT_EQ(clip->length(), c.length) << c.clip;
+    }
+    EXPECT_EQ(world.content().ReadText("Fonts/notes.txt"), "made by the build")
+        << "any kind of file is looked up the same way";
+    EXPECT_EQ(world.content().Find("Fonts/none.ttf"), content.path() / "Fonts/none.ttf")
+        << "a file that is nowhere is reported where the content folder would hold it";
+
+    World contentOnly(content.path());
+    EXPECT_EQ(LoadAudioClip(contentOnly, "Sounds/made"), nullptr)
+        << "without a generated folder only the content folder is searched";
 }

@@ -442,3 +442,38 @@ TEST(InputTouchSimulation, RealTouchWinsAndSimulationIsOffByDefault) {
     EXPECT_EQ(input.touches()[0].id, 5);
     EXPECT_TRUE(input.GetMouseButton(0));
 }
+
+// In swipe mode a thumb resting on the fire button is the second finger: when the steering
+// finger lifts, the thumb must not take over the touch0 controls.
+TEST(InputActions, TouchZeroControlsStayWithTheirSlotWhenTheFirstFingerLifts) {
+    Fixture f;
+    f.asset->Enable();
+    Recorder contact(f.contact);
+    f.input.TouchDown(0, {300, 400});
+    f.input.TouchDown(1, {900, 200});
+    f.world.Step(kDt);
+    f.input.TouchUp(0);
+    Frames(f.world, 2);
+    f.input.TouchMove(1, {950, 260});
+    Frames(f.world, 2);
+    EXPECT_EQ(contact.Count(InputActionPhase::Started), 1);
+    EXPECT_EQ(contact.Count(InputActionPhase::Canceled), 1);
+    EXPECT_EQ(f.position.ReadVector2(), Vec2(300, 400)) << "touch0 followed the other finger";
+
+    f.input.TouchDown(2, {500, 700});
+    f.world.Step(kDt);
+    EXPECT_EQ(contact.Count(InputActionPhase::Started), 2) << "a new finger takes touch0";
+    EXPECT_EQ(f.position.ReadVector2(), Vec2(500, 700));
+}
+
+TEST(InputActions, TouchLiftedBeforeTheFrameStillStartsAndCancels) {
+    Fixture f;
+    f.asset->Enable();
+    Recorder contact(f.contact);
+    f.input.TouchDown(0, {300, 400});
+    f.input.TouchUp(0);
+    Frames(f.world, 3);
+    EXPECT_EQ(contact.Count(InputActionPhase::Started), 1);
+    EXPECT_EQ(contact.Count(InputActionPhase::Canceled), 1);
+    EXPECT_EQ(f.position.ReadVector2(), Vec2(300, 400));
+}

@@ -76,3 +76,120 @@ TEST(Input, FocusLossAndGainAreSeenForOneFrame) {
     input.BeginFrame();
     EXPECT_TRUE(input.focusGained());
 }
+
+// A writer (window, page, test) may report several changes between two frames; each press must
+// still be seen as a press, in order, with its own moves.
+TEST(Input, PressesBetweenFramesAreNeverLost) {
+    struct Seen {
+        TouchPhase phase;
+        Vec2 at;
+    };
+    struct Case {
+        const char* fault;
+        void (*held)(Input&);    // writes seen by one frame before the case
+        void (*writes)(Input&);  // all between two frames
+        std::vector<std::vector<Seen>> frames;
+    };
+    const Vec2 a{100, 200}, b{300, 400}, c{320, 440};
+    const Case cases[] = {
+        {"a tap lifted before the frame is only ever seen as ended",
+         [](Input&) {},
+         [](Input& in) {
+             in.TouchDown(0, {100, 200});
+             in.TouchUp(0);
+         },
+         {{{TouchPhase::Began, a}}, {{TouchPhase::Ended, a}}, {}}},
+        {"a finger lifted and put down again with its id vanishes for its second press",
+         [](Input& in) {
+             in.TouchDown(0, {100, 200});
+         },
+         [](Input& in) {
+             in.TouchUp(0);
+             in.TouchDown(0, {300, 400});
+             in.TouchMove(0, {320, 440});
+         },
+         {{{TouchPhase::Ended, a}}, {{TouchPhase::Began, c}}, {{TouchPhase::Stationary, c}}}},
+        {"a tap and a second press of the same id in one gap lose the second",
+         [](Input&) {},
+         [](Input& in) {
+             in.TouchDown(0, {100, 200});
+             in.TouchUp(0);
+             in.TouchDown(0, {300, 400});
+             in.TouchMove(0, {320, 440});
+         },
+         {{{TouchPhase::Began, a}}, {{TouchPhase::Ended, a}}, {{TouchPhase::Began, c}}}},
+        {"moves after a lift move the lifted finger",
+         [](Input& in) {
+             in.TouchDown(0, {100, 200});
+         },
+         [](Input& in) {
+             in.TouchMove(0, {300, 400});
+             in.TouchUp(0);
+             in.TouchMove(0, {320, 440});
+         },
+         {{{TouchPhase::Ended, b}}, {}}},
+    };
+    for (const Case& cs : cases) {
+        SCOPED_TRACE(cs.fault);
+        Input input;
+        cs.held(input);
+        input.BeginFrame();
+        cs.writes(input);
+        for (size_t frame = 0; frame < cs.frames.size(); ++frame) {
+            input.BeginFrame();
+            const auto& expected = cs.frames[frame];
+            ASSERT_EQ(input.touchCount(), static_cast<int>(expected.size())) << "frame " << frame;
+            for (size_t i = 0; i < expected.size(); ++i) {
+                EXPECT_EQ(input.touches()[i].phase, expected[i].phase) << "frame " << frame;
+                EXPECT_EQ(input.touches()[i].position, expected[i].at) << "frame " << frame;
+            }
+        }
+    }
+}
+
+TEST(Input, KeyAndButtonLetGoBetweenFramesAreHeldForOneFrame) {
+    Input input;
+    input.SetTouchSimulation(true);
+    input.SetMousePosition({50, 60});
+    input.SetKey(Key::U, true);
+    input.SetKey(Key::U, false);
+    input.SetMouseButton(0, true);
+    input.SetMouseButton(0, false);
+    input.BeginFrame();
+    EXPECT_TRUE(input.GetKeyDown(Key::U));
+    EXPECT_TRUE(input.GetMouseButtonDown(0));
+    ASSERT_EQ(input.touchCount(), 1) << "the simulated touch sees the click too";
+    EXPECT_EQ(input.touches()[0].phase, TouchPhase::Began);
+    input.BeginFrame();
+    EXPECT_TRUE(input.GetKeyUp(Key::U));
+    EXPECT_TRUE(input.GetMouseButtonUp(0));
+    ASSERT_EQ(input.touchCount(), 1);
+    EXPECT_EQ(input.touches()[0].phase, TouchPhase::Ended);
+    input.BeginFrame();
+    EXPECT_FALSE(input.GetKey(Key::U));
+    EXPECT_EQ(input.touchCount(), 0);
+}
+
+// touch0 is a slot, not "the oldest finger": a finger already held keeps its slot.
+TEST(Input, FingersKeepTheirSlotsAndANewFingerTakesTheFreeFirstOne) {
+    Input input;
+    input.TouchDown(7, {100, 100});
+    input.TouchDown(8, {900, 100});
+    input.BeginFrame();
+    ASSERT_NE(input.TouchInSlot(0), nullptr);
+    EXPECT_EQ(input.TouchInSlot(0)->id, 7);
+    EXPECT_EQ(input.TouchInSlot(1)->id, 8);
+
+    input.TouchUp(7);
+    input.BeginFrame();
+    EXPECT_EQ(input.TouchInSlot(0)->phase, TouchPhase::Ended);
+    input.BeginFrame();
+    EXPECT_EQ(input.TouchInSlot(0), nullptr) << "the held finger must not become touch0";
+    EXPECT_EQ(input.TouchInSlot(1)->id, 8);
+
+    input.TouchDown(9, {500, 500});
+    input.BeginFrame();
+    ASSERT_NE(input.TouchInSlot(0), nullptr);
+    EXPECT_EQ(input.TouchInSlot(0)->id, 9);
+    EXPECT_EQ(input.TouchInSlot(1)->id, 8);
+}

@@ -142,10 +142,11 @@ TEST(Physics, OneStepForceChangesVelocityOnceAndBodyMoves) {
     body->mass = 2.0f;
     body->AddForce({0, 0, 120});
     world.Step(kStep);
-    EXPECT_NEAR(body->velocity.z, 120 * kStep / 2.0f, 1e-5f);
+    const float gained = 120 * Physics::kFixedStep / 2.0f;
+    EXPECT_NEAR(body->velocity.z, gained, 1e-5f);
     world.Step(kStep);
-    EXPECT_NEAR(body->velocity.z, 1.0f, 1e-5f) << "the force acts for one step only";
-    EXPECT_NEAR(rocket->position().z, 2.0f * kStep, 1e-5f);
+    EXPECT_NEAR(body->velocity.z, gained, 1e-5f) << "the force acts for one step only";
+    EXPECT_NEAR(rocket->position().z, 2.0f * gained * kStep, 1e-5f);
 }
 
 TEST(Physics, BoundsOfRenderedShapeFollowScaleAndRotation) {

@@ -115,6 +115,47 @@ TEST_F(UITest, TouchClicksAndATouchWithTheMouseAtOnceClicksOnlyOnce) {
     EXPECT_EQ(clicks, 2) << "while a finger is down the mouse is not a second pointer";
 }
 
+// A quick tap can go down and up between two frames; it is still a click, from a finger or from
+// the mouse shown as a touch.
+TEST_F(UITest, TapOfOneFrameClicks) {
+    struct Case {
+        const char* source;
+        bool simulation;
+        void (*tap)(Input&);
+    };
+    const Case cases[] = {
+        {"finger", false,
+         [](Input& in) {
+             in.TouchDown(0, kCentre);
+             in.TouchUp(0);
+         }},
+        {"mouse", false,
+         [](Input& in) {
+             in.SetMousePosition(kCentre);
+             in.SetMouseButton(0, true);
+             in.SetMouseButton(0, false);
+         }},
+        {"mouse as touch", true,
+         [](Input& in) {
+             in.SetMousePosition(kCentre);
+             in.SetMouseButton(0, true);
+             in.SetMouseButton(0, false);
+         }},
+    };
+    auto* button = Make<Button>("Button");
+    int clicks = 0;
+    button->onClick.Subscribe([&] { ++clicks; });
+    for (const Case& c : cases) {
+        clicks = 0;
+        input().SetTouchSimulation(c.simulation);
+        c.tap(input());
+        Step();
+        Step();
+        Step();
+        EXPECT_EQ(clicks, 1) << c.source;
+    }
+}
+
 TEST_F(UITest, ClickFromCodeIsIgnoredWhileNotInteractableOrHidden) {
     auto* button = Make<Button>("Button");
     int clicks = 0;

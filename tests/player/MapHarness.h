@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "game/GameTypes.h"
 #include "engine/Audio.h"
 #include "engine/Console.h"
 #include "engine/Content.h"
@@ -19,6 +18,7 @@
 #include "engine/Random.h"
 #include "engine/UI.h"
 #include "engine/World.h"
+#include "game/GameTypes.h"
 #include "player/PlayerController.h"
 #include "run/GameManager.h"
 #include "traffic/CarsGenerator.h"
@@ -60,7 +60,8 @@ public:
     explicit Map(const MapOptions& options = {})
         : adsBefore_(engine::LocalAdNetwork::Shared().settings()),
           world((powerlane::RegisterGameTypes(), engine::Random::Seed(options.seed),
-                 POWERLANE_TEST_CONTENT_DIR)) {
+                 POWERLANE_TEST_CONTENT_DIR),
+                POWERLANE_TEST_GENERATED_DIR) {
         engine::LocalAdNetwork::Settings ads = adsBefore_;
         ads.failToLoad = options.adsFail;
         engine::LocalAdNetwork::Shared().SetSettings(ads);

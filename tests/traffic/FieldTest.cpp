@@ -265,7 +265,7 @@ TEST(FieldTest, BlockVolumeRefillsOnAnotherTag) {
 TEST(FieldTest, SetUpMeasuresTheGridWrongOrMisplacesTheBlocks) {
     powerlane::RegisterGameTypes();
     engine::Random::Seed(32);
-    engine::World world(kGameContent);
+    engine::World world(kGameContent, kGameGenerated);
     engine::ConsoleCapture capture;
     world.LoadSceneNow(2);
     if (engine::Object* player = world.Find("Player")) {
@@ -325,7 +325,7 @@ TEST(FieldTest, SetUpMeasuresTheGridWrongOrMisplacesTheBlocks) {
 TEST(FieldTest, RelayRefillsABlockOutOfLineOrLosesCarsOnTheWay) {
     powerlane::RegisterGameTypes();
     engine::Random::Seed(31);
-    engine::World world(kGameContent);
+    engine::World world(kGameContent, kGameGenerated);
     engine::ConsoleCapture capture;
     world.LoadSceneNow(2);
     // This is about the traffic alone: a player's car would merge with it and crash into it.

@@ -133,7 +133,7 @@ TEST(NPCCarTest, MoveForwardTurnsWheelsThatMayNotTurnOrMovesTheWrongWay) {
 
 TEST(NPCCarTest, CollisionAnimationDoesNotPlay) {
     powerlane::RegisterGameTypes();
-    engine::World world(kGameContent);
+    engine::World world(kGameContent, kGameGenerated);
     auto* car = world.Instantiate(world.content().GetTemplate("Prefabs/Cars/Car2"))->Get<NPCCar>();
     auto* animator = car->object().Get<engine::TweenAnimator>();
     ASSERT_NE(animator, nullptr);

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "game/GameTypes.h"
 #include "engine/Object.h"
 #include "engine/Physics.h"
 #include "engine/Random.h"
 #include "engine/Shape.h"
 #include "engine/World.h"
+#include "game/GameTypes.h"
 #include "run/GameManager.h"
 #include "traffic/CarsGenerator.h"
 
@@ -27,8 +27,9 @@ constexpr float kFrame = 1.0f / 64.0f;
 class Roadside {
 public:
     explicit Roadside(bool traffic = false)
-        : world((powerlane::RegisterGameTypes(), engine::Random::Seed(5),
-                 POWERLANE_TEST_CONTENT_DIR)) {
+        : world(
+              (powerlane::RegisterGameTypes(), engine::Random::Seed(5), POWERLANE_TEST_CONTENT_DIR),
+              POWERLANE_TEST_GENERATED_DIR) {
         world.LoadSceneNow(kMapBuildIndex);
         gm = GameManager::Instance();
         auto* gen = world.Find("CarGenerator")->Get<CarsGenerator>();

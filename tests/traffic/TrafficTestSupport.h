@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "game/GameTypes.h"
 #include "audio/SoundManager.h"
 #include "engine/Audio.h"
 #include "engine/Console.h"
@@ -16,6 +15,7 @@
 #include "engine/Physics.h"
 #include "engine/Random.h"
 #include "engine/World.h"
+#include "game/GameTypes.h"
 #include "traffic/CarsGenerator.h"
 #include "traffic/NPCCar.h"
 
@@ -24,6 +24,7 @@ namespace traffic_test {
 constexpr float kStep = 1.0f / 60.0f;
 inline const char* const kFieldContent = POWERLANE_TEST_FIXTURES_DIR "/traffic/content";
 inline const char* const kGameContent = POWERLANE_TEST_CONTENT_DIR;
+inline const char* const kGameGenerated = POWERLANE_TEST_GENERATED_DIR;
 
 inline void RunFor(engine::World& world, float seconds) {
     const long frames = std::lround(seconds / kStep);

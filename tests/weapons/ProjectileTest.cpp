@@ -63,6 +63,36 @@ TEST(ProjectileTest, RocketThatMeetsNothingLingersOrExplodes) {
     EXPECT_EQ(road.Count<AfterEffect>(), 0);
 }
 
+// The push acts over the fixed physics step: a rocket fired in slow time or while time stands
+// still flies as fast as any other once time runs, at every frame rate.
+TEST(ProjectileTest, RocketSpeedDependsOnNeitherFrameRateNorTimeScale) {
+    struct Case {
+        float frame;
+        float timeScale;
+    };
+    const Case cases[] = {{1.0f / 30, 1.0f},
+                          {1.0f / 60, 1.0f},
+                          {1.0f / 120, 1.0f},
+                          {1.0f / 60, 0.4f},
+                          {1.0f / 60, 0.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << 1.0f / c.frame << " fps, time scale " << c.timeScale);
+        Road road;
+        ASSERT_NE(ReadyToFire(road), nullptr);
+        road.world.time().timeScale = c.timeScale;
+        ASSERT_EQ(road.Fire(), 1);
+        engine::Ref<Projectile> rocket(road.Any<Projectile>());
+        road.world.Step(c.frame);  // its start step pushes it
+        road.world.Step(c.frame);
+        ASSERT_TRUE(rocket);
+        ASSERT_TRUE(rocket->rigidBody);
+        const float expected =
+            rocket->force * engine::Physics::kFixedStep / rocket->rigidBody->mass;
+        EXPECT_NEAR(glm::length(rocket->rigidBody->velocity), expected, 1e-3f);
+        road.world.time().timeScale = 1.0f;
+    }
+}
+
 TEST(ProjectileTest, FirstContactMissesRocketOrExplodesItTwiceOrElsewhere) {
     struct Case {
         const char* what;

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "game/GameTypes.h"
 #include "engine/Audio.h"
 #include "engine/Console.h"
 #include "engine/Content.h"
@@ -18,6 +17,7 @@
 #include "engine/Random.h"
 #include "engine/UI.h"
 #include "engine/World.h"
+#include "game/GameTypes.h"
 #include "player/PlayerController.h"
 #include "player/UIInputController.h"
 #include "run/GameManager.h"
@@ -54,7 +54,8 @@ class Road {
 public:
     explicit Road(const RoadOptions& options = {})
         : world((powerlane::RegisterGameTypes(), engine::Random::Seed(11),
-                 POWERLANE_TEST_CONTENT_DIR)) {
+                 POWERLANE_TEST_CONTENT_DIR),
+                POWERLANE_TEST_GENERATED_DIR) {
         world.LoadSceneNow(kMapBuildIndex);
         gm = GameManager::Instance();
         player = PlayerController::Instance();

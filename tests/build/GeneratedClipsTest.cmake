@@ -1,0 +1,36 @@
+# Every clip is a declared output of the build under the generated folder: each one is there, and
+# one that is deleted comes back, with the same bytes, from an ordinary build of the project.
+# Run as: cmake -DBUILD_DIR=... -DGENERATED_DIR=... -DSOURCE_DIR=... -DCLIPS=a;b;c -P this file
+cmake_minimum_required(VERSION 3.25)
+if(NOT "sound_10_ui_click" IN_LIST CLIPS)
+    message(FATAL_ERROR "the clip list \"${CLIPS}\" lacks the game's clips")
+endif()
+foreach(clip ${CLIPS})
+    if(NOT EXISTS ${GENERATED_DIR}/Sounds/${clip}.wav)
+        message(FATAL_ERROR "${clip}.wav is not in ${GENERATED_DIR}/Sounds")
+    endif()
+endforeach()
+
+# The click is the quickest clip to make again.
+set(victim ${GENERATED_DIR}/Sounds/sound_10_ui_click.wav)
+file(SHA256 ${victim} before)
+file(REMOVE ${victim})
+execute_process(COMMAND ${CMAKE_COMMAND} --build ${BUILD_DIR} --target sounds
+    RESULT_VARIABLE result OUTPUT_QUIET)
+if(NOT result EQUAL 0)
+    message(FATAL_ERROR "the build failed (${result})")
+endif()
+if(NOT EXISTS ${victim})
+    message(FATAL_ERROR "the build did not make the deleted clip again")
+endif()
+file(SHA256 ${victim} after)
+if(NOT before STREQUAL after)
+    message(FATAL_ERROR "the clip made again differs from the one deleted")
+endif()
+if(EXISTS ${SOURCE_DIR}/content/Sounds/sound_10_ui_click.wav)
+    file(TIMESTAMP ${SOURCE_DIR}/content/Sounds/sound_10_ui_click.wav source_time "%s")
+    file(TIMESTAMP ${victim} build_time "%s")
+    if(source_time GREATER_EQUAL build_time)
+        message(FATAL_ERROR "the build wrote the clip into the source tree")
+    endif()
+endif()
