@@ -128,6 +128,7 @@ void Autopilot::Drive(engine::World& world) {
     const engine::Time& clock = world.time();
     lastDt_ = clock.deltaTime;
     now_ = clock.time;
+    timeScale_ = clock.timeScale;
     frameDt_ =
         (clock.unscaledDeltaTime > 0.0f ? clock.unscaledDeltaTime : 1.0f / 60.0f) * clock.timeScale;
 
@@ -183,8 +184,10 @@ void Autopilot::Drive(engine::World& world) {
     Plan(width, zCentre - halfLength, zCentre + halfLength);
 
     // Head for where the plan is two steps on, or at its first move if that comes later: a slow
-    // answer moves a cell only every few steps.
-    const int start = CellOf(x);
+    // answer moves a cell only every few steps. Slow hands plan from where the moves already on
+    // their way will have put the car, and for the road as it will be by then.
+    const float from = Committed(x);
+    const int start = CellOf(from);
     planDirection_ = 0;
     int first = steps_;
     for (int k = 0, at = start; k < steps_; ++k) {
@@ -201,7 +204,7 @@ void Autopilot::Drive(engine::World& world) {
         c = std::clamp(c + plan_.move[static_cast<size_t>(k * kCells + c)], 0, kCells - 1);
     }
     const int ahead = arrive * framesPerStep_;
-    const float wanted = ahead > 0 ? (CellX(c) - x) / static_cast<float>(ahead) : 0.0f;
+    const float wanted = ahead > 0 ? (CellX(c) - from) / static_cast<float>(ahead) : 0.0f;
     // With no answer yet, push towards the plan and learn again.
     const float gain =
         (std::abs(gain_) < 0.1f * kNominalGain ? 0.1f * kNominalGain : gain_) * frameDt_;
@@ -220,6 +223,13 @@ void Autopilot::Drive(engine::World& world) {
         lastFireTime_ = now_;
     }
     Act(input, fire);
+}
+
+float Autopilot::Committed(float x) const {
+    for (const Decision& d : pending_) {
+        x += d.deflection * gain_ * frameDt_;
+    }
+    return x;
 }
 
 // The hands carry out what the eyes decided a reaction time ago.
@@ -316,9 +326,11 @@ void Autopilot::Travel(float now, float cruise, std::vector<float>& out) const {
     out.assign(static_cast<size_t>(steps_ + 1), 0.0f);
     const float step = frameDt_ * static_cast<float>(framesPerStep_);
     const bool recovering = now < cruise - 0.5f;
-    float d = 0.0f;
+    // The plan starts where the hands will be able to act.
+    float d = now * lead_;
+    out[0] = d;
     for (int k = 1; k <= steps_; ++k) {
-        const float t = step * static_cast<float>(k);
+        const float t = lead_ + step * static_cast<float>(k);
         const float v = recovering ? now + (cruise - now) * std::min(1.0f, t / kRecovery) : now;
         d += v * step;
         out[static_cast<size_t>(k)] = d;
@@ -337,7 +349,7 @@ void Autopilot::Steering(float stepTime) {
     float reach = 0.0f;
     int cells = 0;
     for (int k = 0; k <= steps_; ++k) {
-        const float t = stepTime * (static_cast<float>(k) + 0.5f);
+        const float t = lead_ + stepTime * (static_cast<float>(k) + 0.5f);
         float g = answer;
         if (frozen_) {
             g = t < back ? 0.0f
@@ -538,6 +550,8 @@ void Autopilot::Plan(float halfWidthNow, float zMin, float zMax) {
                          ? std::clamp(static_cast<int>(std::ceil(kCell / nominalStep)), 2, 40)
                          : 4;
     const float stepTime = frameDt_ * static_cast<float>(framesPerStep_);
+    // The reaction takes real seconds; the plan counts game seconds.
+    lead_ = profile_.reaction * timeScale_;
     steps_ = stepTime > 0.0f ? std::clamp(static_cast<int>(std::ceil(profile_.horizon / stepTime)),
                                           1, kMaxSteps)
                              : 1;

@@ -137,6 +137,10 @@ private:
         bool fire;
     };
     void Act(engine::Input& input, bool fire);
+    // Where the decisions still on their way will have moved the car from `x`.
+    float Committed(float x) const;
+    float lead_ = 0.0f;  // game seconds until what is decided now reaches the stick
+    float timeScale_ = 1.0f;
 
     AutopilotProfile profile_;
     std::deque<Decision> pending_;
