@@ -115,7 +115,9 @@ void Autopilot::Drive(engine::World& world) {
     GameManager* gm = GameManager::Instance();
     PlayerController* player = PlayerController::Instance();
     realNow_ = world.time().unscaledTime;
-    if (!gm || !player || gm->CurrentGameState() != GameState::On) {
+    // With time stopped (a pause, the settings panel) nothing moves and there is nothing to plan.
+    if (!gm || !player || gm->CurrentGameState() != GameState::On ||
+        world.time().timeScale <= 0.0f) {
         deflection_ = applied_ = 0.0f;
         pending_.clear();
         input.SetAxis(engine::GamepadAxis::LeftX, 0.0f);

@@ -17,6 +17,13 @@ struct ScheduledPress {
     double at = 0.0;
 };
 
+// A click on the widget at a path of the scene ("Canvas/PauseButton") at second S of the run's
+// own clock, which goes on while the game is paused (--click Canvas/PauseButton@3).
+struct ScheduledClick {
+    std::string path;
+    double at = 0.0;
+};
+
 struct RunOptions {
     bool headless = false;
     int scene = 0;
@@ -27,6 +34,7 @@ struct RunOptions {
     std::filesystem::path generated;
     std::optional<std::filesystem::path> prefs;
     std::vector<ScheduledPress> presses;
+    std::vector<ScheduledClick> clicks;
     bool noAds = false;
     bool autopilot = false;
     AutopilotProfile autopilotProfile;
@@ -34,6 +42,13 @@ struct RunOptions {
     // Every input the run receives goes to this file; a replay feeds one back in their place.
     std::optional<std::filesystem::path> record;
     std::optional<std::filesystem::path> replay;
+    // The window: its size in screen units (portrait, a phone's shape) or the whole screen.
+    int windowWidth = 540;
+    int windowHeight = 960;
+    bool fullscreen = false;
+    // Write a PNG of the frame at game second `screenshotAt`, stepping fixed frames, then exit.
+    std::optional<std::filesystem::path> screenshot;
+    std::optional<double> screenshotAt;
     bool help = false;
     bool version = false;
 };

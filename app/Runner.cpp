@@ -8,9 +8,10 @@
 
 #include <fmt/format.h>
 
+#include "app/DataFolders.h"
 #include "app/InputRecord.h"
-#include "app/RunSummary.h"
 #include "app/Session.h"
+#include "app/WindowRunner.h"
 #include "engine/Console.h"
 #include "engine/Content.h"
 #include "engine/Renderer.h"
@@ -23,7 +24,7 @@ constexpr float kFixedStep = 1.0f / 60.0f;
 
 }  // namespace
 
-int RunHeadless(const RunOptions& options, std::ostream& out, std::ostream& log) {
+int RunGuarded(std::ostream& log, const std::function<int()>& body) {
     const bool colour = &log == &std::cerr && isatty(STDERR_FILENO);
     engine::Console::SetListener([&log, colour](const engine::ConsoleLine& line) {
         log << (colour ? engine::RichTextToAnsi(line.text) : line.text) << '\n';
@@ -33,6 +34,42 @@ int RunHeadless(const RunOptions& options, std::ostream& out, std::ostream& log)
     } reset;
 
     try {
+        return body();
+    } catch (const SceneIndexError& e) {
+        log << "error: " << e.what() << '\n';
+        return kExitUsage;
+    } catch (const InputRecordError& e) {
+        log << "error: " << e.what() << '\n';
+        return kExitContentError;
+    } catch (const InputRecordWriteError& e) {
+        log << "error: " << e.what() << '\n';
+        return kExitUsage;
+    } catch (const engine::ContentError& e) {
+        log << "error: " << e.what() << '\n';
+        return kExitContentError;
+    }
+}
+
+int ReportSummary(const RunSummary& summary, const RunOptions& options, std::ostream& out,
+                  std::ostream& log) {
+    // A run that finished although some of the game's code failed on the way has its own code.
+    const int finished = summary.stepFailures > 0 ? kExitStepFailed : kExitOk;
+    out << SummaryLine(summary) << '\n';
+    if (!options.summaryJson) {
+        return finished;
+    }
+    std::ofstream file(*options.summaryJson);
+    file << SummaryJson(summary).dump(2) << '\n';
+    if (!file.flush()) {
+        log << fmt::format("error: --summary-json could not write {}\n",
+                           options.summaryJson->string());
+        return kExitUsage;
+    }
+    return finished;
+}
+
+int RunHeadless(const RunOptions& options, std::ostream& out, std::ostream& log) {
+    return RunGuarded(log, [&] {
         // Headless runs are silent and draw nothing.
         engine::NullAudioDevice audio;
         engine::NullRenderer renderer;
@@ -49,38 +86,10 @@ int RunHeadless(const RunOptions& options, std::ostream& out, std::ostream& log)
         }
         if (!session.FinishRecord()) {
             log << fmt::format("error: --record could not write {}\n", options.record->string());
-            return kExitUsage;
+            return static_cast<int>(kExitUsage);
         }
-        const RunSummary summary = session.Summary();
-        out << SummaryLine(summary) << '\n';
-        if (options.summaryJson) {
-            std::ofstream file(*options.summaryJson);
-            file << SummaryJson(summary).dump(2) << '\n';
-            if (!file.flush()) {
-                log << fmt::format("error: --summary-json could not write {}\n",
-                                   options.summaryJson->string());
-                return kExitUsage;
-            }
-        }
-        return kExitOk;
-    } catch (const SceneIndexError& e) {
-        // A record naming a scene this build lacks is a bad record, not a bad command line.
-        if (options.replay) {
-            log << fmt::format("error: input record {}: {}\n", options.replay->string(), e.what());
-            return kExitContentError;
-        }
-        log << "error: " << e.what() << '\n';
-        return kExitUsage;
-    } catch (const InputRecordError& e) {
-        log << "error: " << e.what() << '\n';
-        return kExitContentError;
-    } catch (const InputRecordWriteError& e) {
-        log << "error: " << e.what() << '\n';
-        return kExitUsage;
-    } catch (const engine::ContentError& e) {
-        log << "error: " << e.what() << '\n';
-        return kExitContentError;
-    }
+        return ReportSummary(session.Summary(), options, out, log);
+    });
 }
 
 int RunFromCommandLine(int argc, char** argv) {
@@ -99,18 +108,12 @@ int RunFromCommandLine(int argc, char** argv) {
         std::cout << "powerlane " << POWERLANE_VERSION << '\n';
         return kExitOk;
     }
-    if (options.content.empty()) {
-        options.content = POWERLANE_CONTENT_DIR;
-    }
-    // The build's generated folder, also for another content folder: its clips are the same.
-    if (options.generated.empty()) {
-        options.generated = POWERLANE_GENERATED_DIR;
-    }
+    ResolveDataFolders(options, ProgramFolder());
     // A replay runs headless whatever else was asked.
-    if (!options.headless && !options.replay) {
-        std::cerr << "powerlane: this build has no window yet; running headless\n";
+    if (options.headless || options.replay) {
+        return RunHeadless(options, std::cout, std::cerr);
     }
-    return RunHeadless(options, std::cout, std::cerr);
+    return RunWindow(options, std::cout, std::cerr);
 }
 
 }  // namespace powerlane

@@ -1,5 +1,6 @@
 #include "app/Session.h"
 
+#include <algorithm>
 #include <chrono>
 #include <random>
 #include <type_traits>
@@ -11,11 +12,13 @@
 #include "app/InputRecorder.h"
 #include "app/InputReplay.h"
 #include "engine/Audio.h"
+#include "engine/Console.h"
 #include "engine/Content.h"
 #include "engine/LocalAdNetwork.h"
 #include "engine/Preferences.h"
 #include "engine/Random.h"
 #include "engine/Renderer.h"
+#include "engine/UI.h"
 #include "engine/World.h"
 #include "game/GameTypes.h"
 
@@ -30,7 +33,10 @@ uint64_t ClockSeed() {
 }  // namespace
 
 Session::Session(const RunOptions& options, engine::AudioDevice& audio, engine::Renderer& renderer)
-    : seed_(options.seed.value_or(ClockSeed())), presses_(options.presses) {
+    : seed_(options.seed.value_or(ClockSeed())),
+      presses_(options.presses),
+      clicks_(options.clicks),
+      errorsBefore_(engine::Console::ErrorsWritten()) {
     RegisterGameTypes();
     int scene = options.scene;
     bool noAds = options.noAds;
@@ -41,6 +47,7 @@ Session::Session(const RunOptions& options, engine::AudioDevice& audio, engine::
         scene = header.scene;
         noAds = header.noAds;
         presses_.clear();
+        clicks_.clear();
         // The recorded settings, kept in memory: a replay never writes over the player's own.
         preferences_ = std::make_unique<engine::Preferences>();
         for (const auto& [key, value] : header.preferences) {
@@ -68,10 +75,15 @@ Session::Session(const RunOptions& options, engine::AudioDevice& audio, engine::
     world_->SetPreferences(preferences_.get());
     world_->SetRenderer([&renderer](engine::World& world) { renderer.Render(world); });
     world_->content().LoadAll();
+    if (replay_ && scene >= world_->sceneCount()) {
+        throw InputRecordError(
+            fmt::format("input record {}: scene {} is not in the build list, which has {} scenes",
+                        options.replay->string(), scene, world_->sceneCount()));
+    }
     if (scene < 0 || scene >= world_->sceneCount()) {
-        throw SceneIndexError(fmt::format("{} {} is not in the build list, which has {} scenes",
-                                          replay_ ? "scene" : "--scene", scene,
-                                          world_->sceneCount()));
+        throw SceneIndexError(
+            fmt::format("--scene {} is not in the build list, which has {} scenes", scene,
+                        world_->sceneCount()));
     }
     if (options.record) {
         // The settings as the run found them, before the scene's first frame can change them.
@@ -90,6 +102,8 @@ Session::Session(const RunOptions& options, engine::AudioDevice& audio, engine::
 }
 
 Session::~Session() {
+    // What a slider drag left pending is written before the program ends.
+    preferences_->SetDeferred(false);
     // The world's sources let go of their voices before the device stops being current.
     observer_.reset();
     world_.reset();
@@ -108,6 +122,7 @@ void Session::Frame(float dt) {
         world_->input().TapKey(p.key);
         return true;
     });
+    Click();
     if (autopilot_) {
         autopilot_->Drive(*world_);
     }
@@ -126,10 +141,40 @@ bool Session::FinishRecord() {
     return !recorder_ || recorder_->Finish();
 }
 
+// A scheduled click is a finger put down on the widget's middle and lifted the frame after.
+void Session::Click() {
+    constexpr int kFinger = 97;
+    engine::Input& input = world_->input();
+    if (clickHeld_) {
+        input.TouchUp(kFinger);
+        clickHeld_ = false;
+        return;
+    }
+    const auto due = std::find_if(clicks_.begin(), clicks_.end(), [&](const ScheduledClick& c) {
+        return world_->time().unscaledTime + 1e-9 >= c.at;
+    });
+    if (due == clicks_.end()) {
+        return;
+    }
+    const engine::Object* target = world_->Find(due->path);
+    const engine::Widget* widget = target ? target->Get<engine::Widget>() : nullptr;
+    if (!widget) {
+        engine::Console::Warning(
+            fmt::format("--click: no widget {} is on the screen at {} s", due->path, due->at));
+    } else {
+        input.TouchDown(kFinger, widget->Rect().center());
+        clickHeld_ = true;
+    }
+    clicks_.erase(due);
+}
+
 RunSummary Session::Summary() const {
     const double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart_).count();
-    return observer_->Summarise(seed_, wall);
+    RunSummary summary = observer_->Summarise(seed_, wall);
+    summary.errors = static_cast<int>(engine::Console::ErrorsWritten() - errorsBefore_);
+    summary.stepFailures = world_->stepFailures();
+    return summary;
 }
 
 }  // namespace powerlane

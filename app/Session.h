@@ -60,6 +60,7 @@ public:
     RunSummary Summary() const;
 
 private:
+    void Click();
     uint64_t seed_ = 0;
     std::unique_ptr<engine::Preferences> preferences_;
     std::unique_ptr<engine::World> world_;
@@ -68,7 +69,10 @@ private:
     std::unique_ptr<InputReplay> replay_;
     std::unique_ptr<InputRecorder> recorder_;
     std::vector<ScheduledPress> presses_;
+    std::vector<ScheduledClick> clicks_;
+    bool clickHeld_ = false;
     std::chrono::steady_clock::time_point wallStart_;
+    uint64_t errorsBefore_ = 0;
 };
 
 }  // namespace powerlane

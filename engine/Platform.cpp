@@ -28,3 +28,15 @@ void Platform::SetLinkOpener(std::function<void(const std::string&)> opener) {
 }
 
 }  // namespace engine
+
+#ifndef POWERLANE_VERSION_CODE
+#define POWERLANE_VERSION_CODE 0
+#endif
+
+namespace engine {
+
+int Platform::VersionCode() {
+    return POWERLANE_VERSION_CODE;
+}
+
+}  // namespace engine

@@ -13,6 +13,9 @@ public:
     // and an empty link, opens nothing. The backend decides how (none headless).
     static bool OpenLink(std::string_view url);
     static void SetLinkOpener(std::function<void(const std::string&)> opener);
+    // The application's version code, a whole number that grows with every release; the build
+    // sets it.
+    static int VersionCode();
 };
 
 }  // namespace engine

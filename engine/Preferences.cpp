@@ -182,7 +182,22 @@ bool IsWritableKey(std::string_view key) {
     }
 }
 
+std::function<void()>& WrittenListener() {
+    static std::function<void()> listener;
+    return listener;
+}
+
+void Written() {
+    if (WrittenListener()) {
+        WrittenListener()();
+    }
+}
+
 }  // namespace
+
+void Preferences::SetWrittenListener(std::function<void()> listener) {
+    WrittenListener() = std::move(listener);
+}
 
 Preferences::Preferences(std::filesystem::path file) : file_(std::move(file)) {
     Load();
@@ -246,6 +261,7 @@ void Preferences::Load() {
     }
     Console::Warning(fmt::format("Preferences file {} is corrupt; moved it to {}; using defaults",
                                  file_.string(), aside.string()));
+    Written();
 }
 
 int Preferences::GetInt(std::string_view key, int defaultValue) const {
@@ -307,7 +323,7 @@ void Preferences::Set(std::string_view key, Value value) {
     } else {
         it->second = value;
     }
-    Save();
+    SaveOrDefer();
 }
 
 void Preferences::DeleteKey(std::string_view key) {
@@ -315,15 +331,35 @@ void Preferences::DeleteKey(std::string_view key) {
     if (it != values_.end()) {
         values_.erase(it);
     }
-    Save();
+    SaveOrDefer();
 }
 
 void Preferences::DeleteAll() {
     values_.clear();
+    SaveOrDefer();
+}
+
+void Preferences::SaveOrDefer() {
+    if (deferred_) {
+        pending_ = true;
+        return;
+    }
     Save();
 }
 
+void Preferences::SetDeferred(bool deferred) {
+    deferred_ = deferred;
+    if (!deferred_) {
+        Flush();
+    }
+}
+
+bool Preferences::Flush() {
+    return !pending_ || Save();
+}
+
 bool Preferences::Save() {
+    pending_ = false;
     if (file_.empty()) {
         return true;
     }
@@ -337,6 +373,7 @@ bool Preferences::Save() {
         Console::Error(fmt::format("Could not save preferences {}: {}", file_.string(), *failure));
         return false;
     }
+    Written();
     return true;
 }
 

@@ -53,6 +53,18 @@ public:
     // returns false on failure; never throws. A store without a file has nothing to write.
     bool Save();
 
+    // While deferred, changes stay in memory until Flush (a slider being dragged changes a value
+    // every frame). Ending the deferral writes what is pending.
+    void SetDeferred(bool deferred);
+    bool deferred() const { return deferred_; }
+    bool pending() const { return pending_; }
+    // Writes the pending changes, if any.
+    bool Flush();
+
+    // Called after every change this class makes on disk (a save, a corrupt file moved aside),
+    // for storage that must be told to keep the files (the browser's). Null for none.
+    static void SetWrittenListener(std::function<void()> listener);
+
     // Calls f(key, value) for every value in key order, with an int or a float as stored.
     template <typename F>
     void ForEach(F&& f) const {
@@ -66,9 +78,12 @@ private:
 
     void Load();
     void Set(std::string_view key, Value value);
+    void SaveOrDefer();
 
     std::filesystem::path file_;
     std::map<std::string, Value, std::less<>> values_;
+    bool deferred_ = false;
+    bool pending_ = false;
 };
 
 }  // namespace engine

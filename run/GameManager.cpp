@@ -6,8 +6,10 @@
 
 #include "core/Log.h"
 #include "engine/Platform.h"
+#include "engine/Preferences.h"
 #include "engine/World.h"
 #include "player/PlayerController.h"
+#include "shell/BestLevel.h"
 #include "shell/BuildSettings.h"
 #include "traffic/CarsGenerator.h"
 #include "traffic/NPCCar.h"
@@ -20,8 +22,7 @@ float Now(const engine::World& world) {
 }
 }  // namespace
 
-void GameManager::Awake() {
-    Singleton::Awake();
+void GameManager::AwakeInstance() {
     if (engine::Object* generator = world().Find("CarGenerator")) {
         carsGenerator = generator->Get<CarsGenerator>();
     }
@@ -109,6 +110,7 @@ void GameManager::IncreaseLives() {
 void GameManager::LevelUp() {
     currentLevel += 1;
     playerLevel = static_cast<CarLevel>(currentLevel);
+    BestLevel::Record(world().preferences(), world().activeSceneBuildIndex(), currentLevel);
     ChangePlayerModel();
     if (playerController) {
         playerController->Upgrade();

@@ -36,20 +36,22 @@ void Retire(std::unique_ptr<Ad>& ad, std::vector<std::unique_ptr<Ad>>& replaced)
 
 }  // namespace
 
-void BuildSettings::Awake() {
-    // Before the base step, so a copy in a reloaded first scene also sets up its own ads.
+// Only the registered copy: a condemned one would request ads for nothing.
+void BuildSettings::AwakeInstance() {
     CreateAndLoadRewardedAd();
-    SingletonPersistent::Awake();
 }
 
 void BuildSettings::Update() {
     replacedRewarded.clear();
     replacedInterstitial.clear();
-    if (intAdClosed && interstitialCallback) {
+    // A flag raised earlier in this frame waits for the next one, wherever this object comes in
+    // the frame's order.
+    const int64_t frame = world().time().frameCount;
+    if (intAdClosed && interstitialCallback && frame > intAdClosedFrame) {
         intAdClosed = false;
         interstitialCallback();
     }
-    if (rewardedAdWatched && rewardedCallback) {
+    if (rewardedAdWatched && rewardedCallback && frame > rewardedAdWatchedFrame) {
         rewardedAdWatched = false;
         rewardedCallback();
     }
@@ -111,7 +113,7 @@ void BuildSettings::ShowIntAd(std::function<void()> callback) {
         interstitialAd->Show();
     } else {
         Log::MyYellowLog(" Interstitial AD is not loaded !!!");
-        intAdClosed = true;
+        SetIntAdClosed();
     }
 }
 
@@ -120,6 +122,11 @@ void BuildSettings::LoadFirstScene() {
         sounds->PlaySound(Sound::sound_1_mixkit_car_engine_start_1566);
     }
     world().LoadScene(1);
+}
+
+void BuildSettings::SetIntAdClosed() {
+    intAdClosed = true;
+    intAdClosedFrame = world().time().frameCount;
 }
 
 // ---- Rewarded notices ----
@@ -145,6 +152,7 @@ void BuildSettings::OnAdFailedToShow(const engine::AdError& error) {
 void BuildSettings::OnEarnReward() {
     Log::MyCyanLog(" RewardedAds.OnEarnReward");
     rewardedAdWatched = true;
+    rewardedAdWatchedFrame = world().time().frameCount;
     rewardedAdLoadedFlag = false;
     LoadRewardedAd();
 }
@@ -176,6 +184,6 @@ void BuildSettings::OnIntAdFailedToShow(const engine::AdError& error) {
 
 void BuildSettings::OnIntAdClosed() {
     LoadInterstitialAd();
-    intAdClosed = true;
+    SetIntAdClosed();
     Log::MyYellowLog("Int event received");
 }

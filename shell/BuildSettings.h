@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -32,7 +33,7 @@ public:
     void ShowIntAd(std::function<void()> callback = nullptr);
     void LoadFirstScene();
 
-    void Awake() override;
+    void AwakeInstance() override;
     void Update() override;
 
     // Notices of the rewarded ad.
@@ -53,10 +54,13 @@ private:
     void CreateAndLoadRewardedAd();
     void LoadRewardedAd();
     void LoadInterstitialAd();
+    void SetIntAdClosed();
 
     bool rewardedAdLoadedFlag = false;
     bool intAdClosed = false;
     bool rewardedAdWatched = false;
+    int64_t intAdClosedFrame = 0;
+    int64_t rewardedAdWatchedFrame = 0;
 
     // Ads replaced while one of their own notices runs; freed on the next frame.
     std::vector<std::unique_ptr<engine::RewardedAd>> replacedRewarded;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what a fresh Debian machine lacks to build, test and play Powerlane. Safe to run again:
-# it installs only packages that are missing.
+# it installs only packages that are missing. Packages named on the command line are installed
+# too (the browser build's and test's extras).
 set -euo pipefail
 
 packages=(
@@ -8,6 +9,17 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     nlohmann-json3-dev libglm-dev libfmt-dev
     libopenal-dev
+    # The window: GLFW (and the X libraries it opens at run time), GL ES on Mesa, PNG writing.
+    libglfw3-dev libgles-dev libstb-dev
+    libxrandr2 libxcursor1 libxi6 libxinerama1
+    libgl1-mesa-dri libglx-mesa0 libegl-mesa0
+    # The window's tests: a virtual display and synthesised X input.
+    xvfb xauth xdotool
+    # The renderer's text.
+    fonts-dejavu-core
+    # The compressed clips.
+    libvorbis-dev
+    "$@"
 )
 
 missing=()

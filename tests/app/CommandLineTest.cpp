@@ -49,6 +49,16 @@ TEST(CommandLineTest, GoodCommandLinesAreReadIntoTheirOptions) {
     help.help = true;
     RunOptions version;
     version.version = true;
+    RunOptions window;
+    window.windowWidth = 1920;
+    window.windowHeight = 1080;
+    window.fullscreen = true;
+    RunOptions screenshot;
+    screenshot.scene = 2;
+    screenshot.screenshot = "shot.png";
+    screenshot.screenshotAt = 5;
+    RunOptions clicks;
+    clicks.clicks = {{"Canvas/PauseButton", 3}, {"Canvas/A@B", 0.5}};
 
     const struct {
         std::vector<std::string> args;
@@ -63,6 +73,9 @@ TEST(CommandLineTest, GoodCommandLinesAreReadIntoTheirOptions) {
         {{"--help"}, help},
         {{"-h"}, help},
         {{"--version"}, version},
+        {{"--window", "1920x1080", "--fullscreen"}, window},
+        {{"--scene", "2", "--screenshot", "shot.png", "--at", "5"}, screenshot},
+        {{"--click", "Canvas/PauseButton@3", "--click", "Canvas/A@B@0.5"}, clicks},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
@@ -77,6 +90,16 @@ TEST(CommandLineTest, GoodCommandLinesAreReadIntoTheirOptions) {
         EXPECT_EQ(o.prefs, c.expected.prefs);
         EXPECT_EQ(o.help, c.expected.help);
         EXPECT_EQ(o.version, c.expected.version);
+        EXPECT_EQ(o.windowWidth, c.expected.windowWidth);
+        EXPECT_EQ(o.windowHeight, c.expected.windowHeight);
+        EXPECT_EQ(o.fullscreen, c.expected.fullscreen);
+        EXPECT_EQ(o.screenshot, c.expected.screenshot);
+        EXPECT_EQ(o.screenshotAt, c.expected.screenshotAt);
+        ASSERT_EQ(o.clicks.size(), c.expected.clicks.size());
+        for (size_t i = 0; i < o.clicks.size(); ++i) {
+            EXPECT_EQ(o.clicks[i].path, c.expected.clicks[i].path);
+            EXPECT_DOUBLE_EQ(o.clicks[i].at, c.expected.clicks[i].at);
+        }
     }
 }
 
@@ -109,6 +132,24 @@ TEST(CommandLineTest, BadCommandLineGivesOneLineNamingTheFlag) {
         {{"--seed", "-1"}, "--seed"},
         {{"--seed", "1.5"}, "--seed"},
         {{"--seed", "18446744073709551616"}, "--seed"},
+        {{"--window"}, "--window"},
+        {{"--window", "540"}, "--window"},
+        {{"--window", "540x"}, "--window"},
+        {{"--window", "x960"}, "--window"},
+        {{"--window", "0x960"}, "--window"},
+        {{"--window", "540x-960"}, "--window"},
+        {{"--window", "540x99999"}, "--window"},
+        {{"--window", "540 x 960"}, "--window"},
+        {{"--screenshot"}, "--screenshot"},
+        {{"--at"}, "--at"},
+        {{"--at", "-1"}, "--at"},
+        {{"--at", "nan"}, "--at"},
+        {{"--at", "1e300"}, "--at"},
+        {{"--click"}, "--click"},
+        {{"--click", "Canvas/PauseButton"}, "--click"},
+        {{"--click", "@3"}, "--click"},
+        {{"--click", "Canvas/PauseButton@-1"}, "--click"},
+        {{"--click", "Canvas/PauseButton@soon"}, "--click"},
         {{"--autopilot-profile", "clumsy"}, "--autopilot-profile"},
         {{"--record"}, "--record"},
         {{"--replay"}, "--replay"},
@@ -126,6 +167,24 @@ TEST(CommandLineTest, BadCommandLineGivesOneLineNamingTheFlag) {
             EXPECT_NE(error.find(c.args[1]), std::string::npos)
                 << "the bad value is shown: " << error;
         }
+    }
+}
+
+// A screenshot is taken at a game second, by the window's renderer.
+TEST(CommandLineTest, ScreenshotFlagsAreAskedForTogetherAndWithTheWindow) {
+    const struct {
+        std::vector<std::string> args;
+        std::string flag;
+    } cases[] = {
+        {{"--screenshot", "shot.png"}, "--at"},
+        {{"--at", "5"}, "--screenshot"},
+        {{"--headless", "--screenshot", "shot.png", "--at", "5"}, "--headless"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        const std::string error = ParseCommandLine(c.args).error;
+        EXPECT_NE(error.find(c.flag), std::string::npos) << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos) << error;
     }
 }
 
@@ -152,9 +211,22 @@ TEST(CommandLineTest, HelpListsEveryFlagTheParserAccepts) {
         std::string flag;
         std::vector<std::string> value;
     } accepted[] = {
-        {"--headless", {}},   {"--scene", {"0"}},  {"--seconds", {"1"}}, {"--seed", {"1"}},
-        {"--content", {"d"}}, {"--prefs", {"f"}},  {"--help", {}},       {"-h", {}},
-        {"--version", {}},    {"--record", {"f"}}, {"--replay", {"f"}},
+        {"--headless", {}},
+        {"--scene", {"0"}},
+        {"--seconds", {"1"}},
+        {"--seed", {"1"}},
+        {"--content", {"d"}},
+        {"--prefs", {"f"}},
+        {"--help", {}},
+        {"-h", {}},
+        {"--version", {}},
+        {"--window", {"540x960"}},
+        {"--fullscreen", {}},
+        {"--screenshot", {"f.png", "--at", "1"}},
+        {"--at", {"1", "--screenshot", "f.png"}},
+        {"--record", {"f"}},
+        {"--replay", {"f"}},
+        {"--autopilot-profile", {"human"}},
     };
     const Ran ran = RunBinary("--help");
     EXPECT_EQ(ran.exitCode, 0);

@@ -251,6 +251,38 @@ private:
     std::optional<std::string> old_;
 };
 
+// A deferred store keeps its changes in memory until a flush, then writes them all at once; the
+// flush that has nothing new to write leaves the file alone.
+TEST_F(PreferencesTest, DeferredChangesReachTheFileOnlyWhenFlushed) {
+    const fs::path file = dir_ / "prefs.json";
+    Preferences prefs(file);
+    prefs.SetInt("inputMethod", 1);
+    prefs.SetDeferred(true);
+    prefs.SetFloat("musicVolume", 0.25f);
+    prefs.SetFloat("musicVolume", 0.5f);
+    prefs.DeleteKey("inputMethod");
+    EXPECT_EQ(prefs.GetFloat("musicVolume"), 0.5f) << "the value holds in memory at once";
+    EXPECT_EQ(Preferences(file).GetInt("inputMethod"), 1);
+    EXPECT_FALSE(Preferences(file).HasKey("musicVolume"));
+    EXPECT_TRUE(prefs.pending());
+
+    EXPECT_TRUE(prefs.Flush());
+    EXPECT_FALSE(prefs.pending());
+    EXPECT_EQ(Preferences(file).GetFloat("musicVolume"), 0.5f);
+    EXPECT_FALSE(Preferences(file).HasKey("inputMethod"));
+
+    fs::remove(file);
+    EXPECT_TRUE(prefs.Flush());
+    EXPECT_FALSE(fs::exists(file)) << "a flush with nothing pending wrote the file";
+
+    prefs.SetFloat("soundVolume", 0.75f);
+    prefs.SetDeferred(false);
+    EXPECT_EQ(Preferences(file).GetFloat("soundVolume"), 0.75f)
+        << "ending the deferral wrote nothing";
+    prefs.SetInt("inputMethod", 2);
+    EXPECT_EQ(Preferences(file).GetInt("inputMethod"), 2) << "writes are immediate again";
+}
+
 TEST(PreferencesDefaultPathTest, FollowsXdgConfigHomeThenHomeThenCurrentFolder) {
     struct Case {
         const char* name;

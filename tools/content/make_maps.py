@@ -29,8 +29,11 @@ def widget(kind, name, anchor, size, offset=(0, 0), active=True, children=None, 
     return o
 
 
-def call(target, type_name, method):
-    return {"target": target, "type": type_name, "method": method}
+def call(target, type_name, method, argument=None):
+    c = {"target": target, "type": type_name, "method": method}
+    if argument is not None:
+        c["argument"] = argument
+    return c
 
 
 def button(name, anchor, label, calls, size=(420, 140), **extra):
@@ -38,13 +41,28 @@ def button(name, anchor, label, calls, size=(420, 140), **extra):
 
 
 def text(name, anchor, content, size=(900, 120), font=64, color="#ffffff"):
-    return widget("Text", name, anchor, size, text=content, fontSize=font, color=color)
+    return widget("Text", name, anchor, size, text=content, fontSize=font, color=color,
+                  raycastTarget=False)
 
 
 def end_screen(name, title, buttons, color):
     return widget("Image", name, (0.5, 0.5), (SCREEN_W, SCREEN_H), active=False,
-                  color=color, order=10,
+                  color=color, order=10, stretch=True,
                   children=[text("Title", (0.5, 0.68), title, font=96)] + buttons)
+
+
+def pause_screen():
+    pm = "PauseMenu"
+    entry = lambda name, y, label, method: button(name, (0.5, y), label, [call(pm, pm, method)],
+                                                  size=(520, 140))
+    return widget("Image", "PauseScreen", (0.5, 0.5), (SCREEN_W, SCREEN_H), active=False,
+                  color="#000000b0", order=15, stretch=True, children=[
+                      text("Title", (0.5, 0.70), "Paused", font=110),
+                      entry("ResumeButton", 0.56, "Resume", "Resume"),
+                      entry("RestartButton", 0.48, "Restart", "Restart"),
+                      entry("SettingsButton", 0.40, "Settings", "OpenSettings"),
+                      entry("MenuButton", 0.32, "Main menu", "OpenMainMenu"),
+                  ])
 
 
 def canvas():
@@ -58,7 +76,8 @@ def canvas():
                    handleRange=120, deadZone=0.05, handler="Player"),
             widget("Button", "FireButton", (0.85, 0.14), (220, 220), interactable=False,
                    label="Fire", color="#404040",
-                   children=[widget("Image", "FireIcon", (0.85, 0.14), (120, 120),
+                   # The icon sits above the button's label, which reads below it.
+                   children=[widget("Image", "FireIcon", (0.85, 0.14), (110, 56), offset=(0, 58),
                                     color="#808080", raycastTarget=False)]),
             widget("Image", "LivesBarBack", (0.5, 0.95), (600, 44), color="#202020",
                    raycastTarget=False),
@@ -74,8 +93,10 @@ def canvas():
                 restart, menu,
             ], "#0b2a12e0"),
             end_screen("GamePassedScreen", "You beat every map!", [restart, menu], "#2a220be0"),
+            button("PauseButton", (0, 1), "Pause", [], size=(200, 110), offset=[120, -90]),
+            pause_screen(),
             widget("Image", "LoadingScreen", (0.5, 0.5), (SCREEN_W, SCREEN_H), active=False,
-                   color="#000000", order=20,
+                   color="#000000", order=20, stretch=True,
                    children=[text("Loading", (0.5, 0.5), "Loading...")]),
         ],
     }
@@ -140,7 +161,8 @@ def road():
                "behaviours": [shape("Box", [0.25, 0.02, 5], "#d8d8d8")]}
               for lane, x in enumerate([-6, -2, 2, 6]) for d in range(18)]
     return {
-        "name": "Road", "position": [0, -0.05, 80],
+        # Its top is at the height the cars' wheels stand at (their spawn height).
+        "name": "Road", "position": [0, 0.45, 80],
         "behaviours": [shape("Box", [30, 0.1, 240], "#3a3a40")],
         "children": [
             {"name": "EdgeLeft", "position": [-14.6, 0.06, 0],
@@ -183,6 +205,9 @@ def roadside_tile(index, z):
              "behaviours": [shape("Cylinder", [0.2, 5, 0.2], "#7a7a7a")]},
             {"name": "Light", "position": [-side * 0.8, 5, 0],
              "behaviours": [shape("Box", [1.6, 0.2, 0.4], "#fff6c8")]}]})
+    # The tile itself stands at height 0; its ground is level with the road's top.
+    for part in parts:
+        part["position"][1] += 0.5
     return {
         "name": f"Tile{index + 1}", "layer": "Roadside", "position": [0, 0, z],
         "behaviours": [{"type": "BoxCollider", "size": [40, 2, TILE_LENGTH], "center": [0, 1, 0]},
@@ -234,13 +259,10 @@ def generator(values):
     }
 
 
-def sound_manager():
-    """The persistent sound manager: music, effects, the motor loop, and three spare sources for
-    effects that overlap."""
-    sources = [{"type": "AudioSource", "volume": 0.5}, {"type": "AudioSource", "volume": 0.8},
-               {"type": "AudioSource", "volume": 0.6, "loop": True}]
-    sources += [{"type": "AudioSource", "volume": 0.8} for _ in range(3)]
-    return {"name": "SoundManager", "behaviours": [{"type": "SoundManager"}] + sources}
+def managers():
+    """The application's managers come from the first scene; a map started on its own makes them."""
+    return {"name": "PersistentManagers",
+            "behaviours": [{"type": "PersistentManagers", "managers": "Prefabs/Shell/Managers"}]}
 
 
 def map_scene(name, values):
@@ -266,11 +288,11 @@ def map_scene(name, values):
                         # A rocket leaves the car it was fired from alone.
                         "Projectile": ["Default", "Traffic", "RoadObject"]},
         "objects": [
-            {"name": "BuildSettings", "behaviours": [{"type": "BuildSettings", "testAds": True}]},
-            sound_manager(),
+            managers(),
             {"name": "Main Camera", "tag": "MainCamera", "position": [0, 9, -11],
              "rotation": [24, 0, 0],
-             "behaviours": [{"type": "Camera", "fieldOfView": 60, "nearClipPlane": 0.3}]},
+             "behaviours": [{"type": "Camera", "fieldOfView": 60, "nearClipPlane": 0.3,
+                             "minHorizontalFieldOfView": 88}]},
             {"name": "GameManager", "behaviours": [gm]},
             generator(values),
             invisible("Left Sphere", -10),
@@ -298,6 +320,9 @@ def map_scene(name, values):
             {"name": "UICamera",
              "behaviours": [{"type": "UIInputController", "fireButton": "Canvas/FireButton",
                              "fireIcon": "Canvas/FireButton/FireIcon"}]},
+            {"name": "PauseMenu",
+             "behaviours": [{"type": "PauseMenu", "pauseButton": "Canvas/PauseButton",
+                             "pauseScreen": "Canvas/PauseScreen"}]},
             canvas(),
             road(),
         ],
@@ -318,24 +343,209 @@ MAPS = [
 STRESS = ("Stress", {"generator": {"lineNumber": 40}})
 
 
+def version_label():
+    label = text("Version", (0.5, 0.03), "", size=(400, 60), font=36, color="#9aa3b5")
+    label["behaviours"].append({"type": "VersionUI"})
+    return label
+
+
+SHOWCASE = [2, 4, 8, 16, 32, 64, 128, 256, 512, 1024, 2048]
+
+
 def boot_scene():
-    """The first scene: it creates the persistent managers, which every later scene keeps."""
+    """The start screen: title, start button, the car showcase and the version. The application's
+    managers are made here, once."""
+    cars = [{"template": f"Prefabs/Showcase/Car{n}", "active": False} for n in SHOWCASE]
+    menu = "Showcase"
     return {
         "name": "Boot",
         "objects": [
+            managers(),
             {"name": "FrameRate", "behaviours": [{"type": "FrameRateSetter"}]},
-            {"name": "BuildSettings", "behaviours": [{"type": "BuildSettings", "testAds": True}]},
-            sound_manager(),
+            {"name": "Main Camera", "tag": "MainCamera", "position": [0, 4.5, -11],
+             "rotation": [16, 0, 0],
+             "behaviours": [{"type": "Camera", "fieldOfView": 50,
+                             "minHorizontalFieldOfView": 40}]},
+            {"name": "Ground", "position": [0, -0.05, 10],
+             "behaviours": [shape("Box", [60, 0.1, 80], "#2b2f3a")]},
+            {"name": "Turntable", "position": [0, 0.02, 0],
+             "behaviours": [shape("Cylinder", [7, 0.04, 7], "#3f4657")]},
+            {"name": "Showcase",
+             "behaviours": [{"type": "CarsMenu", "Buttons": "Canvas/ShowcaseButtons",
+                             "Cars": [f"Showcase/Car{n}" for n in SHOWCASE]},
+                            {"type": "TweenAnimator", "tweens": [
+                                {"id": "turn", "kind": "Spin", "amount": [0, 40, 0],
+                                 "autoPlay": True}]}],
+             "children": cars},
+            {"name": "StartScreen", "behaviours": [{"type": "StartScreenController",
+                                                    "startButton": "Canvas/StartButton"},
+                                                   {"type": "SceneLoader"}]},
+            {"name": "Canvas", "layer": "UI", "children": [
+                text("Title", (0.5, 0.86), "POWERLANE", size=(1000, 170), font=140),
+                text("Tagline", (0.5, 0.805), "Merge your way to 2048", size=(1000, 80), font=52,
+                     color="#c8d2e6"),
+                widget("Image", "ShowcaseButtons", (0.5, 0.5), (0, 0), raycastTarget=False,
+                       children=[
+                           button("PreviousCar", (0.5, 0.4), "<", [call(menu, "CarsMenu",
+                                                                        "PreviousCar")],
+                                  size=(150, 200), offset=(-432, 0)),
+                           button("NextCar", (0.5, 0.4), ">", [call(menu, "CarsMenu", "NextCar")],
+                                  size=(150, 200), offset=(432, 0)),
+                       ]),
+                button("StartButton", (0.5, 0.2), "Start", [], size=(600, 170)),
+                version_label(),
+            ]},
+        ],
+    }
+
+
+MAP_TEXTS = [
+    ("Country Road", "A quiet road through the fields. Learn to merge."),
+    ("Suburbs", "More traffic and a few barriers."),
+    ("Ring Road", "The pace picks up; watch for oil."),
+    ("Old Town", "Narrow gaps between the cars."),
+    ("Harbour", "Spikes on the road and faster traffic."),
+    ("Motorway", "Busy lanes at speed."),
+    ("Night Run", "Barely a gap to spare."),
+    ("Final Stretch", "The fastest road of all. Reach 2048!"),
+]
+NAME_COLORS = ["#9be37a", "#f5d547", "#f39c34", "#e8553f", "#e84393", "#9b59d0", "#3f6fe8",
+               "#2fb8d9"]
+
+CONTROL_TEXTS = [
+    "Drag the joystick to steer. Tap Fire when you carry rockets. Keys: arrows or A and D, U fires.",
+    "Tilt your phone left and right to steer.",
+    "Swipe left or right to change lanes.",
+]
+
+
+def controls_hint():
+    """The card shown before the first map a player starts: the chosen controls."""
+    centre = (0.5, 0.5)
+    joystick = widget("Image", "Joystick", centre, (0, 0), raycastTarget=False, children=[
+        widget("Image", "Base", (0.3, 0.55), (300, 300), color="#ffffff40",
+               raycastTarget=False),
+        widget("Image", "Knob", (0.3, 0.55), (130, 130), (60, 0), color="#ffffffc0",
+               raycastTarget=False),
+        widget("Image", "Fire", (0.78, 0.55), (200, 200), color="#e8553f", raycastTarget=False,
+               children=[text("FireLabel", (0.78, 0.55), "Fire", size=(200, 80), font=48)]),
+    ])
+    tilt = widget("Image", "Tilt", centre, (0, 0), raycastTarget=False, children=[
+        widget("Image", "Phone", (0.5, 0.55), (220, 380), color="#c8d2e6", raycastTarget=False),
+        text("Arrows", (0.5, 0.55), "<      >", size=(700, 120), font=110, color="#f5d547"),
+    ])
+    swipe = widget("Image", "Swipe", centre, (0, 0), raycastTarget=False, children=[
+        widget("Image", "Trail", (0.5, 0.55), (560, 40), color="#f5d547", raycastTarget=False),
+        widget("Image", "Finger", (0.5, 0.55), (110, 110), (240, 0), color="#ffffffd0",
+               raycastTarget=False),
+    ])
+    for p in (joystick, tilt, swipe):
+        p["active"] = False
+    overlay = widget("Button", "ControlsHint", centre, (SCREEN_W, SCREEN_H), active=False,
+                     label="", color="#000000e0", order=45, stretch=True, children=[
+                         text("Title", (0.5, 0.76), "Your controls", font=96),
+                         joystick, tilt, swipe,
+                         text("Message", (0.5, 0.38), "", size=(980, 200), font=44),
+                         text("Goal", (0.5, 0.31), "Hit cars of your own number to merge.",
+                              size=(980, 90), font=44, color="#9be37a"),
+                         text("Dismiss", (0.5, 0.18), "Tap to start", size=(700, 100), font=64,
+                              color="#f5d547"),
+                     ])
+    return overlay
+
+
+def selection_scene():
+    """The map selection: one card at a time, locked until the map before it is won."""
+    maps = [{"name": f"Map{i + 1}", "behaviours": [{
+        "type": "Map", "mapIndex": i, "mapName": name, "mapDescription": description,
+        "nameColor": NAME_COLORS[i], "mapImage": f"Previews/Map{i + 1}", "SceneID": i + 2}]}
+        for i, (name, description) in enumerate(MAP_TEXTS)]
+    changer = "MapSelection"
+    clear = "ClearPreferences"
+    card = "Canvas/Card"
+    return {
+        "name": "MapSelection",
+        "objects": [
+            managers(),
+            {"name": "FrameRate", "behaviours": [{"type": "FrameRateSetter"}]},
             {"name": "Main Camera", "tag": "MainCamera", "position": [0, 3, -8],
              "behaviours": [{"type": "Camera"}]},
-            {"name": "Road", "position": [0, 0, 20],
-             "behaviours": [shape("Box", [30, 0.1, 60], "#3a3a40")]},
+            {"name": "Maps", "children": maps},
+            {"name": "Navigation", "behaviours": [{"type": "SceneLoader", "backScene": 0}]},
+            {"name": "ControlsHint", "behaviours": [{
+                "type": "ControlsHint", "overlay": "Canvas/ControlsHint",
+                "message": "Canvas/ControlsHint/Message",
+                "dismissButton": "Canvas/ControlsHint",
+                "pictures": [f"Canvas/ControlsHint/{n}" for n in ("Joystick", "Tilt", "Swipe")],
+                "texts": CONTROL_TEXTS}]},
+            {"name": "MapDisplay", "behaviours": [{
+                "type": "MapDisplay", "mapName": f"{card}/Name",
+                "mapDescription": f"{card}/Description", "mapImage": f"{card}/Preview",
+                "playButton": "Canvas/PlayButton", "clearPreferencesButton": "Canvas/ClearButton",
+                "lockOverlay": f"{card}/Preview/LockOverlay", "bestLevel": f"{card}/Best",
+                "controlsHint": "ControlsHint"}]},
+            {"name": "MapSelection", "behaviours": [{
+                "type": "MapAssetChanger", "mapAssets": [f"Maps/Map{i + 1}" for i in range(8)],
+                "mapDisplay": "MapDisplay"}]},
+            {"name": "ClearPreferences", "behaviours": [{
+                "type": "ClearPreferences", "clearButton": "Canvas/ClearButton",
+                "confirmScreen": "Canvas/ConfirmClear",
+                "confirmButton": "Canvas/ConfirmClear/ClearButton",
+                "cancelButton": "Canvas/ConfirmClear/KeepButton"}]},
+            {"name": "Canvas", "layer": "UI", "children": [
+                widget("Image", "Background", (0.5, 0.5), (SCREEN_W, SCREEN_H), color="#141a26", stretch=True,
+                       raycastTarget=False, order=-10),
+                text("Title", (0.5, 0.9), "Choose a map", size=(1000, 140), font=100),
+                widget("Image", "Card", (0.5, 0.57), (900, 1000), color="#1e2a44",
+                       raycastTarget=False, children=[
+                           widget("Image", "Preview", (0.5, 0.64), (800, 450), color="#ffffff",
+                                  raycastTarget=False, children=[
+                                      widget("Image", "LockOverlay", (0.5, 0.64), (800, 450),
+                                             color="#000000b0", raycastTarget=False,
+                                             active=False, children=[
+                                                 text("Locked", (0.5, 0.655), "Locked",
+                                                      size=(600, 110), font=90),
+                                                 text("Hint", (0.5, 0.615),
+                                                      "Win the map before it to open it",
+                                                      size=(760, 60), font=36,
+                                                      color="#c8d2e6"),
+                                             ]),
+                                  ]),
+                           text("Name", (0.5, 0.48), "", size=(860, 110), font=80),
+                           text("Description", (0.5, 0.435), "", size=(860, 80), font=38,
+                                color="#c8d2e6"),
+                           text("Best", (0.5, 0.395), "", size=(860, 70), font=40),
+                       ]),
+                button("PreviousMap", (0.5, 0.265), "<", [call(changer, "MapAssetChanger",
+                                                               "ChangeMapView", -1)],
+                       size=(150, 160), offset=(-385, 0)),
+                button("NextMap", (0.5, 0.265), ">", [call(changer, "MapAssetChanger",
+                                                           "ChangeMapView", 1)],
+                       size=(150, 160), offset=(385, 0)),
+                button("PlayButton", (0.5, 0.265), "Play", [], size=(460, 160)),
+                button("BackButton", (0.5, 0.17), "Main menu",
+                       [call("Navigation", "SceneLoader", "LoadScene", 0)], size=(520, 120)),
+                button("ClearButton", (0.5, 0.08), "Clear progress", [], size=(520, 110),
+                       color="#5a2a2a"),
+                widget("Image", "ConfirmClear", (0.5, 0.5), (SCREEN_W, SCREEN_H), active=False,
+                       color="#000000c8", order=40, stretch=True, children=[
+                           widget("Image", "Panel", (0.5, 0.5), (900, 600), color="#2a1e1e",
+                                  raycastTarget=False),
+                           text("Question", (0.5, 0.56), "Forget progress, bests and settings?",
+                                size=(860, 100), font=48),
+                           button("ClearButton", (0.32, 0.45), "Clear", [], size=(320, 130),
+                                  color="#c0392b"),
+                           button("KeepButton", (0.68, 0.45), "Keep", [], size=(320, 130)),
+                       ]),
+                controls_hint(),
+            ]},
         ],
     }
 
 
 def main():
     (SCENES / "Boot.json").write_text(json.dumps(boot_scene(), indent=2) + "\n")
+    (SCENES / "MapSelection.json").write_text(json.dumps(selection_scene(), indent=2) + "\n")
     build = CONTENT / "build.json"
     listing = json.loads(build.read_text())
     listing["scenes"] = ["Scenes/Boot", "Scenes/MapSelection"] + [f"Scenes/{n}" for n, _ in MAPS]

@@ -97,6 +97,79 @@ def car(index, number, color, trim):
     }
 
 
+def sound_manager():
+    """The sound manager: music, effects, the motor loop, and three spare sources for effects that
+    overlap."""
+    sources = [{"type": "AudioSource", "volume": 0.5}, {"type": "AudioSource", "volume": 0.8},
+               {"type": "AudioSource", "volume": 0.6, "loop": True}]
+    sources += [{"type": "AudioSource", "volume": 0.8} for _ in range(3)]
+    return {"name": "SoundManager", "behaviours": [{"type": "SoundManager"}] + sources}
+
+
+def ui(kind, name, anchor, size, offset=(0, 0), active=True, children=None, **fields):
+    """A widget; anchors are fractions of the screen, offsets and sizes pixels of a 1080 x 1920
+    portrait screen."""
+    b = {"type": kind, "anchor": list(anchor), "size": list(size), "offset": list(offset)}
+    b.update(fields)
+    o = {"name": name, "layer": "UI", "behaviours": [b]}
+    if not active:
+        o["active"] = False
+    if children:
+        o["children"] = children
+    return o
+
+
+def settings_panel():
+    """The settings: a toggle in the top right corner of every screen and the panel it opens."""
+    centre = (0.5, 0.5)
+    label = lambda name, y, words: ui("Text", name, centre, (700, 70), (0, y), text=words,
+                                     fontSize=44, color="#c8d2e6", raycastTarget=False)
+    panel = ui("Image", "SettingsScreen", centre, (1080, 1920), active=False, color="#000000b8",
+               order=60, stretch=True, children=[
+                   ui("Image", "Panel", centre, (900, 1120), color="#1e2a44"),
+                   ui("Text", "Title", centre, (800, 110), (0, 440), text="Settings",
+                      fontSize=80, color="#ffffff", raycastTarget=False),
+                   label("ControlsLabel", 310, "Controls"),
+                   ui("Dropdown", "InputDropdown", centre, (700, 110), (0, 220),
+                      options=["Joystick", "Tilt", "Swipe"], order=62),
+                   label("MusicLabel", 80, "Music"),
+                   ui("Slider", "MusicSlider", centre, (700, 80), (0, 0), minValue=0, maxValue=1,
+                      value=0.5),
+                   label("SoundLabel", -120, "Sound effects"),
+                   ui("Slider", "SoundSlider", centre, (700, 80), (0, -200), minValue=0,
+                      maxValue=1, value=0.8),
+                   ui("Button", "CloseButton", centre, (420, 130), (0, -420), label="Close",
+                      calls=[{"target": "GameSettings", "type": "GameSettings",
+                              "method": "ToggleSettingsMenu"}]),
+               ])
+    return {
+        "name": "GameSettings",
+        "behaviours": [{"type": "GameSettings",
+                        "inputTypeDropdown": "GameSettings/SettingsScreen/InputDropdown",
+                        "musicVolumeSlider": "GameSettings/SettingsScreen/MusicSlider",
+                        "soundVolumeSlider": "GameSettings/SettingsScreen/SoundSlider",
+                        "toggleSettingsButton": "GameSettings/SettingsButton",
+                        "settingsScreen": "GameSettings/SettingsScreen"}],
+        "children": [
+            ui("Button", "SettingsButton", (1, 1), (200, 110), (-120, -90), label="Settings",
+               order=70),
+            panel,
+        ],
+    }
+
+
+def managers():
+    """The managers that live as long as the application: ads, sound and the settings."""
+    # One top-level object: whichever manager registers first keeps the whole tree across scenes.
+    # Paths in a template start below its root.
+    root = {"name": "Managers", "children": [
+        {"name": "BuildSettings", "behaviours": [{"type": "BuildSettings", "testAds": True}]},
+        sound_manager(),
+        settings_panel(),
+    ]}
+    return root
+
+
 def write(path, obj):
     target = ROOT / (path + ".json")
     target.parent.mkdir(parents=True, exist_ok=True)
@@ -115,6 +188,15 @@ def main():
     model["layer"] = "Player"
     model["behaviours"] = []
     write("Player/PlayerCar", model)
+
+    # The start screen's showcase: each level's model without the traffic's behaviours.
+    for index, (number, color, trim) in enumerate(LEVELS):
+        model = car(index, number, color, trim)
+        model["layer"] = "Default"
+        model["behaviours"] = []
+        write(f"Showcase/Car{number}", model)
+
+    write("Shell/Managers", managers())
 
     write("FX/Highlight", {
         "name": "Highlight",

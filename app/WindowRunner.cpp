@@ -1,0 +1,170 @@
+#include "app/WindowRunner.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <memory>
+#include <thread>
+
+#include <fmt/format.h>
+
+#include "app/PngFile.h"
+#include "app/Runner.h"
+#include "app/Session.h"
+#include "engine/Console.h"
+#include "engine/World.h"
+#include "engine/backend/GlesRenderer.h"
+#include "engine/backend/GlfwWindow.h"
+#include "engine/backend/NullAudioDevice.h"
+#include "engine/backend/OpenALAudioDevice.h"
+
+namespace powerlane {
+namespace {
+
+constexpr float kFixedStep = 1.0f / 60.0f;
+// A stall (a dragged window, a breakpoint) is not played back as one long frame, and a frame
+// never counts as no time at all.
+constexpr double kLongestFrame = 0.1;
+constexpr double kShortestFrame = 0.001;
+// Where vsync is not honoured (some drivers, a virtual display) the loop rests instead of
+// spinning a core.
+constexpr double kFastestFrame = 1.0 / 240.0;
+
+volatile std::sig_atomic_t stopRequested = 0;
+
+void OnStopSignal(int) {
+    stopRequested = 1;
+}
+
+// Ctrl+C or a polite kill closes the window as its close button does.
+class StopSignals {
+public:
+    StopSignals() {
+        stopRequested = 0;
+        struct sigaction action = {};
+        action.sa_handler = OnStopSignal;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGINT, &action, &oldInterrupt_);
+        sigaction(SIGTERM, &action, &oldTerminate_);
+    }
+    ~StopSignals() {
+        sigaction(SIGINT, &oldInterrupt_, nullptr);
+        sigaction(SIGTERM, &oldTerminate_, nullptr);
+    }
+    StopSignals(const StopSignals&) = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
+
+private:
+    struct sigaction oldInterrupt_ = {};
+    struct sigaction oldTerminate_ = {};
+};
+
+// Says on the console when the game's input model sees the window's focus or size change.
+class WindowWatch {
+public:
+    void AfterFrame(const engine::Input& input) {
+        if (input.focusLost()) {
+            engine::Console::Information("Window lost focus");
+        }
+        if (input.focusGained()) {
+            engine::Console::Information("Window has focus");
+        }
+        if (input.screenSize() != size_) {
+            size_ = input.screenSize();
+            engine::Console::Information(fmt::format(
+                "Window screen {}x{}", static_cast<int>(size_.x), static_cast<int>(size_.y)));
+        }
+    }
+
+private:
+    engine::Vec2 size_{0.0f};
+};
+
+engine::WindowSettings SettingsFor(const RunOptions& options) {
+    return {.width = options.windowWidth,
+            .height = options.windowHeight,
+            .fullscreen = options.fullscreen,
+            // A screenshot run steps as fast as it can draw.
+            .vsync = !options.screenshot};
+}
+
+int Play(engine::Window& window, Session& session, const RunOptions& options, std::ostream& out,
+         std::ostream& log) {
+    StopSignals signals;
+    WindowWatch watch;
+    double last = window.Now() - kFixedStep;
+    while (!window.closeRequested() && !stopRequested) {
+        window.PollEvents(session.world().input());
+        const double now = window.Now();
+        const double dt = std::clamp(now - last, kShortestFrame, kLongestFrame);
+        last = now;
+        session.Frame(static_cast<float>(dt));
+        window.Present();
+        watch.AfterFrame(session.world().input());
+        const double spent = window.Now() - now;
+        if (spent < kFastestFrame) {
+            std::this_thread::sleep_for(std::chrono::duration<double>(kFastestFrame - spent));
+        }
+    }
+    return ReportSummary(session.Summary(), options, out, log);
+}
+
+// Fixed frames, so second S shows the same frame on every run with the same seed.
+int Screenshot(engine::Window& window, Session& session, engine::Renderer& renderer,
+               const RunOptions& options, std::ostream& log) {
+    const double at = *options.screenshotAt;
+    const auto frames = std::max<int64_t>(1, std::llround(at / kFixedStep));
+    engine::FramePixels pixels;
+    for (int64_t i = 0; i < frames; ++i) {
+        if (window.closeRequested()) {
+            log << fmt::format("error: the window was closed before game second {}\n", at);
+            return kExitUsage;
+        }
+        window.PollEvents(session.world().input());
+        session.Frame(kFixedStep);
+        if (i + 1 == frames && !renderer.ReadFrame(pixels)) {
+            log << "error: --screenshot could not read the frame back\n";
+            return kExitUsage;
+        }
+        window.Present();
+    }
+    if (!WritePng(*options.screenshot, pixels)) {
+        log << fmt::format("error: --screenshot could not write {}\n",
+                           options.screenshot->string());
+        return kExitUsage;
+    }
+    return kExitOk;
+}
+
+}  // namespace
+
+std::unique_ptr<engine::Renderer> MakeWindowRenderer(const std::filesystem::path& contentRoot,
+                                                     const std::filesystem::path& generatedRoot) {
+    return std::make_unique<engine::GlesRenderer>(contentRoot, generatedRoot);
+}
+
+int RunWindow(const RunOptions& options, std::ostream& out, std::ostream& log) {
+    std::string error;
+    std::unique_ptr<engine::GlfwWindow> window =
+        engine::GlfwWindow::Open(SettingsFor(options), error);
+    if (!window) {
+        log << "powerlane: " << error << "; run `powerlane --headless` to play without a window\n";
+        return kExitNoWindow;
+    }
+    return RunGuarded(log, [&] {
+        // A screenshot is a picture: it plays no sound while racing through its frames.
+        std::unique_ptr<engine::AudioDevice> audio =
+            options.screenshot ? std::make_unique<engine::NullAudioDevice>()
+                               : engine::OpenAudioOutput();
+        const std::unique_ptr<engine::Renderer> renderer =
+            MakeWindowRenderer(options.content, options.generated);
+        Session session(options, *audio, *renderer);
+        if (options.screenshot) {
+            return Screenshot(*window, session, *renderer, options, log);
+        }
+        return Play(*window, session, options, out, log);
+    });
+}
+
+}  // namespace powerlane

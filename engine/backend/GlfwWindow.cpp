@@ -1,0 +1,309 @@
+#include "engine/backend/GlfwWindow.h"
+
+#include <cstdlib>
+#include <utility>
+
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+
+namespace engine {
+namespace {
+
+// The last error GLFW reported, for the one line that says why no window opened.
+std::string& LastGlfwError() {
+    static std::string error;
+    return error;
+}
+
+void OnGlfwError(int code, const char* description) {
+    (void)code;
+    LastGlfwError() = description ? description : "unknown error";
+}
+
+Key KeyFromGlfw(int key) {
+    if (key >= GLFW_KEY_A && key <= GLFW_KEY_Z) {
+        return static_cast<Key>(static_cast<int>(Key::A) + key - GLFW_KEY_A);
+    }
+    if (key >= GLFW_KEY_0 && key <= GLFW_KEY_9) {
+        return static_cast<Key>(static_cast<int>(Key::Num0) + key - GLFW_KEY_0);
+    }
+    if (key >= GLFW_KEY_F1 && key <= GLFW_KEY_F12) {
+        return static_cast<Key>(static_cast<int>(Key::F1) + key - GLFW_KEY_F1);
+    }
+    switch (key) {
+        case GLFW_KEY_SPACE:
+            return Key::Space;
+        case GLFW_KEY_ENTER:
+            return Key::Enter;
+        case GLFW_KEY_KP_ENTER:
+            return Key::Enter;
+        case GLFW_KEY_ESCAPE:
+            return Key::Escape;
+        case GLFW_KEY_TAB:
+            return Key::Tab;
+        case GLFW_KEY_BACKSPACE:
+            return Key::Backspace;
+        case GLFW_KEY_LEFT:
+            return Key::Left;
+        case GLFW_KEY_RIGHT:
+            return Key::Right;
+        case GLFW_KEY_UP:
+            return Key::Up;
+        case GLFW_KEY_DOWN:
+            return Key::Down;
+        case GLFW_KEY_LEFT_SHIFT:
+            return Key::LeftShift;
+        case GLFW_KEY_RIGHT_SHIFT:
+            return Key::RightShift;
+        case GLFW_KEY_LEFT_CONTROL:
+            return Key::LeftControl;
+        case GLFW_KEY_RIGHT_CONTROL:
+            return Key::RightControl;
+        default:
+            return Key::Unknown;
+    }
+}
+
+// A pad's buttons stand for the keys the game listens to: the d-pad steers like the arrows, A
+// and the right bumper fire like U, Start and B are Escape.
+struct PadButton {
+    int button;
+    Key key;
+};
+constexpr PadButton kPadButtons[] = {
+    {GLFW_GAMEPAD_BUTTON_DPAD_LEFT, Key::Left},
+    {GLFW_GAMEPAD_BUTTON_DPAD_RIGHT, Key::Right},
+    {GLFW_GAMEPAD_BUTTON_DPAD_UP, Key::Up},
+    {GLFW_GAMEPAD_BUTTON_DPAD_DOWN, Key::Down},
+    {GLFW_GAMEPAD_BUTTON_A, Key::U},
+    {GLFW_GAMEPAD_BUTTON_RIGHT_BUMPER, Key::U},
+    {GLFW_GAMEPAD_BUTTON_START, Key::Escape},
+    {GLFW_GAMEPAD_BUTTON_B, Key::Escape},
+};
+constexpr float kTriggerPressed = 0.5f;  // triggers rest at -1
+
+GLFWwindow* CreateWindow(const WindowSettings& settings, int contextApi) {
+    glfwDefaultWindowHints();
+    glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_ES_API);
+    glfwWindowHint(GLFW_CONTEXT_CREATION_API, contextApi);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
+    glfwWindowHint(GLFW_RESIZABLE, GLFW_TRUE);
+    // On a HiDPI screen the window keeps its size to the eye and the framebuffer gets every pixel.
+    glfwWindowHint(GLFW_SCALE_TO_MONITOR, GLFW_TRUE);
+    glfwWindowHint(GLFW_COCOA_RETINA_FRAMEBUFFER, GLFW_TRUE);
+    GLFWmonitor* monitor = nullptr;
+    int width = settings.width;
+    int height = settings.height;
+    if (settings.fullscreen) {
+        monitor = glfwGetPrimaryMonitor();
+        if (const GLFWvidmode* mode = monitor ? glfwGetVideoMode(monitor) : nullptr) {
+            width = mode->width;
+            height = mode->height;
+        }
+    }
+    return glfwCreateWindow(width, height, settings.title.c_str(), monitor, nullptr);
+}
+
+bool HasDisplay() {
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x11 && *x11) || (wayland && *wayland);
+}
+
+}  // namespace
+
+std::unique_ptr<GlfwWindow> GlfwWindow::Open(const WindowSettings& settings, std::string& error) {
+    glfwSetErrorCallback(OnGlfwError);
+    if (!HasDisplay()) {
+        error = "no display to open the window on (DISPLAY is not set)";
+        return nullptr;
+    }
+    if (!glfwInit()) {
+        error = "no display to open the window on (" + LastGlfwError() + ")";
+        return nullptr;
+    }
+    // The native context API first; EGL where the native one has no GL ES.
+    GLFWwindow* window = CreateWindow(settings, GLFW_NATIVE_CONTEXT_API);
+    if (!window) {
+        window = CreateWindow(settings, GLFW_EGL_CONTEXT_API);
+    }
+    if (!window) {
+        error = "could not open an OpenGL ES 3.0 window (" + LastGlfwError() + ")";
+        glfwTerminate();
+        return nullptr;
+    }
+    auto result = std::unique_ptr<GlfwWindow>(new GlfwWindow(window));
+    result->SetVsync(settings.vsync);
+    return result;
+}
+
+GlfwWindow::GlfwWindow(GLFWwindow* window) : window_(window) {
+    glfwMakeContextCurrent(window_);
+    glfwSetWindowUserPointer(window_, this);
+    glfwSetKeyCallback(window_, OnKey);
+    glfwSetMouseButtonCallback(window_, OnMouseButton);
+    glfwSetCursorPosCallback(window_, OnCursor);
+    glfwSetWindowFocusCallback(window_, OnFocus);
+    focused_ = glfwGetWindowAttrib(window_, GLFW_FOCUSED) == GLFW_TRUE;
+    double x = 0.0;
+    double y = 0.0;
+    glfwGetCursorPos(window_, &x, &y);
+    cursor_ = ToScreen(x, y);
+}
+
+GlfwWindow::~GlfwWindow() {
+    glfwDestroyWindow(window_);
+    glfwTerminate();
+}
+
+GlfwWindow& GlfwWindow::Of(GLFWwindow* window) {
+    return *static_cast<GlfwWindow*>(glfwGetWindowUserPointer(window));
+}
+
+void GlfwWindow::SetVsync(bool on) {
+    glfwSwapInterval(on ? 1 : 0);
+}
+
+void GlfwWindow::PollEvents(Input& input) {
+    // A minimised window has no pixels; the game keeps the last real size.
+    const Vec2 size = framebufferSize();
+    if (size.x > 0 && size.y > 0) {
+        screenSize_ = size;
+    }
+    input.SetScreenSize(screenSize_);
+
+    // Events go to the input model as they come, so a press let go before the frame still
+    // shows as a press there.
+    input_ = &input;
+    focusLostInPoll_ = false;
+    glfwPollEvents();
+    ReadGamepad();
+    input.SetMousePosition(cursor_);
+    // Focus that went and came back within one poll still shows as lost for one frame.
+    input.SetFocused(focused_ && !focusLostInPoll_);
+    input_ = nullptr;
+}
+
+void GlfwWindow::Present() {
+    glfwSwapBuffers(window_);
+}
+
+bool GlfwWindow::closeRequested() const {
+    return glfwWindowShouldClose(window_) == GLFW_TRUE;
+}
+
+Vec2 GlfwWindow::framebufferSize() const {
+    int width = 0;
+    int height = 0;
+    glfwGetFramebufferSize(window_, &width, &height);
+    return {static_cast<float>(width), static_cast<float>(height)};
+}
+
+double GlfwWindow::Now() const {
+    return glfwGetTime();
+}
+
+Vec2 GlfwWindow::ToScreen(double x, double y) const {
+    int windowWidth = 0;
+    int windowHeight = 0;
+    glfwGetWindowSize(window_, &windowWidth, &windowHeight);
+    const Vec2 pixels = framebufferSize();
+    if (windowWidth <= 0 || windowHeight <= 0) {
+        return cursor_;
+    }
+    const double sx = pixels.x / windowWidth;
+    const double sy = pixels.y / windowHeight;
+    return {static_cast<float>(x * sx), static_cast<float>(pixels.y - y * sy)};
+}
+
+void GlfwWindow::OnKey(GLFWwindow* window, int key, int scancode, int action, int mods) {
+    (void)scancode;
+    (void)mods;
+    const Key k = KeyFromGlfw(key);
+    if (k == Key::Unknown || action == GLFW_REPEAT) {
+        return;
+    }
+    GlfwWindow& self = Of(window);
+    const auto i = static_cast<size_t>(k);
+    self.keyboard_[i] = action == GLFW_PRESS;
+    self.WriteKey(k);
+}
+
+void GlfwWindow::OnMouseButton(GLFWwindow* window, int button, int action, int mods) {
+    (void)mods;
+    if (button != GLFW_MOUSE_BUTTON_LEFT || action == GLFW_REPEAT) {
+        return;
+    }
+    Of(window).PressPointer(action == GLFW_PRESS);
+}
+
+// The left button is also the first finger, so every touch control plays with a mouse.
+void GlfwWindow::PressPointer(bool down) {
+    if (down == mouseHeld_) {
+        return;
+    }
+    mouseHeld_ = down;
+    input_->SetMouseButton(0, down);
+    if (down) {
+        input_->TouchDown(0, cursor_);
+    } else {
+        input_->TouchUp(0);
+    }
+}
+
+void GlfwWindow::OnCursor(GLFWwindow* window, double x, double y) {
+    GlfwWindow& self = Of(window);
+    self.cursor_ = self.ToScreen(x, y);
+    if (self.mouseHeld_ && self.input_) {
+        self.input_->TouchMove(0, self.cursor_);
+    }
+}
+
+void GlfwWindow::OnFocus(GLFWwindow* window, int focused) {
+    GlfwWindow& self = Of(window);
+    self.focused_ = focused == GLFW_TRUE;
+    if (!self.focused_) {
+        self.focusLostInPoll_ = true;
+    }
+}
+
+// The first pad that has a standard mapping drives the sticks and the pad's keys.
+void GlfwWindow::ReadGamepad() {
+    GLFWgamepadstate state{};
+    bool found = false;
+    for (int pad = GLFW_JOYSTICK_1; pad <= GLFW_JOYSTICK_LAST && !found; ++pad) {
+        found = glfwJoystickIsGamepad(pad) && glfwGetGamepadState(pad, &state);
+    }
+    if (!found) {
+        state = {};
+    }
+    // Up is positive on the sticks, as on the screen.
+    input_->SetAxis(GamepadAxis::LeftX, state.axes[GLFW_GAMEPAD_AXIS_LEFT_X]);
+    input_->SetAxis(GamepadAxis::LeftY, -state.axes[GLFW_GAMEPAD_AXIS_LEFT_Y]);
+    input_->SetAxis(GamepadAxis::RightX, state.axes[GLFW_GAMEPAD_AXIS_RIGHT_X]);
+    input_->SetAxis(GamepadAxis::RightY, -state.axes[GLFW_GAMEPAD_AXIS_RIGHT_Y]);
+    const std::array<bool, kKeys> before = gamepad_;
+    gamepad_.fill(false);
+    for (const PadButton& b : kPadButtons) {
+        if (state.buttons[b.button] == GLFW_PRESS) {
+            gamepad_[static_cast<size_t>(b.key)] = true;
+        }
+    }
+    if (found && state.axes[GLFW_GAMEPAD_AXIS_RIGHT_TRIGGER] > kTriggerPressed) {
+        gamepad_[static_cast<size_t>(Key::U)] = true;
+    }
+    for (size_t i = 1; i < kKeys; ++i) {
+        if (gamepad_[i] != before[i]) {
+            WriteKey(static_cast<Key>(i));
+        }
+    }
+}
+
+// A key is held while the keyboard or the pad holds it.
+void GlfwWindow::WriteKey(Key key) {
+    const auto i = static_cast<size_t>(key);
+    input_->SetKey(key, keyboard_[i] || gamepad_[i]);
+}
+
+}  // namespace engine

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+
+#include "engine/Input.h"
+#include "engine/Window.h"
+
+struct GLFWwindow;
+
+namespace engine {
+
+struct WindowSettings {
+    int width = 540;  // in screen units; the framebuffer may hold more pixels (HiDPI)
+    int height = 960;
+    bool fullscreen = false;
+    bool vsync = true;
+    std::string title = "Powerlane";
+};
+
+// A desktop window with an OpenGL ES 3.0 context, made current on the calling thread. Its
+// events reach the input model in the order they happened: keys, the left mouse button as the
+// first touch, a gamepad through its standard mapping, focus and the framebuffer size.
+class GlfwWindow final : public Window {
+public:
+    // Null when no window can be opened; `error` then says why in one line (no display, no GL ES
+    // 3.0). Only one window exists at a time.
+    static std::unique_ptr<GlfwWindow> Open(const WindowSettings& settings, std::string& error);
+    ~GlfwWindow() override;
+
+    void PollEvents(Input& input) override;
+    void Present() override;
+    bool closeRequested() const override;
+    bool focused() const override { return focused_; }
+    Vec2 framebufferSize() const override;
+    double Now() const override;
+
+    void SetVsync(bool on);
+
+private:
+    explicit GlfwWindow(GLFWwindow* window);
+
+    static GlfwWindow& Of(GLFWwindow* window);
+    static void OnKey(GLFWwindow* window, int key, int scancode, int action, int mods);
+    static void OnMouseButton(GLFWwindow* window, int button, int action, int mods);
+    static void OnCursor(GLFWwindow* window, double x, double y);
+    static void OnFocus(GLFWwindow* window, int focused);
+
+    // Cursor position in framebuffer pixels with the origin at the bottom left.
+    Vec2 ToScreen(double x, double y) const;
+    void PressPointer(bool down);
+    void ReadGamepad();
+    void WriteKey(Key key);
+
+    static constexpr size_t kKeys = static_cast<size_t>(Key::Count);
+
+    GLFWwindow* window_ = nullptr;
+    Input* input_ = nullptr;  // set while events are being polled
+    std::array<bool, kKeys> keyboard_{};
+    std::array<bool, kKeys> gamepad_{};
+    bool mouseHeld_ = false;
+    Vec2 cursor_{0.0f};
+    bool focused_ = true;
+    bool focusLostInPoll_ = false;
+    Vec2 screenSize_{0.0f};
+};
+
+}  // namespace engine

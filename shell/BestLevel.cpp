@@ -1,0 +1,26 @@
+#include "shell/BestLevel.h"
+
+#include "engine/Preferences.h"
+
+namespace BestLevel {
+
+std::string Key(int sceneBuildIndex) {
+    return "bestLevel." + std::to_string(sceneBuildIndex);
+}
+
+int Read(const engine::Preferences& preferences, int sceneBuildIndex) {
+    return preferences.GetInt(Key(sceneBuildIndex), -1);
+}
+
+void Record(engine::Preferences& preferences, int sceneBuildIndex, int levelIndex) {
+    if (levelIndex <= Read(preferences, sceneBuildIndex)) {
+        return;
+    }
+    preferences.SetInt(Key(sceneBuildIndex), levelIndex);
+}
+
+int Number(int levelIndex) {
+    return levelIndex < 0 || levelIndex > 30 ? 0 : 2 << levelIndex;
+}
+
+}  // namespace BestLevel

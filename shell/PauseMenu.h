@@ -1,0 +1,35 @@
+#pragma once
+
+#include "engine/Behaviour.h"
+#include "engine/Object.h"
+#include "engine/Ref.h"
+#include "engine/UI.h"
+
+// Pauses a run: on the pause button in the run's corner, on Esc and when the window loses
+// focus. Its menu resumes, restarts, opens the settings or leaves for the main menu. Resuming
+// gives back the time scale the game had, so a slow-time perk goes on and a won map stays still.
+class PauseMenu : public engine::Behaviour {
+public:
+    // Scene values.
+    engine::Ref<engine::Button> pauseButton;
+    engine::ObjectRef pauseScreen;
+
+    bool paused() const { return paused_; }
+
+    // The menu's buttons.
+    void Pause();
+    void Resume();
+    void Restart();
+    void OpenSettings();
+    void OpenMainMenu();
+
+    void Start() override;
+    void Update() override;
+    void OnDisable() override;
+
+private:
+    void OnPanelToggled(bool open);
+
+    bool paused_ = false;
+    float timeScaleBefore_ = 1.0f;
+};
