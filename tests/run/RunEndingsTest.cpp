@@ -194,3 +194,17 @@ TEST(RunEndingsTest, NextMapAndMainMenuLoadTheirScenes) {
         EXPECT_EQ(map.world.activeSceneBuildIndex(), c.to);
     }
 }
+
+TEST(RunEndingsTest, DefeatScreenStartsTransparentAndFadesIn) {
+    Map map;
+    map.LoseAllLives();
+    ASSERT_TRUE(map.FramesUntil([&] { return map.Shown("Canvas/GameOverScreen"); }, 3 * 60));
+    EXPECT_EQ(DefeatAlpha(map), 0.0f) << "the defeat screen flashed at its own colour";
+    float last = 0.0f;
+    for (int frame = 0; frame < 4 * 60; ++frame) {
+        map.Frames(1);
+        EXPECT_GE(DefeatAlpha(map), last) << "frame " << frame;
+        last = DefeatAlpha(map);
+    }
+    EXPECT_FLOAT_EQ(last, 59.0f / 60.0f);
+}
