@@ -74,6 +74,7 @@ void RegisterShellTypes(engine::TypeRegistry& registry) {
         .Field("pictures", &ControlsHint::pictures)
         .Field("texts", &ControlsHint::texts);
     registry.Add<SceneLoader>("SceneLoader")
+        .Field("backScene", &SceneLoader::backScene, engine::Range{-1, 99})
         .Method("LoadScene", &SceneLoader::LoadScene, engine::Range{0, 99});
     registry.Add<ClearPreferences>("ClearPreferences")
         .Field("clearButton", &ClearPreferences::clearButton)

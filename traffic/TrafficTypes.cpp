@@ -22,8 +22,12 @@ engine::TypeBuilder<T> AddRoadObject(engine::TypeRegistry& registry, const char*
 }  // namespace
 
 void RegisterTrafficTypes(engine::TypeRegistry& registry) {
-    registry.Add<CarsGenerator>("CarsGenerator")
-        .Field("laneNumber", &CarsGenerator::laneNumber, engine::Range{4, 12})
+    auto generator = registry.Add<CarsGenerator>("CarsGenerator");
+    // Its refills ask for every level's car by path.
+    for (const char* car : kCarTemplates) {
+        generator.Loads(car);
+    }
+    generator.Field("laneNumber", &CarsGenerator::laneNumber, engine::Range{4, 12})
         .Field("lineNumber", &CarsGenerator::lineNumber, engine::Range{2, 100})
         .Field("xMaxOffset", &CarsGenerator::xMaxOffset, engine::Range{0, 3})
         .Field("zOffset", &CarsGenerator::zOffset, engine::Range{0, 100})
@@ -55,6 +59,7 @@ void RegisterTrafficTypes(engine::TypeRegistry& registry) {
     registry.Add<EnvGenerator>("EnvGenerator");
     registry.Add<EnvironementMovement>("EnvironementMovement");
     registry.Add<NPCCar>("NPCCar")
+        .Loads("Prefabs/FX/Highlight")
         .Field("carLevel", &NPCCar::carLevel)
         .Field("wheelsRotatable", &NPCCar::wheelsRotatable);
     AddRoadObject<SimpleObstacle>(registry, "SimpleObstacle");

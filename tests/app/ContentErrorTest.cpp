@@ -11,7 +11,9 @@
 #include <sstream>
 #include <string>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "app/RunProgram.h"
 #include "app/Runner.h"
@@ -19,6 +21,7 @@
 #include "engine/Physics.h"
 #include "engine/World.h"
 #include "game/GameTypes.h"
+#include "run/LevelManager.h"
 
 namespace fs = std::filesystem;
 
@@ -219,6 +222,18 @@ std::string Nested(const std::string& open, const std::string& inner, const std:
     return text;
 }
 
+// A scene whose generator has one bad value, with the car templates a generator asks for.
+Files GeneratorWith(const std::string& field) {
+    Files files = SceneWith(R"({"name": "CarGenerator", "behaviours": [
+        {"type": "CarsGenerator", )" +
+                            field + "}]}");
+    for (const int number : {2, 4, 8, 16, 32, 64, 128, 256, 512, 1024, 2048}) {
+        files.emplace(fmt::format("Prefabs/Cars/Car{}.json", number),
+                      fmt::format(R"({{"name": "Car{}"}})", number));
+    }
+    return files;
+}
+
 TEST_F(ContentErrorTest, HostileContentIsBadContentWithItsRealReason) {
     const std::string huge(1 << 20, 'x');
     const struct {
@@ -276,23 +291,19 @@ TEST_F(ContentErrorTest, HostileContentIsBadContentWithItsRealReason) {
          {},
          {"Scenes/Main.json", "", "objects[0].behaviours[0].size[0][0]", "nested deeper"}},
         {"lines out of range",
-         SceneWith(R"({"name": "CarGenerator", "behaviours": [
-             {"type": "CarsGenerator", "lineNumber": 2147483647}]})"),
+         GeneratorWith(R"("lineNumber": 2147483647)"),
          {},
          {"Scenes/Main.json", "CarGenerator", "lineNumber", "outside the range 2 to 100"}},
         {"lanes out of range",
-         SceneWith(R"({"name": "CarGenerator", "behaviours": [
-             {"type": "CarsGenerator", "laneNumber": 2147483647}]})"),
+         GeneratorWith(R"("laneNumber": 2147483647)"),
          {},
          {"Scenes/Main.json", "CarGenerator", "laneNumber", "outside the range 4 to 12"}},
         {"a negative count",
-         SceneWith(R"({"name": "CarGenerator", "behaviours": [
-             {"type": "CarsGenerator", "obstacleCount": -1}]})"),
+         GeneratorWith(R"("obstacleCount": -1)"),
          {},
          {"Scenes/Main.json", "CarGenerator", "obstacleCount", "outside the range 0 to 20"}},
         {"a float out of range",
-         SceneWith(R"({"name": "CarGenerator", "behaviours": [
-             {"type": "CarsGenerator", "carSpeed": 1e30}]})"),
+         GeneratorWith(R"("carSpeed": 1e30)"),
          {},
          {"Scenes/Main.json", "CarGenerator", "carSpeed", "outside the range 1 to 100"}},
         {"a vector component out of range",
@@ -310,8 +321,7 @@ TEST_F(ContentErrorTest, HostileContentIsBadContentWithItsRealReason) {
          {},
          {"Scenes/Main.json", "Road", "color", "outside the range 0 to 1"}},
         {"an integer field holding 2^64 - 1",
-         SceneWith(R"({"name": "CarGenerator", "behaviours": [
-             {"type": "CarsGenerator", "poolCapacity": 18446744073709551615}]})"),
+         GeneratorWith(R"("poolCapacity": 18446744073709551615)"),
          {},
          {"Scenes/Main.json", "CarGenerator", "poolCapacity", "is out of range"}},
         {"a scene that is a FIFO",
@@ -410,8 +420,7 @@ TEST_F(ContentErrorTest, ProgramRefusesHostileContentWithOneLineInsteadOfCrashin
          {},
          "error: Scenes/Main.json: field \"objects[0].children[0]"},
         {"2^64 - 1 in an int field",
-         SceneWith(R"({"name": "CarGenerator", "behaviours": [
-             {"type": "CarsGenerator", "poolCapacity": 18446744073709551615}]})"),
+         GeneratorWith(R"("poolCapacity": 18446744073709551615)"),
          {},
          "error: Scenes/Main.json: object \"CarGenerator\", field \"poolCapacity\": "},
         {"a FIFO template", SceneWith(R"({"name": "Car", "template": "Prefabs/Car"})"),
@@ -440,4 +449,47 @@ TEST_F(ContentErrorTest, ProgramRefusesHostileContentWithOneLineInsteadOfCrashin
         EXPECT_EQ(ran.output.rfind(c.prefix, 0), 0u) << ran.output;
         EXPECT_EQ(ran.output.find('\n'), ran.output.size() - 1) << ran.output;
     }
+}
+
+// The traffic asks for every level's car and the cars for their highlight while a run is under
+// way; a missing one must fail the scene's load, not empty the road half-way through a run.
+TEST_F(ContentErrorTest, MissingTemplateTheTrafficAsksForFailsTheLoad) {
+    for (const char* missing : {"Prefabs/Cars/Car2", "Prefabs/Cars/Car64", "Prefabs/Cars/Car2048",
+                                "Prefabs/FX/Highlight"}) {
+        SCOPED_TRACE(missing);
+        TempDir dir;
+        const fs::path content = dir.path() / "content";
+        fs::copy(POWERLANE_TEST_CONTENT_DIR, content, fs::copy_options::recursive);
+        fs::remove(content / (std::string(missing) + ".json"));
+        const fs::path home = dir.path() / "home";
+        fs::create_directories(home);
+
+        const Ran ran =
+            RunBinary("--headless --scene 2 --seconds 1 --seed 1 --content '" + content.string() +
+                          "' --prefs '" + (dir.path() / "prefs.json").string() + "'",
+                      home);
+        EXPECT_EQ(ran.exitCode, 1) << ran.output;
+        EXPECT_NE(ran.output.find(std::string(missing) + ".json"), std::string::npos) << ran.output;
+    }
+}
+
+// A map scene may carry a LevelManager, which takes no part in the run.
+TEST_F(ContentErrorTest, MapCarryingALevelManagerLoadsAndRuns) {
+    TempDir dir;
+    const fs::path content = dir.path() / "content";
+    fs::copy(POWERLANE_TEST_CONTENT_DIR, content, fs::copy_options::recursive);
+    const fs::path scene = content / "Scenes/Map1.json";
+    nlohmann::json map = nlohmann::json::parse(std::ifstream(scene));
+    map["objects"].push_back(
+        {{"name", "LevelManager"}, {"behaviours", {{{"type", "LevelManager"}}}}});
+    std::ofstream(scene) << map.dump(2);
+
+    engine::World world(content, POWERLANE_TEST_GENERATED_DIR);
+    world.LoadSceneNow(2);
+    for (int frame = 0; frame < 60; ++frame) {
+        world.Step(1.0f / 60.0f);
+    }
+    engine::Object* holder = world.Find("LevelManager");
+    ASSERT_NE(holder, nullptr);
+    EXPECT_NE(holder->Get<LevelManager>(), nullptr);
 }
