@@ -72,8 +72,9 @@ public:
     // Calls f(key, value) for every value in key order, with an int or a float as stored.
     template <typename F>
     void ForEach(F&& f) const {
-        for (const auto& [key, value] : values_) {
-            std::visit([&](auto v) { f(key, v); }, value);
+        // Not a structured binding: clang 14 cannot capture one in a lambda.
+        for (const auto& entry : values_) {
+            std::visit([&](auto v) { f(entry.first, v); }, entry.second);
         }
     }
 

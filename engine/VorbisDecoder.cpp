@@ -16,7 +16,19 @@
 #pragma GCC diagnostic ignored "-Wunused-parameter"
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 #pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
+// The decoder sizes a codebook with (int) floor(pow(r, dimensions)), which a stream with many
+// dimensions takes past the int range (undefined). Clamped at INT_MAX every comparison it makes
+// with the entry count (below 2^24) comes out as exact arithmetic would have it.
+#include <math.h>
+
+#include <climits>
+static double ClampedPow(double base, double exponent) {
+    const double p = pow(base, exponent);
+    return p > INT_MAX ? INT_MAX : p;
+}
+#define pow ClampedPow
 #include <stb/stb_vorbis.h>
+#undef pow
 #pragma GCC diagnostic pop
 
 namespace engine {
