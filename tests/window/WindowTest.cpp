@@ -15,15 +15,15 @@
 #include "engine/UI.h"
 #include "engine/World.h"
 #include "game/GameTypes.h"
-#include "window/GameProcess.h"
 #include "support/VirtualDisplay.h"
+#include "window/GameProcess.h"
 #include "window/XClient.h"
 
 namespace fs = std::filesystem;
 using app_test::TempDir;
+using test_support::VirtualDisplay;
 using window_test::CountOf;
 using window_test::GameProcess;
-using test_support::VirtualDisplay;
 using window_test::XClient;
 
 namespace {
