@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what a fresh Debian machine lacks to build, test and play Powerlane. Safe to run again:
-# it installs only packages that are missing.
+# it installs only packages that are missing. Packages named on the command line are installed
+# too (the browser build's and test's extras).
 set -euo pipefail
 
 packages=(
@@ -14,6 +15,11 @@ packages=(
     libgl1-mesa-dri libglx-mesa0 libegl-mesa0
     # The window's tests: a virtual display and synthesised X input.
     xvfb xauth xdotool
+    # The renderer's text.
+    fonts-dejavu-core
+    # The compressed clips.
+    libvorbis-dev
+    "$@"
 )
 
 missing=()

@@ -47,7 +47,7 @@ def text(name, anchor, content, size=(900, 120), font=64, color="#ffffff"):
 
 def end_screen(name, title, buttons, color):
     return widget("Image", name, (0.5, 0.5), (SCREEN_W, SCREEN_H), active=False,
-                  color=color, order=10,
+                  color=color, order=10, stretch=True,
                   children=[text("Title", (0.5, 0.68), title, font=96)] + buttons)
 
 
@@ -56,7 +56,7 @@ def pause_screen():
     entry = lambda name, y, label, method: button(name, (0.5, y), label, [call(pm, pm, method)],
                                                   size=(520, 140))
     return widget("Image", "PauseScreen", (0.5, 0.5), (SCREEN_W, SCREEN_H), active=False,
-                  color="#000000b0", order=15, children=[
+                  color="#000000b0", order=15, stretch=True, children=[
                       text("Title", (0.5, 0.70), "Paused", font=110),
                       entry("ResumeButton", 0.56, "Resume", "Resume"),
                       entry("RestartButton", 0.48, "Restart", "Restart"),
@@ -76,7 +76,8 @@ def canvas():
                    handleRange=120, deadZone=0.05, handler="Player"),
             widget("Button", "FireButton", (0.85, 0.14), (220, 220), interactable=False,
                    label="Fire", color="#404040",
-                   children=[widget("Image", "FireIcon", (0.85, 0.14), (120, 120),
+                   # The icon sits above the button's label, which reads below it.
+                   children=[widget("Image", "FireIcon", (0.85, 0.14), (110, 56), offset=(0, 58),
                                     color="#808080", raycastTarget=False)]),
             widget("Image", "LivesBarBack", (0.5, 0.95), (600, 44), color="#202020",
                    raycastTarget=False),
@@ -95,7 +96,7 @@ def canvas():
             button("PauseButton", (0, 1), "Pause", [], size=(200, 110), offset=[120, -90]),
             pause_screen(),
             widget("Image", "LoadingScreen", (0.5, 0.5), (SCREEN_W, SCREEN_H), active=False,
-                   color="#000000", order=20,
+                   color="#000000", order=20, stretch=True,
                    children=[text("Loading", (0.5, 0.5), "Loading...")]),
         ],
     }
@@ -160,7 +161,8 @@ def road():
                "behaviours": [shape("Box", [0.25, 0.02, 5], "#d8d8d8")]}
               for lane, x in enumerate([-6, -2, 2, 6]) for d in range(18)]
     return {
-        "name": "Road", "position": [0, -0.05, 80],
+        # Its top is at the height the cars' wheels stand at (their spawn height).
+        "name": "Road", "position": [0, 0.45, 80],
         "behaviours": [shape("Box", [30, 0.1, 240], "#3a3a40")],
         "children": [
             {"name": "EdgeLeft", "position": [-14.6, 0.06, 0],
@@ -203,6 +205,9 @@ def roadside_tile(index, z):
              "behaviours": [shape("Cylinder", [0.2, 5, 0.2], "#7a7a7a")]},
             {"name": "Light", "position": [-side * 0.8, 5, 0],
              "behaviours": [shape("Box", [1.6, 0.2, 0.4], "#fff6c8")]}]})
+    # The tile itself stands at height 0; its ground is level with the road's top.
+    for part in parts:
+        part["position"][1] += 0.5
     return {
         "name": f"Tile{index + 1}", "layer": "Roadside", "position": [0, 0, z],
         "behaviours": [{"type": "BoxCollider", "size": [40, 2, TILE_LENGTH], "center": [0, 1, 0]},
@@ -287,7 +292,8 @@ def map_scene(name, values):
             managers(),
             {"name": "Main Camera", "tag": "MainCamera", "position": [0, 9, -11],
              "rotation": [24, 0, 0],
-             "behaviours": [{"type": "Camera", "fieldOfView": 60, "nearClipPlane": 0.3}]},
+             "behaviours": [{"type": "Camera", "fieldOfView": 60, "nearClipPlane": 0.3,
+                             "minHorizontalFieldOfView": 88}]},
             {"name": "GameManager", "behaviours": [gm]},
             generator(values),
             invisible("Left Sphere", -10),
@@ -357,8 +363,10 @@ def boot_scene():
         "objects": [
             managers(),
             {"name": "FrameRate", "behaviours": [{"type": "FrameRateSetter"}]},
-            {"name": "Main Camera", "tag": "MainCamera", "position": [0, 4.2, -9.5],
-             "rotation": [18, 0, 0], "behaviours": [{"type": "Camera", "fieldOfView": 50}]},
+            {"name": "Main Camera", "tag": "MainCamera", "position": [0, 4.5, -11],
+             "rotation": [16, 0, 0],
+             "behaviours": [{"type": "Camera", "fieldOfView": 50,
+                             "minHorizontalFieldOfView": 40}]},
             {"name": "Ground", "position": [0, -0.05, 10],
              "behaviours": [shape("Box", [60, 0.1, 80], "#2b2f3a")]},
             {"name": "Turntable", "position": [0, 0.02, 0],
@@ -371,18 +379,19 @@ def boot_scene():
                                  "autoPlay": True}]}],
              "children": cars},
             {"name": "StartScreen", "behaviours": [{"type": "StartScreenController",
-                                                    "startButton": "Canvas/StartButton"}]},
+                                                    "startButton": "Canvas/StartButton"},
+                                                   {"type": "SceneLoader"}]},
             {"name": "Canvas", "layer": "UI", "children": [
                 text("Title", (0.5, 0.86), "POWERLANE", size=(1000, 170), font=140),
                 text("Tagline", (0.5, 0.805), "Merge your way to 2048", size=(1000, 80), font=52,
                      color="#c8d2e6"),
                 widget("Image", "ShowcaseButtons", (0.5, 0.5), (0, 0), raycastTarget=False,
                        children=[
-                           button("PreviousCar", (0.1, 0.5), "<", [call(menu, "CarsMenu",
+                           button("PreviousCar", (0.5, 0.4), "<", [call(menu, "CarsMenu",
                                                                         "PreviousCar")],
-                                  size=(150, 200)),
-                           button("NextCar", (0.9, 0.5), ">", [call(menu, "CarsMenu", "NextCar")],
-                                  size=(150, 200)),
+                                  size=(150, 200), offset=(-432, 0)),
+                           button("NextCar", (0.5, 0.4), ">", [call(menu, "CarsMenu", "NextCar")],
+                                  size=(150, 200), offset=(432, 0)),
                        ]),
                 button("StartButton", (0.5, 0.2), "Start", [], size=(600, 170)),
                 version_label(),
@@ -434,7 +443,7 @@ def controls_hint():
     for p in (joystick, tilt, swipe):
         p["active"] = False
     overlay = widget("Button", "ControlsHint", centre, (SCREEN_W, SCREEN_H), active=False,
-                     label="", color="#000000e0", order=45, children=[
+                     label="", color="#000000e0", order=45, stretch=True, children=[
                          text("Title", (0.5, 0.76), "Your controls", font=96),
                          joystick, tilt, swipe,
                          text("Message", (0.5, 0.38), "", size=(980, 200), font=44),
@@ -463,7 +472,7 @@ def selection_scene():
             {"name": "Main Camera", "tag": "MainCamera", "position": [0, 3, -8],
              "behaviours": [{"type": "Camera"}]},
             {"name": "Maps", "children": maps},
-            {"name": "Navigation", "behaviours": [{"type": "SceneLoader"}]},
+            {"name": "Navigation", "behaviours": [{"type": "SceneLoader", "backScene": 0}]},
             {"name": "ControlsHint", "behaviours": [{
                 "type": "ControlsHint", "overlay": "Canvas/ControlsHint",
                 "message": "Canvas/ControlsHint/Message",
@@ -485,10 +494,10 @@ def selection_scene():
                 "confirmButton": "Canvas/ConfirmClear/ClearButton",
                 "cancelButton": "Canvas/ConfirmClear/KeepButton"}]},
             {"name": "Canvas", "layer": "UI", "children": [
-                widget("Image", "Background", (0.5, 0.5), (SCREEN_W, SCREEN_H), color="#141a26",
+                widget("Image", "Background", (0.5, 0.5), (SCREEN_W, SCREEN_H), color="#141a26", stretch=True,
                        raycastTarget=False, order=-10),
                 text("Title", (0.5, 0.9), "Choose a map", size=(1000, 140), font=100),
-                widget("Image", "Card", (0.5, 0.56), (900, 1000), color="#1e2a44",
+                widget("Image", "Card", (0.5, 0.57), (900, 1000), color="#1e2a44",
                        raycastTarget=False, children=[
                            widget("Image", "Preview", (0.5, 0.64), (800, 450), color="#ffffff",
                                   raycastTarget=False, children=[
@@ -508,19 +517,19 @@ def selection_scene():
                                 color="#c8d2e6"),
                            text("Best", (0.5, 0.395), "", size=(860, 70), font=40),
                        ]),
-                button("PreviousMap", (0.09, 0.64), "<", [call(changer, "MapAssetChanger",
+                button("PreviousMap", (0.5, 0.265), "<", [call(changer, "MapAssetChanger",
                                                                "ChangeMapView", -1)],
-                       size=(140, 220)),
-                button("NextMap", (0.91, 0.64), ">", [call(changer, "MapAssetChanger",
+                       size=(150, 160), offset=(-385, 0)),
+                button("NextMap", (0.5, 0.265), ">", [call(changer, "MapAssetChanger",
                                                            "ChangeMapView", 1)],
-                       size=(140, 220)),
-                button("PlayButton", (0.5, 0.27), "Play", [], size=(600, 160)),
+                       size=(150, 160), offset=(385, 0)),
+                button("PlayButton", (0.5, 0.265), "Play", [], size=(460, 160)),
                 button("BackButton", (0.5, 0.17), "Main menu",
                        [call("Navigation", "SceneLoader", "LoadScene", 0)], size=(520, 120)),
                 button("ClearButton", (0.5, 0.08), "Clear progress", [], size=(520, 110),
                        color="#5a2a2a"),
                 widget("Image", "ConfirmClear", (0.5, 0.5), (SCREEN_W, SCREEN_H), active=False,
-                       color="#000000c8", order=40, children=[
+                       color="#000000c8", order=40, stretch=True, children=[
                            widget("Image", "Panel", (0.5, 0.5), (900, 600), color="#2a1e1e",
                                   raycastTarget=False),
                            text("Question", (0.5, 0.56), "Forget progress, bests and settings?",

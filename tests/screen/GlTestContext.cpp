@@ -1,0 +1,66 @@
+#include "screen/GlTestContext.h"
+
+#include <cstdlib>
+
+#include <GLFW/glfw3.h>
+
+#include "app/PngFile.h"
+
+namespace screen_test {
+
+GlTestContext::GlTestContext() {
+    display_ = std::make_unique<test_support::VirtualDisplay>();
+    if (!display_->running()) {
+        error_ = display_->problem();
+        return;
+    }
+    setenv("DISPLAY", display_->name().c_str(), 1);
+    if (!glfwInit()) {
+        error_ = "GLFW found no display at " + display_->name();
+        return;
+    }
+    glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_ES_API);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
+    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+    window_ = glfwCreateWindow(64, 64, "test", nullptr, nullptr);
+    if (!window_) {
+        error_ = "no GL ES 3.0 context";
+        return;
+    }
+    glfwMakeContextCurrent(window_);
+}
+
+GlTestContext::~GlTestContext() {
+    if (framebuffer_ != 0) {
+        glDeleteFramebuffers(1, &framebuffer_);
+        glDeleteRenderbuffers(1, &color_);
+        glDeleteRenderbuffers(1, &depth_);
+    }
+    if (window_) {
+        glfwDestroyWindow(window_);
+    }
+    glfwTerminate();
+}
+
+void GlTestContext::SetTarget(int width, int height) {
+    if (framebuffer_ == 0) {
+        glGenFramebuffers(1, &framebuffer_);
+        glGenRenderbuffers(1, &color_);
+        glGenRenderbuffers(1, &depth_);
+    }
+    glBindRenderbuffer(GL_RENDERBUFFER, color_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_);
+}
+
+void WritePng(const engine::FramePixels& frame, const std::filesystem::path& file) {
+    std::filesystem::create_directories(file.parent_path());
+    powerlane::WritePng(file, frame);
+}
+
+}  // namespace screen_test
