@@ -1,5 +1,6 @@
 #include "screen/GlTestContext.h"
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <csignal>
@@ -21,6 +22,11 @@ int StartXvfb(std::string& display) {
     const pid_t pid = fork();
     if (pid == 0) {
         close(fds[0]);
+        // Its notes on display numbers already taken are no test's business.
+        const int quiet = open("/dev/null", O_WRONLY);
+        if (quiet >= 0) {
+            dup2(quiet, 2);
+        }
         const std::string fd = std::to_string(fds[1]);
         execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1200x24",
                "-nolisten", "tcp", static_cast<char*>(nullptr));
@@ -43,15 +49,24 @@ int StartXvfb(std::string& display) {
 }  // namespace
 
 GlTestContext::GlTestContext() {
+    // Test programs start their servers side by side, and two may race for one display number:
+    // the loser exits, and this one tries again with a fresh server.
     std::string display;
-    xvfbPid_ = StartXvfb(display);
-    if (xvfbPid_ < 0) {
-        error_ = "Xvfb did not start";
-        return;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        xvfbPid_ = StartXvfb(display);
+        if (xvfbPid_ < 0) {
+            continue;
+        }
+        setenv("DISPLAY", display.c_str(), 1);
+        if (glfwInit()) {
+            break;
+        }
+        kill(xvfbPid_, SIGTERM);
+        waitpid(xvfbPid_, nullptr, 0);
+        xvfbPid_ = -1;
     }
-    setenv("DISPLAY", display.c_str(), 1);
-    if (!glfwInit()) {
-        error_ = "GLFW found no display at " + display;
+    if (xvfbPid_ < 0) {
+        error_ = "no virtual display: Xvfb did not start or GLFW could not open it";
         return;
     }
     glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_ES_API);
