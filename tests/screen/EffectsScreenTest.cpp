@@ -265,7 +265,7 @@ INSTANTIATE_TEST_SUITE_P(Screen, EffectsScreenTest, testing::ValuesIn(kEffects),
                              return std::string(info.param.name);
                          });
 
-TEST_F(ScreenTest, LivesBarShowsTheLivesLeftAndTheCloseButtonOfTheAdvertisementIsDrawn) {
+TEST_F(ScreenTest, LivesBarShowsTheLivesLeft) {
     Map map;
     DrawInto(map.world, kWidth, kHeight);
     map.PastCooldown();
@@ -281,4 +281,26 @@ TEST_F(ScreenTest, LivesBarShowsTheLivesLeftAndTheCloseButtonOfTheAdvertisementI
         << "two lives of three are drawn";
     EXPECT_LT(Distance(At(frame, {bar.min.x + bar.size().x * 0.9f, y}), Of(back->color)), 30.0f)
         << "the lost life shows the bar's back";
+}
+
+TEST_F(ScreenTest, AdvertisementCoversTheScreenAndShowsItsCloseButton) {
+    Map map;
+    DrawInto(map.world, kWidth, kHeight);
+    map.LoseAllLives();
+    map.Seconds(2.5f);
+    map.Tap(*map.Find("Canvas/GameOverScreen/ContinueButton")->Get<engine::Button>());
+    const engine::Object* ad = map.Find(engine::LocalAdNetwork::kPlaceholderPath);
+    ASSERT_NE(ad, nullptr);
+    const engine::FramePixels frame = Redraw(map.world);
+    const Rgb backdrop = Of(ad->Get<engine::Image>()->color);
+    EXPECT_GT(Matching(frame, {0, 0}, {kWidth, kHeight}, backdrop, 12.0f), kScreenPixels * 8 / 10)
+        << "the placeholder covers the game";
+    const engine::Button* close =
+        map.Find(engine::LocalAdNetwork::kCloseButtonPath)->Get<engine::Button>();
+    const engine::ScreenRect r = close->Rect();
+    EXPECT_TRUE(Inside(frame, r.min) && Inside(frame, r.max - Vec2(1.0f))) << "on the screen";
+    EXPECT_LT(Distance(At(frame, {r.min.x + r.size().x * 0.06f, r.center().y}), Of(close->color)),
+              40.0f)
+        << "the close button's face";
+    EXPECT_GT(Matching(frame, r.min, r.max, {20, 20, 25}, 60.0f), 30) << "its label";
 }
