@@ -108,7 +108,9 @@ void Autopilot::Drive(engine::World& world) {
     engine::Input& input = world.input();
     GameManager* gm = GameManager::Instance();
     PlayerController* player = PlayerController::Instance();
-    if (!gm || !player || gm->CurrentGameState() != GameState::On) {
+    // With time stopped (a pause, the settings panel) nothing moves and there is nothing to plan.
+    if (!gm || !player || gm->CurrentGameState() != GameState::On ||
+        world.time().timeScale <= 0.0f) {
         deflection_ = 0.0f;
         input.SetAxis(engine::GamepadAxis::LeftX, 0.0f);
         haveLastX_ = false;

@@ -53,6 +53,20 @@ bool ParseSize(const std::string& text, int& width, int& height) {
 }
 
 // A year of game time is more than any run needs and keeps the frame count sound.
+// The time follows the last @, so a path may hold one.
+bool ParseClick(const std::string& text, std::vector<ScheduledClick>& out) {
+    const size_t at = text.rfind('@');
+    if (at == std::string::npos || at == 0) {
+        return false;
+    }
+    ScheduledClick click{text.substr(0, at), 0.0};
+    if (!ParseNumber(text.substr(at + 1), click.at) || !std::isfinite(click.at) || click.at < 0) {
+        return false;
+    }
+    out.push_back(std::move(click));
+    return true;
+}
+
 bool ParseGameSeconds(const std::string& text, double& out) {
     constexpr double kMaxSeconds = 365.0 * 24 * 3600;
     return ParseNumber(text, out) && std::isfinite(out) && out >= 0 && out <= kMaxSeconds;
@@ -87,7 +101,8 @@ std::string UsageText() {
            "  --screenshot FILE write a PNG of the window's frame at game second S (with --at),\n"
            "                    stepping fixed 1/60 s frames, then exit\n"
            "  --at S            game second of the screenshot\n"
-           "  --seconds S       game seconds to run headless (default 10)\n"
+           "  --seconds S       how long to run headless, as frames of 1/60 s (default 10, so\n"
+           "                    600 frames); game time falls behind while the game slows it\n"
            "  --seed K          seed of the random source (default: from the clock)\n"
            "  --content DIR     content folder to load instead of the game's own\n"
            "  --generated DIR   folder of the files the build made (sounds, ...), searched\n"
@@ -95,12 +110,18 @@ std::string UsageText() {
            "  --prefs FILE      preference file instead of the default one\n"
            "  --press KEY@S     press KEY (N, U, Left, Space, ...) at game second S; repeatable,\n"
            "                    or several separated by commas\n"
+           "  --click PATH@S    click the widget at PATH (Canvas/PauseButton) at second S of\n"
+           "                    the run's clock, which runs on while the game is paused;\n"
+           "                    repeatable\n"
            "  --no-ads          serve no advertisements (so no continue after a lost run)\n"
            "  --autopilot       a bot plays the headless run, with the joystick and key U\n"
            "  --summary-json FILE\n"
            "                    also write the end-of-run summary to FILE as a JSON object\n"
            "  -h, --help        print this text and exit\n"
-           "  --version         print the version and exit\n";
+           "  --version         print the version and exit\n"
+           "\n"
+           "Exit codes: 0 done, 1 bad content, 2 a bad command line, 3 the run finished but a\n"
+           "step of the game's code failed (its error is on the console), 4 no window.\n";
 }
 
 ParseResult ParseCommandLine(const std::vector<std::string>& args) {
@@ -164,6 +185,14 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             if (!v) return result;
             if (!ParsePresses(*v, o.presses)) {
                 result.error = fmt::format("--press needs KEY@SECONDS, e.g. N@30, not \"{}\"", *v);
+                return result;
+            }
+        } else if (flag == "--click") {
+            const std::string* v = value("PATH@SECONDS");
+            if (!v) return result;
+            if (!ParseClick(*v, o.clicks)) {
+                result.error = fmt::format(
+                    "--click needs PATH@SECONDS, e.g. Canvas/PauseButton@3, not \"{}\"", *v);
                 return result;
             }
         } else if (flag == "--prefs") {

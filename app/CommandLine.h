@@ -16,6 +16,13 @@ struct ScheduledPress {
     double at = 0.0;
 };
 
+// A click on the widget at a path of the scene ("Canvas/PauseButton") at second S of the run's
+// own clock, which goes on while the game is paused (--click Canvas/PauseButton@3).
+struct ScheduledClick {
+    std::string path;
+    double at = 0.0;
+};
+
 struct RunOptions {
     bool headless = false;
     int scene = 0;
@@ -26,6 +33,7 @@ struct RunOptions {
     std::filesystem::path generated;
     std::optional<std::filesystem::path> prefs;
     std::vector<ScheduledPress> presses;
+    std::vector<ScheduledClick> clicks;
     bool noAds = false;
     bool autopilot = false;
     std::optional<std::filesystem::path> summaryJson;

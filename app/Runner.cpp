@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "app/DataFolders.h"
 #include "app/Session.h"
 #include "app/WindowRunner.h"
 #include "engine/Console.h"
@@ -44,9 +45,11 @@ int RunGuarded(std::ostream& log, const std::function<int()>& body) {
 
 int ReportSummary(const RunSummary& summary, const RunOptions& options, std::ostream& out,
                   std::ostream& log) {
+    // A run that finished although some of the game's code failed on the way has its own code.
+    const int finished = summary.stepFailures > 0 ? kExitStepFailed : kExitOk;
     out << SummaryLine(summary) << '\n';
     if (!options.summaryJson) {
-        return kExitOk;
+        return finished;
     }
     std::ofstream file(*options.summaryJson);
     file << SummaryJson(summary).dump(2) << '\n';
@@ -55,7 +58,7 @@ int ReportSummary(const RunSummary& summary, const RunOptions& options, std::ost
                            options.summaryJson->string());
         return kExitUsage;
     }
-    return kExitOk;
+    return finished;
 }
 
 int RunHeadless(const RunOptions& options, std::ostream& out, std::ostream& log) {
@@ -88,13 +91,7 @@ int RunFromCommandLine(int argc, char** argv) {
         std::cout << "powerlane " << POWERLANE_VERSION << '\n';
         return kExitOk;
     }
-    if (options.content.empty()) {
-        options.content = POWERLANE_CONTENT_DIR;
-    }
-    // The build's generated folder, also for another content folder: its clips are the same.
-    if (options.generated.empty()) {
-        options.generated = POWERLANE_GENERATED_DIR;
-    }
+    ResolveDataFolders(options, ProgramFolder());
     if (options.headless) {
         return RunHeadless(options, std::cout, std::cerr);
     }

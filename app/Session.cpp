@@ -1,5 +1,6 @@
 #include "app/Session.h"
 
+#include <algorithm>
 #include <chrono>
 #include <random>
 
@@ -7,11 +8,13 @@
 
 #include "app/Autopilot.h"
 #include "engine/Audio.h"
+#include "engine/Console.h"
 #include "engine/Content.h"
 #include "engine/LocalAdNetwork.h"
 #include "engine/Preferences.h"
 #include "engine/Random.h"
 #include "engine/Renderer.h"
+#include "engine/UI.h"
 #include "engine/World.h"
 #include "game/GameTypes.h"
 
@@ -26,7 +29,10 @@ uint64_t ClockSeed() {
 }  // namespace
 
 Session::Session(const RunOptions& options, engine::AudioDevice& audio, engine::Renderer& renderer)
-    : seed_(options.seed.value_or(ClockSeed())), presses_(options.presses) {
+    : seed_(options.seed.value_or(ClockSeed())),
+      presses_(options.presses),
+      clicks_(options.clicks),
+      errorsBefore_(engine::Console::ErrorsWritten()) {
     RegisterGameTypes();
     if (options.noAds) {
         engine::LocalAdNetwork::Shared().SetSettings({.failToLoad = true});
@@ -71,6 +77,7 @@ void Session::Frame(float dt) {
         world_->input().TapKey(p.key);
         return true;
     });
+    Click();
     if (autopilot_) {
         autopilot_->Drive(*world_);
     }
@@ -78,10 +85,40 @@ void Session::Frame(float dt) {
     observer_->AfterFrame();
 }
 
+// A scheduled click is a finger put down on the widget's middle and lifted the frame after.
+void Session::Click() {
+    constexpr int kFinger = 97;
+    engine::Input& input = world_->input();
+    if (clickHeld_) {
+        input.TouchUp(kFinger);
+        clickHeld_ = false;
+        return;
+    }
+    const auto due = std::find_if(clicks_.begin(), clicks_.end(), [&](const ScheduledClick& c) {
+        return world_->time().unscaledTime + 1e-9 >= c.at;
+    });
+    if (due == clicks_.end()) {
+        return;
+    }
+    const engine::Object* target = world_->Find(due->path);
+    const engine::Widget* widget = target ? target->Get<engine::Widget>() : nullptr;
+    if (!widget) {
+        engine::Console::Warning(
+            fmt::format("--click: no widget {} is on the screen at {} s", due->path, due->at));
+    } else {
+        input.TouchDown(kFinger, widget->Rect().center());
+        clickHeld_ = true;
+    }
+    clicks_.erase(due);
+}
+
 RunSummary Session::Summary() const {
     const double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart_).count();
-    return observer_->Summarise(seed_, wall);
+    RunSummary summary = observer_->Summarise(seed_, wall);
+    summary.errors = static_cast<int>(engine::Console::ErrorsWritten() - errorsBefore_);
+    summary.stepFailures = world_->stepFailures();
+    return summary;
 }
 
 }  // namespace powerlane

@@ -49,13 +49,17 @@ public:
     RunSummary Summary() const;
 
 private:
+    void Click();
     uint64_t seed_ = 0;
     std::unique_ptr<engine::Preferences> preferences_;
     std::unique_ptr<engine::World> world_;
     std::unique_ptr<RunObserver> observer_;
     std::unique_ptr<Autopilot> autopilot_;
     std::vector<ScheduledPress> presses_;
+    std::vector<ScheduledClick> clicks_;
+    bool clickHeld_ = false;
     std::chrono::steady_clock::time_point wallStart_;
+    uint64_t errorsBefore_ = 0;
 };
 
 }  // namespace powerlane

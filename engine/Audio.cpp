@@ -130,7 +130,9 @@ AudioClipPtr LoadAudioFile(const std::filesystem::path& file) {
     std::ostringstream bytes;
     bytes << in.rdbuf();
     std::string error;
-    AudioClipPtr clip = DecodeWav(bytes.str(), file.stem().string(), &error);
+    AudioClipPtr clip = file.extension() == ".ogg"
+                            ? DecodeVorbis(bytes.str(), file.stem().string(), &error)
+                            : DecodeWav(bytes.str(), file.stem().string(), &error);
     if (!clip) {
         Console::Warning(
             fmt::format("{}: {}", file.string(), error.empty() ? "unreadable" : error));
@@ -143,15 +145,29 @@ AudioClipPtr LoadAudioFile(const std::filesystem::path& file) {
 
 }  // namespace
 
+// The WAV where there is one, else the compressed clip.
+template <typename Locate>
+std::filesystem::path ClipFile(std::string_view path, Locate locate) {
+    std::filesystem::path wav = locate(std::string(path) + ".wav");
+    std::error_code ec;
+    if (std::filesystem::exists(wav, ec)) {
+        return wav;
+    }
+    std::filesystem::path ogg = locate(std::string(path) + ".ogg");
+    return std::filesystem::exists(ogg, ec) ? ogg : wav;
+}
+
 AudioClipPtr LoadAudioClip(const std::filesystem::path& contentRoot, std::string_view path) {
-    return LoadAudioFile(contentRoot / (std::string(path) + ".wav"));
+    return LoadAudioFile(
+        ClipFile(path, [&](const std::string& file) { return contentRoot / file; }));
 }
 
 AudioClipPtr LoadAudioClip(World& world, std::string_view path) {
     if (!world.hasContent()) {
         return nullptr;
     }
-    return LoadAudioFile(world.content().Find(std::string(path) + ".wav"));
+    return LoadAudioFile(
+        ClipFile(path, [&](const std::string& file) { return world.content().Find(file); }));
 }
 
 // ---- Devices ----

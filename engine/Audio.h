@@ -35,10 +35,15 @@ using AudioClipPtr = std::shared_ptr<const AudioClip>;
 // `error` when given.
 AudioClipPtr DecodeWav(std::string_view bytes, std::string name, std::string* error = nullptr);
 
+// Reads an Ogg Vorbis stream, mono or stereo, into 16-bit samples. On failure returns null and
+// says why in `error` when given.
+AudioClipPtr DecodeVorbis(std::string_view bytes, std::string name, std::string* error = nullptr);
+
 // The clip at a content path without extension ("Sounds/sound_10_ui_click" reads
-// Sounds/sound_10_ui_click.wav). Null when the file is missing; a file that is there but can't
-// be decoded is also null, with a warning naming it. Decoded clips are shared while in use, so
-// asking again for a clip that some source still holds costs no decoding.
+// Sounds/sound_10_ui_click.wav, or Sounds/sound_10_ui_click.ogg where there is no WAV). Null when
+// the file is missing; a file that is there but can't be decoded is also null, with a warning
+// naming it. Decoded clips are shared while in use, so asking again for a clip that some source
+// still holds costs no decoding.
 AudioClipPtr LoadAudioClip(const std::filesystem::path& contentRoot, std::string_view path);
 // From the world's content folder or its generated one; null for a world without content.
 AudioClipPtr LoadAudioClip(World& world, std::string_view path);

@@ -4,9 +4,10 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
+#include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <string>
 #include <system_error>
 
 #include "engine/Input.h"
@@ -116,9 +117,21 @@ bool ParseInteraction(std::string_view text, double& holdSeconds) {
         return false;
     }
     const std::string_view number = text.substr(kPrefix.size(), text.size() - kPrefix.size() - 1);
-    const char* end = number.data() + number.size();
-    const auto [stop, error] = std::from_chars(number.data(), end, holdSeconds);
-    return !number.empty() && error == std::errc() && stop == end && holdSeconds >= 0.0;
+    // Plain decimals only ("0.4", "2", ".5"): no sign, exponent, hex or infinity. Read with
+    // strtod, as not every standard library yet reads floating point with from_chars.
+    const bool decimal = std::count(number.begin(), number.end(), '.') <= 1 &&
+                         std::count_if(number.begin(), number.end(),
+                                       [](char c) {
+                                           return std::isdigit(static_cast<unsigned char>(c)) != 0;
+                                       }) > 0 &&
+                         std::all_of(number.begin(), number.end(), [](char c) {
+                             return c == '.' || std::isdigit(static_cast<unsigned char>(c)) != 0;
+                         });
+    if (!decimal) {
+        return false;
+    }
+    holdSeconds = std::strtod(std::string(number).c_str(), nullptr);
+    return holdSeconds >= 0.0;
 }
 
 // Member access that names the entry in its error.

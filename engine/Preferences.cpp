@@ -182,7 +182,22 @@ bool IsWritableKey(std::string_view key) {
     }
 }
 
+std::function<void()>& WrittenListener() {
+    static std::function<void()> listener;
+    return listener;
+}
+
+void Written() {
+    if (WrittenListener()) {
+        WrittenListener()();
+    }
+}
+
 }  // namespace
+
+void Preferences::SetWrittenListener(std::function<void()> listener) {
+    WrittenListener() = std::move(listener);
+}
 
 Preferences::Preferences(std::filesystem::path file) : file_(std::move(file)) {
     Load();
@@ -246,6 +261,7 @@ void Preferences::Load() {
     }
     Console::Warning(fmt::format("Preferences file {} is corrupt; moved it to {}; using defaults",
                                  file_.string(), aside.string()));
+    Written();
 }
 
 int Preferences::GetInt(std::string_view key, int defaultValue) const {
@@ -357,6 +373,7 @@ bool Preferences::Save() {
         Console::Error(fmt::format("Could not save preferences {}: {}", file_.string(), *failure));
         return false;
     }
+    Written();
     return true;
 }
 

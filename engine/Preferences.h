@@ -61,6 +61,10 @@ public:
     // Writes the pending changes, if any.
     bool Flush();
 
+    // Called after every change this class makes on disk (a save, a corrupt file moved aside),
+    // for storage that must be told to keep the files (the browser's). Null for none.
+    static void SetWrittenListener(std::function<void()> listener);
+
 private:
     using Value = std::variant<int, float>;
 

@@ -12,8 +12,7 @@
 
 using Global::SceneObjectExtension::FindDeepChild;
 
-void PlayerController::Awake() {
-    Singleton::Awake();
+void PlayerController::AwakeInstance() {
     if (engine::Object* volume = world().Find("Post-process Volume")) {
         postProcessVolume = volume->Get<engine::FeedbackPlayer>();
     }
@@ -98,6 +97,12 @@ void PlayerController::DetachSwipeEvents() {
     inputManager->OnStartTouch.Unsubscribe<&PlayerController::SwipeStart>(this);
     inputManager->OnEndTouch.Unsubscribe<&PlayerController::SwipeEnd>(this);
     swipeEventsAttached = false;
+    // Its end handler is gone: a swipe under way would otherwise steer on after the lift.
+    if (IsRunning(swipeRoutine)) {
+        StopRoutine(swipeRoutine);
+        isMoving = false;
+        TurnWheelReset();
+    }
 }
 
 void PlayerController::SetWheels() {

@@ -74,7 +74,7 @@ public:
     void Heal();
     void ManageDestructions();
 
-    void Awake() override;
+    void AwakeInstance() override;
     void Start() override;
     void Update() override;
     void OnDisable() override;
@@ -101,6 +101,7 @@ private:
     void StepSkid();
     void SteerByTilt();
     float ReadTilt() const;
+    float StandInTilt() const;
     void ClampToRoad();
     engine::Vec2 FingerPosition() const;
     bool RunIsOn() const;

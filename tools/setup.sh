@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what a fresh Debian machine lacks to build, test and play Powerlane. Safe to run again:
-# it installs only packages that are missing.
+# it installs only packages that are missing. Packages named on the command line are installed
+# too (the browser build's and test's extras).
 set -euo pipefail
 
 packages=(
@@ -16,6 +17,9 @@ packages=(
     xvfb xauth xdotool
     # The renderer's text.
     fonts-dejavu-core
+    # The compressed clips.
+    libvorbis-dev
+    "$@"
 )
 
 missing=()

@@ -15,3 +15,8 @@ fi
 cmake -S . -B "$build" -G Ninja "${flags[@]}" >/dev/null
 cmake --build "$build"
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
+
+# The browser build runs once, outside the sanitised build.
+if [ "${1:-}" != "--sanitize" ]; then
+    tools/web-test.sh
+fi

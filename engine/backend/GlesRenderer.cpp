@@ -399,6 +399,11 @@ bool GlesRenderer::ReadFrame(FramePixels& out) {
         std::swap_ranges(out.rgba.begin() + top * stride, out.rgba.begin() + (top + 1) * stride,
                          out.rgba.begin() + bottom * stride);
     }
+    // Blending leaves the framebuffer's alpha wherever the last widget put it; the window shows
+    // the frame opaque, so the picture is too.
+    for (size_t i = 3; i < out.rgba.size(); i += 4) {
+        out.rgba[i] = 255;
+    }
     return true;
 }
 

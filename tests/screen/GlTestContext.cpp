@@ -1,9 +1,5 @@
 #include "screen/GlTestContext.h"
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#include <csignal>
 #include <cstdlib>
 
 #include <GLFW/glfw3.h>
@@ -11,62 +7,16 @@
 #include "app/PngFile.h"
 
 namespace screen_test {
-namespace {
-
-// Xvfb picks a free display number itself and writes it to the pipe once it is ready.
-int StartXvfb(std::string& display) {
-    int fds[2];
-    if (pipe(fds) != 0) {
-        return -1;
-    }
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        // Its notes on display numbers already taken are no test's business.
-        const int quiet = open("/dev/null", O_WRONLY);
-        if (quiet >= 0) {
-            dup2(quiet, 2);
-        }
-        const std::string fd = std::to_string(fds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1200x24",
-               "-nolisten", "tcp", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(fds[1]);
-    char buffer[32] = {};
-    const ssize_t n = pid > 0 ? read(fds[0], buffer, sizeof buffer - 1) : -1;
-    close(fds[0]);
-    if (n <= 0) {
-        return -1;
-    }
-    display = ":" + std::string(buffer, static_cast<size_t>(n));
-    while (!display.empty() && (display.back() == '\n' || display.back() == ' ')) {
-        display.pop_back();
-    }
-    return pid;
-}
-
-}  // namespace
 
 GlTestContext::GlTestContext() {
-    // Test programs start their servers side by side, and two may race for one display number:
-    // the loser exits, and this one tries again with a fresh server.
-    std::string display;
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        xvfbPid_ = StartXvfb(display);
-        if (xvfbPid_ < 0) {
-            continue;
-        }
-        setenv("DISPLAY", display.c_str(), 1);
-        if (glfwInit()) {
-            break;
-        }
-        kill(xvfbPid_, SIGTERM);
-        waitpid(xvfbPid_, nullptr, 0);
-        xvfbPid_ = -1;
+    display_ = std::make_unique<test_support::VirtualDisplay>();
+    if (!display_->running()) {
+        error_ = display_->problem();
+        return;
     }
-    if (xvfbPid_ < 0) {
-        error_ = "no virtual display: Xvfb did not start or GLFW could not open it";
+    setenv("DISPLAY", display_->name().c_str(), 1);
+    if (!glfwInit()) {
+        error_ = "GLFW found no display at " + display_->name();
         return;
     }
     glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_ES_API);
@@ -91,10 +41,6 @@ GlTestContext::~GlTestContext() {
         glfwDestroyWindow(window_);
     }
     glfwTerminate();
-    if (xvfbPid_ > 0) {
-        kill(xvfbPid_, SIGTERM);
-        waitpid(xvfbPid_, nullptr, 0);
-    }
 }
 
 void GlTestContext::SetTarget(int width, int height) {

@@ -1,0 +1,172 @@
+// The browser's main: it sets the page up and returns; from then on the page's animation frames
+// drive the session, one frame each, with no loop or thread of its own.
+#include <emscripten/emscripten.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/CommandLine.h"
+#include "app/Session.h"
+#include "engine/Audio.h"
+#include "engine/Console.h"
+#include "engine/Content.h"
+#include "engine/Platform.h"
+#include "engine/Preferences.h"
+#include "engine/Renderer.h"
+#include "engine/World.h"
+#include "engine/backend/ClearRenderer.h"
+#include "engine/backend/OpenALAudioDevice.h"
+#include "engine/backend/web/WebPage.h"
+#include "engine/backend/web/WebStorage.h"
+#include "engine/backend/web/WebWindow.h"
+
+namespace {
+
+constexpr const char* kStorage = "/persist";
+// A tab that comes back after a long while steps once, not through all it missed.
+constexpr double kLongestStep = 0.1;
+
+// What the page's tests read back: the input as the last frame saw it.
+struct Watch {
+    int64_t frames = 0;
+    int mostTouches = 0;
+    int presses = 0;  // touches seen in their Began phase
+    std::vector<int> pressIds;
+};
+
+struct Game {
+    Watch watch;
+    std::unique_ptr<engine::WebWindow> window;
+    std::unique_ptr<engine::AudioDevice> audio;
+    std::unique_ptr<engine::Renderer> renderer;
+    std::unique_ptr<powerlane::Session> session;
+    double last = 0.0;
+};
+
+Game& TheGame() {
+    static Game game;
+    return game;
+}
+
+// clang-format off
+EM_JS(void, PageLog, (int level, const char* text), {
+    const line = UTF8ToString(text);
+    if (level === 2) console.error(line);
+    else if (level === 1) console.warn(line);
+    else console.log(line);
+});
+// clang-format on
+
+// The browser's console shows terminal colours too.
+void WriteToPageConsole(const engine::ConsoleLine& line) {
+    const int level = line.level == engine::LogLevel::Error     ? 2
+                      : line.level == engine::LogLevel::Warning ? 1
+                                                                : 0;
+    PageLog(level, engine::RichTextToAnsi(line.text).c_str());
+}
+
+bool Start(Game& game) {
+    game.window = engine::WebWindow::Open();
+    if (!game.window) {
+        return false;
+    }
+    game.audio = engine::OpenAudioOutput();
+    game.renderer = std::make_unique<engine::ClearRenderer>();
+    engine::Preferences::SetWrittenListener(engine::WebStorage::Persist);
+    engine::Platform::SetLinkOpener(engine::WebPage::OpenInNewTab);
+    engine::WebPage::UnlockOnFirstGesture();
+
+    powerlane::RunOptions options;
+    options.content = POWERLANE_CONTENT_DIR;
+    options.generated = POWERLANE_GENERATED_DIR;
+    options.prefs = std::filesystem::path(kStorage) / "preferences.json";
+    try {
+        game.session = std::make_unique<powerlane::Session>(options, *game.audio, *game.renderer);
+    } catch (const std::exception& e) {
+        engine::Console::Error(e.what());
+        return false;
+    }
+    game.session->world().input().SetTouchSimulation(true);
+    game.last = game.window->Now();
+    return true;
+}
+
+void Observe(Game& game) {
+    const engine::Input& input = game.session->world().input();
+    Watch& watch = game.watch;
+    ++watch.frames;
+    watch.mostTouches = std::max(watch.mostTouches, input.touchCount());
+    for (const engine::Touch& touch : input.touches()) {
+        if (touch.phase == engine::TouchPhase::Began) {
+            ++watch.presses;
+            watch.pressIds.push_back(touch.id);
+        }
+    }
+}
+
+void Frame() {
+    Game& game = TheGame();
+    if (!game.session) {
+        // The stored settings must be in before the session reads them.
+        if (!engine::WebStorage::Ready()) {
+            return;
+        }
+        if (!Start(game)) {
+            emscripten_cancel_main_loop();
+            return;
+        }
+        engine::WebPage::Loaded();
+    }
+    const double now = game.window->Now();
+    const float dt = static_cast<float>(std::clamp(now - game.last, 0.0, kLongestStep));
+    game.last = now;
+    game.window->PollEvents(game.session->world().input());
+    game.session->Frame(dt);
+    game.window->Present();
+    Observe(game);
+}
+
+}  // namespace
+
+// For the page's tests: one JSON object of what the game sees.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* powerlane_state() {
+    static std::string text;
+    const Game& game = TheGame();
+    if (!game.session) {
+        return "{}";
+    }
+    engine::World& world = game.session->world();
+    const engine::Input& input = world.input();
+    nlohmann::json state = {{"frames", game.watch.frames},
+                            {"scene", world.activeSceneBuildIndex()},
+                            {"focused", input.focused()},
+                            {"touches", input.touchCount()},
+                            {"mostTouches", game.watch.mostTouches},
+                            {"presses", game.watch.presses},
+                            {"pressIds", game.watch.pressIds},
+                            {"screen", {input.screenSize().x, input.screenSize().y}},
+                            {"tilt", input.acceleration().has_value()}};
+    text = state.dump();
+    return text.c_str();
+}
+
+// For the page's benchmark: a scene by build index, as the game's own buttons load it.
+extern "C" EMSCRIPTEN_KEEPALIVE void powerlane_load_scene(int buildIndex) {
+    Game& game = TheGame();
+    if (game.session && buildIndex >= 0 && buildIndex < game.session->world().sceneCount()) {
+        game.session->world().LoadScene(buildIndex);
+    }
+}
+
+int main() {
+    engine::Console::SetListener(WriteToPageConsole);
+    engine::WebStorage::Mount(kStorage);
+    // 0 frames per second: the browser's animation callback sets the pace.
+    emscripten_set_main_loop(Frame, 0, false);
+    return 0;
+}

@@ -1,0 +1,47 @@
+// The browser build in headless Chromium (software WebGL 2): milliseconds from navigation to the
+// first frame the game draws, and frames per second while map 1 runs.
+//   node bench/web_bench.mjs URL PLAYWRIGHT_DIR [CHROMIUM] [SECONDS]
+// tools/web-bench.sh builds, serves and runs it.
+import { createRequire } from "node:module";
+import path from "node:path";
+
+const [url, playwrightDir, chromiumPath = "chromium", secondsText = "10"] = process.argv.slice(2);
+const require = createRequire(path.resolve(playwrightDir, "package.json"));
+const { chromium } = require("playwright-core");
+const seconds = Number(secondsText);
+const map1 = 2;  // build index of the first map
+
+const browser = await chromium.launch({
+    executablePath: chromiumPath,
+    args: ["--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--ignore-gpu-blocklist",
+           "--disable-background-networking", "--disable-component-update", "--disable-sync",
+           "--no-first-run"],
+});
+const context = await browser.newContext({ viewport: { width: 390, height: 844 }, deviceScaleFactor: 2,
+                                           hasTouch: true, isMobile: true });
+const page = await context.newPage();
+const state = () => page.evaluate(() => JSON.parse(UTF8ToString(Module._powerlane_state())));
+
+const start = Date.now();
+await page.goto(url);
+await page.waitForFunction(() => typeof Module !== "undefined" && Module._powerlane_state &&
+                                 JSON.parse(UTF8ToString(Module._powerlane_state())).frames > 0,
+                           null, { timeout: 60000, polling: 5 });
+const firstFrame = Date.now() - start;
+const timing = await page.evaluate(() => performance.timing.navigationStart);
+void timing;
+
+// Map 1 as the game loads it for a player who picked it.
+await page.evaluate((index) => Module._powerlane_load_scene(index), map1);
+await page.waitForFunction((index) => JSON.parse(UTF8ToString(Module._powerlane_state())).scene === index,
+                           map1, { timeout: 30000 });
+await page.waitForTimeout(1000);
+const before = await state();
+const t0 = Date.now();
+await page.waitForTimeout(seconds * 1000);
+const after = await state();
+const fps = (after.frames - before.frames) / ((Date.now() - t0) / 1000);
+
+console.log(`web first frame: ${firstFrame} ms from navigation`);
+console.log(`web map 1: ${fps.toFixed(1)} frames per second over ${seconds} s (${after.screen[0]}x${after.screen[1]})`);
+await browser.close();

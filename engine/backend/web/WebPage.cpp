@@ -1,0 +1,50 @@
+#include "engine/backend/web/WebPage.h"
+
+#include <emscripten/emscripten.h>
+
+namespace {
+
+// clang-format off
+EM_JS(void, OpenTab, (const char* url), {
+    window.open(UTF8ToString(url), "_blank", "noopener,noreferrer");
+});
+
+EM_JS(void, ListenForFirstGesture, (), {
+    let askedForMotion = false;
+    const unlock = function() {
+        const context = typeof AL !== "undefined" && AL.currentCtx && AL.currentCtx.audioCtx;
+        if (context && context.state !== "running") context.resume();
+        if (askedForMotion) return;
+        askedForMotion = true;
+        if (typeof DeviceMotionEvent !== "undefined" &&
+            typeof DeviceMotionEvent.requestPermission === "function") {
+            DeviceMotionEvent.requestPermission().catch(function() {});
+        }
+    };
+    for (const type of ["touchend", "mouseup", "keydown"]) {
+        window.addEventListener(type, unlock, true);
+    }
+});
+
+EM_JS(void, TellPageLoaded, (), {
+    if (Module.onGameLoaded) Module.onGameLoaded();
+});
+// clang-format on
+
+}  // namespace
+
+namespace engine {
+
+void WebPage::OpenInNewTab(const std::string& url) {
+    OpenTab(url.c_str());
+}
+
+void WebPage::UnlockOnFirstGesture() {
+    ListenForFirstGesture();
+}
+
+void WebPage::Loaded() {
+    TellPageLoaded();
+}
+
+}  // namespace engine

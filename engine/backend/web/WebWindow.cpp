@@ -1,0 +1,234 @@
+#include "engine/backend/web/WebWindow.h"
+
+#include <emscripten/emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "engine/Console.h"
+#include "engine/Input.h"
+#include "engine/backend/web/MotionAxes.h"
+
+namespace engine {
+namespace {
+
+using Event = WebWindow::Event;
+
+WebWindow& Of(void* user) {
+    return *static_cast<WebWindow*>(user);
+}
+
+int ScreenAngle() {
+    EmscriptenOrientationChangeEvent status{};
+    if (emscripten_get_orientation_status(&status) != EMSCRIPTEN_RESULT_SUCCESS) {
+        return 0;
+    }
+    return status.orientationAngle;
+}
+
+// Every changed finger of the event, in the order the page lists them; the page's identifiers
+// are the touches' ids, so a finger keeps its id while it is down.
+EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void* user) {
+    const Event::Kind kind = type == EMSCRIPTEN_EVENT_TOUCHSTART  ? Event::Kind::TouchDown
+                             : type == EMSCRIPTEN_EVENT_TOUCHMOVE ? Event::Kind::TouchMove
+                                                                  : Event::Kind::TouchUp;
+    for (int i = 0; i < e->numTouches; ++i) {
+        const EmscriptenTouchPoint& t = e->touches[i];
+        if (!t.isChanged) {
+            continue;
+        }
+        Of(user).Push({.kind = kind,
+                       .id = static_cast<int>(t.identifier),
+                       .position = {static_cast<float>(t.targetX), static_cast<float>(t.targetY)}});
+    }
+    // Handled here: no scrolling, no zoom, and no mouse events made up from the touch.
+    return EM_TRUE;
+}
+
+EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void* user) {
+    const Vec2 at{static_cast<float>(e->targetX), static_cast<float>(e->targetY)};
+    Of(user).Push({.kind = Event::Kind::Mouse, .position = at});
+    if (type != EMSCRIPTEN_EVENT_MOUSEMOVE && e->button >= 0 && e->button < Input::kMouseButtons) {
+        Of(user).Push({.kind = Event::Kind::MouseButton,
+                       .id = e->button,
+                       .position = at,
+                       .flag = type == EMSCRIPTEN_EVENT_MOUSEDOWN});
+    }
+    return EM_TRUE;
+}
+
+EM_BOOL OnMotion(int, const EmscriptenDeviceMotionEvent* e, void* user) {
+    if (!(e->supportedFields &
+          EMSCRIPTEN_DEVICE_MOTION_EVENT_SUPPORTS_ACCELERATION_INCLUDING_GRAVITY)) {
+        return EM_FALSE;
+    }
+    const Vec3 motion{static_cast<float>(e->accelerationIncludingGravityX),
+                      static_cast<float>(e->accelerationIncludingGravityY),
+                      static_cast<float>(e->accelerationIncludingGravityZ)};
+    if (!std::isfinite(motion.x) || !std::isfinite(motion.y) || !std::isfinite(motion.z)) {
+        return EM_FALSE;
+    }
+    Of(user).Push({.kind = Event::Kind::Motion, .motion = motion});
+    return EM_FALSE;
+}
+
+EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* user) {
+    Of(user).Push({.kind = Event::Kind::Visible, .flag = !e->hidden});
+    return EM_FALSE;
+}
+
+EM_BOOL OnResize(int, const EmscriptenUiEvent*, void* user) {
+    Of(user).Resize();
+    return EM_FALSE;
+}
+
+EM_BOOL OnRotate(int, const EmscriptenOrientationChangeEvent*, void* user) {
+    Of(user).Resize();
+    return EM_FALSE;
+}
+
+}  // namespace
+
+std::unique_ptr<WebWindow> WebWindow::Open(const std::string& canvas) {
+    EmscriptenWebGLContextAttributes attributes;
+    emscripten_webgl_init_context_attributes(&attributes);
+    attributes.majorVersion = 2;
+    attributes.minorVersion = 0;
+    attributes.alpha = EM_FALSE;
+    attributes.depth = EM_TRUE;
+    attributes.antialias = EM_TRUE;
+    // Screenshots of the page read the last frame back.
+    attributes.preserveDrawingBuffer = EM_TRUE;
+    const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context =
+        emscripten_webgl_create_context(canvas.c_str(), &attributes);
+    if (context <= 0) {
+        Console::Error(fmt::format("This browser gives no WebGL 2 context ({})", context));
+        return nullptr;
+    }
+    emscripten_webgl_make_context_current(context);
+    return std::unique_ptr<WebWindow>(new WebWindow(canvas, context));
+}
+
+WebWindow::WebWindow(std::string canvas, int context)
+    : canvas_(std::move(canvas)), context_(context) {
+    const char* target = canvas_.c_str();
+    emscripten_set_touchstart_callback(target, this, EM_TRUE, OnTouch);
+    emscripten_set_touchmove_callback(target, this, EM_TRUE, OnTouch);
+    emscripten_set_touchend_callback(target, this, EM_TRUE, OnTouch);
+    emscripten_set_touchcancel_callback(target, this, EM_TRUE, OnTouch);
+    emscripten_set_mousedown_callback(target, this, EM_TRUE, OnMouse);
+    emscripten_set_mousemove_callback(target, this, EM_TRUE, OnMouse);
+    // Released outside the canvas is still released.
+    emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, OnMouse);
+    emscripten_set_devicemotion_callback(this, EM_TRUE, OnMotion);
+    emscripten_set_visibilitychange_callback(this, EM_TRUE, OnVisibility);
+    emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, OnResize);
+    emscripten_set_orientationchange_callback(this, EM_TRUE, OnRotate);
+    EmscriptenVisibilityChangeEvent visibility{};
+    if (emscripten_get_visibility_status(&visibility) == EMSCRIPTEN_RESULT_SUCCESS) {
+        visible_ = !visibility.hidden;
+    }
+    Resize();
+}
+
+WebWindow::~WebWindow() {
+    const char* target = canvas_.c_str();
+    emscripten_set_touchstart_callback(target, nullptr, EM_TRUE, nullptr);
+    emscripten_set_touchmove_callback(target, nullptr, EM_TRUE, nullptr);
+    emscripten_set_touchend_callback(target, nullptr, EM_TRUE, nullptr);
+    emscripten_set_touchcancel_callback(target, nullptr, EM_TRUE, nullptr);
+    emscripten_set_mousedown_callback(target, nullptr, EM_TRUE, nullptr);
+    emscripten_set_mousemove_callback(target, nullptr, EM_TRUE, nullptr);
+    emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
+    emscripten_set_devicemotion_callback(nullptr, EM_TRUE, nullptr);
+    emscripten_set_visibilitychange_callback(nullptr, EM_TRUE, nullptr);
+    emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
+    emscripten_set_orientationchange_callback(nullptr, EM_TRUE, nullptr);
+    emscripten_webgl_destroy_context(context_);
+}
+
+double WebWindow::Now() const {
+    return emscripten_get_now() / 1000.0;
+}
+
+// The canvas fills the page (its style says so); its drawing buffer follows at the screen's
+// full pixel density.
+void WebWindow::Resize() {
+    double cssWidth = 0.0, cssHeight = 0.0;
+    emscripten_get_element_css_size(canvas_.c_str(), &cssWidth, &cssHeight);
+    if (cssWidth < 1.0 || cssHeight < 1.0) {
+        return;
+    }
+    const double ratio = emscripten_get_device_pixel_ratio();
+    const int width = static_cast<int>(std::lround(cssWidth * ratio));
+    const int height = static_cast<int>(std::lround(cssHeight * ratio));
+    emscripten_set_canvas_element_size(canvas_.c_str(), width, height);
+    cssSize_ = {static_cast<float>(cssWidth), static_cast<float>(cssHeight)};
+    size_ = {static_cast<float>(width), static_cast<float>(height)};
+}
+
+// Screen pixels from the bottom left, as the game's touches are.
+Vec2 WebWindow::ToScreen(Vec2 css) const {
+    const Vec2 scale = size_ / cssSize_;
+    return {css.x * scale.x, size_.y - css.y * scale.y};
+}
+
+void WebWindow::PollEvents(Input& input) {
+    // A press that is let go before the frame has seen it waits, with all that came after it,
+    // for the next frame: the game sees it down for one frame at least.
+    std::vector<int> downs;
+    size_t i = 0;
+    for (; i < events_.size(); ++i) {
+        const Event& event = events_[i];
+        const bool touch =
+            event.kind == Event::Kind::TouchDown || event.kind == Event::Kind::TouchUp;
+        const bool button = event.kind == Event::Kind::MouseButton;
+        if (touch || button) {
+            const int key = button ? -1 - event.id : event.id;
+            const bool down = event.kind == Event::Kind::TouchDown || (button && event.flag);
+            if (!down && std::find(downs.begin(), downs.end(), key) != downs.end()) {
+                break;
+            }
+            if (down) {
+                downs.push_back(key);
+            }
+        }
+        Apply(event, input);
+    }
+    events_.erase(events_.begin(), events_.begin() + static_cast<std::ptrdiff_t>(i));
+    input.SetAcceleration(acceleration_);
+    input.SetFocused(visible_);
+    input.SetScreenSize(size_);
+}
+
+void WebWindow::Apply(const Event& event, Input& input) {
+    switch (event.kind) {
+        case Event::Kind::TouchDown:
+            input.TouchDown(event.id, ToScreen(event.position));
+            break;
+        case Event::Kind::TouchMove:
+            input.TouchMove(event.id, ToScreen(event.position));
+            break;
+        case Event::Kind::TouchUp:
+            input.TouchMove(event.id, ToScreen(event.position));
+            input.TouchUp(event.id);
+            break;
+        case Event::Kind::Mouse:
+            input.SetMousePosition(ToScreen(event.position));
+            break;
+        case Event::Kind::MouseButton:
+            input.SetMouseButton(event.id, event.flag);
+            break;
+        case Event::Kind::Motion:
+            acceleration_ = AccelerationFromMotion(event.motion, ScreenAngle());
+            break;
+        case Event::Kind::Visible:
+            visible_ = event.flag;
+            break;
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Builds the page, serves it on a free port of 127.0.0.1 and runs bench/web_bench.mjs in headless
+# Chromium: time to the first frame and frames per second on map 1. Needs what tools/web-test.sh
+# installs.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+out=$PWD/build-web
+tools/web.sh
+log=$out/bench-serve.log
+python3 -u -m http.server 0 --bind 127.0.0.1 --directory "$out" >"$log" 2>&1 &
+server=$!
+trap 'kill $server 2>/dev/null || true' EXIT
+port=""
+for _ in $(seq 100); do
+    port=$(sed -n 's/.*port \([0-9]*\).*/\1/p' "$log" | head -1)
+    [ -n "$port" ] && break
+    sleep 0.1
+done
+node bench/web_bench.mjs "http://127.0.0.1:$port/" "$out/node" "${CHROMIUM:-$(command -v chromium)}" "${1:-10}"
