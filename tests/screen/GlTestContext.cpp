@@ -43,15 +43,25 @@ int StartXvfb(std::string& display) {
 }  // namespace
 
 GlTestContext::GlTestContext() {
-    std::string display;
-    xvfbPid_ = StartXvfb(display);
-    if (xvfbPid_ < 0) {
-        error_ = "Xvfb did not start";
-        return;
+    // Servers started side by side by parallel test programs can pick the same display number;
+    // the loser exits, and a new one picks another.
+    bool connected = false;
+    for (int attempt = 0; attempt < 5 && !connected; ++attempt) {
+        if (xvfbPid_ > 0) {
+            kill(xvfbPid_, SIGTERM);
+            waitpid(xvfbPid_, nullptr, 0);
+        }
+        std::string display;
+        xvfbPid_ = StartXvfb(display);
+        if (xvfbPid_ < 0) {
+            error_ = "Xvfb did not start";
+            continue;
+        }
+        setenv("DISPLAY", display.c_str(), 1);
+        connected = glfwInit() == GLFW_TRUE;
+        error_ = connected ? "" : "GLFW found no display at " + display;
     }
-    setenv("DISPLAY", display.c_str(), 1);
-    if (!glfwInit()) {
-        error_ = "GLFW found no display at " + display;
+    if (!connected) {
         return;
     }
     glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_ES_API);
