@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/Session.h"
+#include "engine/Console.h"
 #include "engine/Object.h"
 #include "engine/Platform.h"
 #include "engine/UI.h"
@@ -160,6 +161,14 @@ TEST_F(ShellScreenTest, SelectionShowsAnOpenMapAndALockedOne) {
     ExpectButton(open, "Canvas/PreviousMap");
     ExpectButton(open, "Canvas/NextMap");
     ExpectButton(open, "Canvas/BackButton");
+    // The preview the build drew from the map: its road, not the image's plain white.
+    const engine::ScreenRect preview = Get("Canvas/Card/Preview").Rect();
+    const Vec2 size = preview.size();
+    const int area = static_cast<int>(size.x * size.y);
+    EXPECT_LT(Matching(open, preview.min, preview.max, {255, 255, 255}, 20.0f), area / 10)
+        << "the card shows no preview";
+    EXPECT_GT(Matching(open, preview.min, preview.max, {58, 58, 64}, 40.0f), area / 10)
+        << "the preview shows no road";
 
     Tap("Canvas/NextMap");
     const engine::FramePixels locked = Picture("selection_locked_540x960");
@@ -170,6 +179,22 @@ TEST_F(ShellScreenTest, SelectionShowsAnOpenMapAndALockedOne) {
     const engine::ScreenRect name = Get("Canvas/Card/Name").Rect();
     EXPECT_EQ(Matching(locked, name.min, name.max, {255, 255, 255}, 25.0f), 0);
     EXPECT_GT(Matching(locked, name.min, name.max, {128, 128, 128}, 30.0f), 50);
+}
+
+// A picture that is not there leaves its image's plain colour, and says so once.
+TEST_F(ShellScreenTest, MissingPictureShowsThePlainColour) {
+    Start(1);
+    engine::ConsoleCapture console;
+    auto& preview = Get<engine::Image>("Canvas/Card/Preview");
+    preview.picture = "Previews/NoSuchMap";
+    Frames(3);
+    const engine::FramePixels frame = Redraw(world());
+    const engine::ScreenRect r = preview.Rect();
+    const int area = static_cast<int>(r.size().x * r.size().y);
+    EXPECT_GT(Matching(frame, r.min, r.max, Of(preview.color), 20.0f), area * 9 / 10);
+    EXPECT_EQ(console.Count("Picture Previews/NoSuchMap could not be read; its image shows a "
+                            "plain colour"),
+              1);
 }
 
 TEST_F(ShellScreenTest, PauseMenuShowsItsFourButtons) {
