@@ -22,8 +22,7 @@ float Now(const engine::World& world) {
 }
 }  // namespace
 
-void GameManager::Awake() {
-    Singleton::Awake();
+void GameManager::AwakeInstance() {
     if (engine::Object* generator = world().Find("CarGenerator")) {
         carsGenerator = generator->Get<CarsGenerator>();
     }

@@ -1,4 +1,6 @@
 // How a run ends, and how the road's speed recovers after a hit.
+#include <algorithm>
+
 #include "audio/SoundManager.h"
 #include "engine/Preferences.h"
 #include "engine/World.h"
@@ -8,7 +10,11 @@
 
 engine::Routine GameManager::MissionAccomplished() {
     currentGameState = GameState::Pause;
-    world().preferences().SetInt("currentScene", world().activeSceneBuildIndex() + 1);
+    // Progress only grows: winning an early map again must not lock maps opened since.
+    engine::Preferences& preferences = world().preferences();
+    const int reached = world().activeSceneBuildIndex() + 1;
+    preferences.SetInt("currentScene",
+                       std::max(preferences.GetInt("currentScene", reached), reached));
     if (playerController) {
         engine::Ref<GameManager> self(this);
         playerController->AnimateVictory([self] {

@@ -199,3 +199,25 @@ TEST_F(ContentErrorTest, ProgramExitsWithContentErrorCodeInsteadOfCrashing) {
     EXPECT_EQ(ran.output.find('\n'), ran.output.size() - 1)
         << "nothing but the error: " << ran.output;
 }
+
+// The traffic asks for every level's car and the cars for their highlight while a run is under
+// way; a missing one must fail the scene's load, not empty the road half-way through a run.
+TEST_F(ContentErrorTest, MissingTemplateTheTrafficAsksForFailsTheLoad) {
+    for (const char* missing : {"Prefabs/Cars/Car2", "Prefabs/Cars/Car64", "Prefabs/Cars/Car2048",
+                                "Prefabs/FX/Highlight"}) {
+        SCOPED_TRACE(missing);
+        TempDir dir;
+        const fs::path content = dir.path() / "content";
+        fs::copy(POWERLANE_TEST_CONTENT_DIR, content, fs::copy_options::recursive);
+        fs::remove(content / (std::string(missing) + ".json"));
+        const fs::path home = dir.path() / "home";
+        fs::create_directories(home);
+
+        const Ran ran =
+            RunBinary("--headless --scene 2 --seconds 1 --seed 1 --content '" + content.string() +
+                          "' --prefs '" + (dir.path() / "prefs.json").string() + "'",
+                      home);
+        EXPECT_EQ(ran.exitCode, 1) << ran.output;
+        EXPECT_NE(ran.output.find(std::string(missing) + ".json"), std::string::npos) << ran.output;
+    }
+}

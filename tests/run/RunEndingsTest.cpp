@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "player/MapHarness.h"
@@ -130,5 +132,64 @@ TEST(RunEndingsTest, SlowDownAfterAHitHoldsOrRampsWrong) {
         EXPECT_LT(m[lastStep - 1], 1.0f);
         EXPECT_NEAR(m[lastStep], c.endsAt, 1e-4f);
         EXPECT_FLOAT_EQ(m.back(), m[lastStep]);
+    }
+}
+
+// Progress is the build index of the furthest map opened; winning any map stores the larger of
+// it and the next map's index, and the last map shows the game-passed screen instead.
+TEST(RunEndingsTest, WinStoresProgressThatNeverFallsAndTheLastMapShowsTheGamePassedScreen) {
+    struct Case {
+        const char* name;
+        int buildIndex;
+        std::optional<int> stored;
+        int expected;
+        const char* screen;
+    };
+    const Case cases[] = {
+        {"first win", kMapBuildIndex, std::nullopt, kMapBuildIndex + 1,
+         "Canvas/MissionAccomplishedScreen"},
+        {"behind the record", kMapBuildIndex, kMapBuildIndex, kMapBuildIndex + 1,
+         "Canvas/MissionAccomplishedScreen"},
+        {"an early map won again", kMapBuildIndex, 7, 7, "Canvas/MissionAccomplishedScreen"},
+        {"the last map", 9, 9, 10, "Canvas/GamePassedScreen"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Map map({.buildIndex = c.buildIndex});
+        if (c.stored) {
+            map.world.preferences().SetInt("currentScene", *c.stored);
+        }
+        map.Frames(1);
+        map.world.input().TapKey(engine::Key::N);
+        map.Frames(1);
+        EXPECT_EQ(map.world.preferences().GetInt("currentScene", -1), c.expected);
+        map.Seconds(2.1f);
+        for (const char* screen : {"Canvas/MissionAccomplishedScreen", "Canvas/GamePassedScreen"}) {
+            EXPECT_EQ(map.Shown(screen), std::string(screen) == c.screen) << screen;
+        }
+    }
+}
+
+// The buttons of the end screens: the next map is the next build index, the main menu is the
+// first scene.
+TEST(RunEndingsTest, NextMapAndMainMenuLoadTheirScenes) {
+    struct Case {
+        const char* name;
+        void (GameManager::*press)();
+        int from, to;
+    };
+    const Case cases[] = {
+        {"next map from the first", &GameManager::StartNextMap, kMapBuildIndex, kMapBuildIndex + 1},
+        {"next map from the fourth", &GameManager::StartNextMap, 5, 6},
+        {"main menu", &GameManager::OpenMainMenu, 5, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Map map({.buildIndex = c.from});
+        map.Frames(1);
+        (map.gm->*c.press)();
+        EXPECT_EQ(map.world.activeSceneBuildIndex(), c.from) << "a load waits for the frame's end";
+        map.Frames(1);
+        EXPECT_EQ(map.world.activeSceneBuildIndex(), c.to);
     }
 }

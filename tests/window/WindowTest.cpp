@@ -15,14 +15,14 @@
 #include "engine/World.h"
 #include "game/GameTypes.h"
 #include "window/GameProcess.h"
-#include "window/VirtualDisplay.h"
+#include "support/VirtualDisplay.h"
 #include "window/XClient.h"
 
 namespace fs = std::filesystem;
 using app_test::TempDir;
 using window_test::CountOf;
 using window_test::GameProcess;
-using window_test::VirtualDisplay;
+using test_support::VirtualDisplay;
 using window_test::XClient;
 
 namespace {
