@@ -1,5 +1,10 @@
 #include "engine/backend/PictureCache.h"
 
+// Private to this file, as the text atlas does with its font reader, so the browser build needs
+// no library of it and the desktop's stb library does not clash.
+#define STB_IMAGE_IMPLEMENTATION
+#define STB_IMAGE_STATIC
+#define STBI_ONLY_PNG
 #include <stb/stb_image.h>
 
 #include <system_error>
