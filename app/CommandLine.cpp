@@ -83,6 +83,12 @@ std::string CheckCombination(const RunOptions& o) {
     if (o.screenshot && o.headless) {
         return "--screenshot draws in the window; drop --headless";
     }
+    // A replay's input is the record's own: nothing else may drive it.
+    if (o.replay &&
+        (o.autopilot || !o.presses.empty() || !o.clicks.empty() || o.record || o.screenshot)) {
+        return "--replay plays the record's own input headless; it takes no --autopilot, --press, "
+               "--click, --record or --screenshot";
+    }
     return "";
 }
 
@@ -115,8 +121,15 @@ std::string UsageText() {
            "                    repeatable\n"
            "  --no-ads          serve no advertisements (so no continue after a lost run)\n"
            "  --autopilot       a bot plays the headless run, with the joystick and key U\n"
+           "  --autopilot-profile NAME\n"
+           "                    how the bot plays: expert (the default), human (reacts after a\n"
+           "                    quarter second and looks less far ahead) or never-merge\n"
            "  --summary-json FILE\n"
            "                    also write the end-of-run summary to FILE as a JSON object\n"
+           "  --record FILE     write every input the run receives, with its seed and scene,\n"
+           "                    to FILE\n"
+           "  --replay FILE     run a recorded game headless with the record's scene, seed,\n"
+           "                    steps and input (in place of --scene, --seed and --seconds)\n"
            "  -h, --help        print this text and exit\n"
            "  --version         print the version and exit\n"
            "\n"
@@ -199,6 +212,21 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             const std::string* v = value("a file");
             if (!v) return result;
             o.prefs = *v;
+        } else if (flag == "--autopilot-profile") {
+            const std::string* v = value("a profile name");
+            if (!v) return result;
+            const auto profile = AutopilotProfile::Named(*v);
+            if (!profile) {
+                result.error = fmt::format(
+                    "--autopilot-profile needs expert, human or never-merge, not \"{}\"", *v);
+                return result;
+            }
+            o.autopilot = true;
+            o.autopilotProfile = *profile;
+        } else if (flag == "--record" || flag == "--replay") {
+            const std::string* v = value("a file");
+            if (!v) return result;
+            (flag == "--record" ? o.record : o.replay) = *v;
         } else if (flag == "--summary-json") {
             const std::string* v = value("a file");
             if (!v) return result;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Autopilot.h"
 #include "engine/Input.h"
 
 namespace powerlane {
@@ -36,7 +37,11 @@ struct RunOptions {
     std::vector<ScheduledClick> clicks;
     bool noAds = false;
     bool autopilot = false;
+    AutopilotProfile autopilotProfile;
     std::optional<std::filesystem::path> summaryJson;
+    // Every input the run receives goes to this file; a replay feeds one back in their place.
+    std::optional<std::filesystem::path> record;
+    std::optional<std::filesystem::path> replay;
     // The window: its size in screen units (portrait, a phone's shape) or the whole screen.
     int windowWidth = 540;
     int windowHeight = 960;

@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "app/DataFolders.h"
+#include "app/InputRecord.h"
 #include "app/Session.h"
 #include "app/WindowRunner.h"
 #include "engine/Console.h"
@@ -35,6 +36,12 @@ int RunGuarded(std::ostream& log, const std::function<int()>& body) {
     try {
         return body();
     } catch (const SceneIndexError& e) {
+        log << "error: " << e.what() << '\n';
+        return kExitUsage;
+    } catch (const InputRecordError& e) {
+        log << "error: " << e.what() << '\n';
+        return kExitContentError;
+    } catch (const InputRecordWriteError& e) {
         log << "error: " << e.what() << '\n';
         return kExitUsage;
     } catch (const engine::ContentError& e) {
@@ -67,9 +74,19 @@ int RunHeadless(const RunOptions& options, std::ostream& out, std::ostream& log)
         engine::NullAudioDevice audio;
         engine::NullRenderer renderer;
         Session session(options, audio, renderer);
-        const auto frames = static_cast<int64_t>(std::llround(options.seconds / kFixedStep));
-        for (int64_t i = 0; i < frames; ++i) {
-            session.Frame(kFixedStep);
+        if (options.replay) {
+            while (!session.replayFinished()) {
+                session.Frame(kFixedStep);
+            }
+        } else {
+            const auto frames = static_cast<int64_t>(std::llround(options.seconds / kFixedStep));
+            for (int64_t i = 0; i < frames; ++i) {
+                session.Frame(kFixedStep);
+            }
+        }
+        if (!session.FinishRecord()) {
+            log << fmt::format("error: --record could not write {}\n", options.record->string());
+            return static_cast<int>(kExitUsage);
         }
         return ReportSummary(session.Summary(), options, out, log);
     });
@@ -92,7 +109,8 @@ int RunFromCommandLine(int argc, char** argv) {
         return kExitOk;
     }
     ResolveDataFolders(options, ProgramFolder());
-    if (options.headless) {
+    // A replay runs headless whatever else was asked.
+    if (options.headless || options.replay) {
         return RunHeadless(options, std::cout, std::cerr);
     }
     return RunWindow(options, std::cout, std::cerr);

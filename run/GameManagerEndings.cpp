@@ -67,14 +67,16 @@ engine::Routine GameManager::FadeRoutine(float duration) {
     const float divider = 60.0f;
     const float deltaAlpha = 1.0f / divider;
     const float step = duration / divider;
+    // Each step's alpha is set before its wait, so the screen shows transparent on its first
+    // frame instead of at the colour it was made with.
     for (int i = 0; i < 60; ++i) {
+        engine::Color c = start;
+        c.a = deltaAlpha * static_cast<float>(i);
+        image->color = c;
         co_await engine::seconds(step);
         if (!image) {
             co_return;
         }
-        engine::Color c = start;
-        c.a = deltaAlpha * static_cast<float>(i);
-        image->color = c;
     }
 }
 

@@ -150,13 +150,20 @@ TEST(CommandLineTest, BadCommandLineGivesOneLineNamingTheFlag) {
         {{"--click", "@3"}, "--click"},
         {{"--click", "Canvas/PauseButton@-1"}, "--click"},
         {{"--click", "Canvas/PauseButton@soon"}, "--click"},
+        {{"--autopilot-profile", "clumsy"}, "--autopilot-profile"},
+        {{"--record"}, "--record"},
+        {{"--replay"}, "--replay"},
+        // A replay's input is the record's alone.
+        {{"--replay", "r", "--autopilot"}, "--autopilot"},
+        {{"--press", "U@1", "--replay", "r"}, "--press"},
+        {{"--replay", "r", "--record", "s"}, "--record"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
         const std::string error = ParseCommandLine(c.args).error;
         EXPECT_NE(error.find(c.flag), std::string::npos) << error;
         EXPECT_EQ(error.find('\n'), std::string::npos) << error;
-        if (c.args.size() == 2 && !c.args[1].empty()) {
+        if (c.args.size() == 2 && !c.args[1].empty() && c.args[0] != "--replay") {
             EXPECT_NE(error.find(c.args[1]), std::string::npos)
                 << "the bad value is shown: " << error;
         }
@@ -217,6 +224,9 @@ TEST(CommandLineTest, HelpListsEveryFlagTheParserAccepts) {
         {"--fullscreen", {}},
         {"--screenshot", {"f.png", "--at", "1"}},
         {"--at", {"1", "--screenshot", "f.png"}},
+        {"--record", {"f"}},
+        {"--replay", {"f"}},
+        {"--autopilot-profile", {"human"}},
     };
     const Ran ran = RunBinary("--help");
     EXPECT_EQ(ran.exitCode, 0);

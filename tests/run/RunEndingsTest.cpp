@@ -46,7 +46,8 @@ TEST(RunEndingsTest, TestModeEndsTheRunOrStopsCountingAtZero) {
     map.PastCooldown();
     map.Crash(kAhead);
     EXPECT_EQ(map.gm->lives, -1);
-    EXPECT_LE(map.Find("Canvas/LivesBar")->Get<engine::Image>()->fillAmount, 0.0f);
+    EXPECT_EQ(map.Find("Canvas/LivesBar")->Get<engine::Image>()->fillAmount, 0.0f)
+        << "the lives bar's fill left [0, 1]";
     map.Seconds(2.5f);
     EXPECT_FALSE(map.Shown("Canvas/GameOverScreen"));
     EXPECT_FALSE(map.gm->IsGameOver());
@@ -192,4 +193,18 @@ TEST(RunEndingsTest, NextMapAndMainMenuLoadTheirScenes) {
         map.Frames(1);
         EXPECT_EQ(map.world.activeSceneBuildIndex(), c.to);
     }
+}
+
+TEST(RunEndingsTest, DefeatScreenStartsTransparentAndFadesIn) {
+    Map map;
+    map.LoseAllLives();
+    ASSERT_TRUE(map.FramesUntil([&] { return map.Shown("Canvas/GameOverScreen"); }, 3 * 60));
+    EXPECT_EQ(DefeatAlpha(map), 0.0f) << "the defeat screen flashed at its own colour";
+    float last = 0.0f;
+    for (int frame = 0; frame < 4 * 60; ++frame) {
+        map.Frames(1);
+        EXPECT_GE(DefeatAlpha(map), last) << "frame " << frame;
+        last = DefeatAlpha(map);
+    }
+    EXPECT_FLOAT_EQ(last, 59.0f / 60.0f);
 }

@@ -280,13 +280,14 @@ def map_scene(name, values):
                                                    visible=False)]}
     return {
         "name": name,
-        # Block volumes meet only the relay trigger; road objects pass through one another, so
-        # an obstacle sliding down its lane leaves the pick-ups on it alone.
+        # Block volumes meet only the relay trigger and the roadside only its recycling trigger.
+        # Road objects touch one another: an obstacle sliding over a pick-up consumes it.
         "layerMatrix": {"Block": ["Relay"], "Relay": ["Block"], "UI": [],
-                        "RoadObject": ["Default", "Traffic", "Player", "Projectile"],
+                        "RoadObject": ["Default", "Traffic", "Player", "RoadObject", "Projectile"],
                         "Roadside": ["RoadsideTrigger"], "RoadsideTrigger": ["Roadside"],
-                        # A rocket leaves the car it was fired from alone.
-                        "Projectile": ["Default", "Traffic", "RoadObject"]},
+                        # A rocket explodes at whatever it meets first, another rocket or a fresh
+                        # explosion too, but leaves the car it was fired from alone.
+                        "Projectile": ["Default", "Traffic", "RoadObject", "Projectile"]},
         "objects": [
             managers(),
             {"name": "Main Camera", "tag": "MainCamera", "position": [0, 9, -11],
