@@ -345,14 +345,21 @@ def map_scene(name, values):
     }
 
 
-# Eight maps, build indices 2 to 9, each a little faster and busier than the one before.
+# Eight maps, build indices 2 to 9, each faster and busier than the one before: the road's speed
+# range, how rarely a slot holds a car to merge with (so how long the 2048 takes), obstacles, the
+# cars' own pace and the share of ordinary cars. Tuned with tools/balance.sh so that a player who
+# reacts in a quarter second wins less often and takes longer on every map than on the one before.
+MIN_SPEED = [17, 21, 26, 33, 39, 45, 50, 55]
+MAX_SPEED = [38, 46, 55, 68, 79, 89, 98, 106]
+TARGET_CAR_RATE = [3, 4, 6, 8, 11, 13, 17, 20]
 MAPS = [
-    (f"Map{n}", {
-        "run": {"minimumSpeed": 20 + 2 * i, "maximumSpeed": 45 + 3 * i},
-        "generator": {"obstacleProbability": 35 + 5 * i, "carSpeed": 8 + 0.5 * i,
-                      "baseCarPercent": min(0.5 + 0.03 * i, 0.7)},
+    (f"Map{i + 1}", {
+        "run": {"minimumSpeed": MIN_SPEED[i], "maximumSpeed": MAX_SPEED[i]},
+        "generator": {"targetCarRate": TARGET_CAR_RATE[i], "obstacleProbability": 20 + 9 * i,
+                      "carSpeed": 8 + 0.5 * i,
+                      "baseCarPercent": round(min(0.5 + 0.03 * i, 0.7), 2)},
     })
-    for i, n in enumerate(range(1, 9))
+    for i in range(8)
 ]
 
 # Not in the build list: the map with blocks long enough for the stress fill of the benchmarks.
