@@ -77,13 +77,13 @@ public:
 
     // Waits until the console has shown `line` `times` times; false when the game ended or the
     // patience ran out first.
-    bool WaitForLine(const std::string& line, int times = 1) {
-        return WaitUntil([&] { return CountOf(Errors(), line) >= times; });
+    bool WaitForLine(const std::string& line, int times = 1, double seconds = kPatience) {
+        return WaitUntil([&] { return CountOf(Errors(), line) >= times; }, seconds);
     }
 
     // The exit code, or nothing if the game is still running after the patience.
     std::optional<int> WaitForExit() {
-        WaitUntil([] { return false; });
+        WaitUntil([] { return false; }, kPatience);
         return exitCode_;
     }
 
@@ -91,9 +91,8 @@ public:
 
 private:
     template <typename Done>
-    bool WaitUntil(Done done) {
-        const auto end =
-            std::chrono::steady_clock::now() + std::chrono::duration<double>(kPatience);
+    bool WaitUntil(Done done, double seconds) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         while (std::chrono::steady_clock::now() < end) {
             if (done()) {
                 return true;

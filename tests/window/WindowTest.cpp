@@ -60,16 +60,23 @@ double MeanDifference(const Picture& a, const Picture& b) {
     return sum / (a.rgba.size() * 0.75);
 }
 
-// Where the fixture's button is drawn in a window of `size`, by the engine's own layout, in X's
+// Where a scene's button is drawn in a window of `size`, by the engine's own layout, in X's
 // window coordinates (origin at the top left).
-engine::Vec2 ButtonInWindow(engine::Vec2 size) {
+engine::Vec2 ButtonInWindow(engine::Vec2 size, const std::string& content = kFixture, int scene = 0,
+                            const std::string& path = "Canvas/Button") {
     powerlane::RegisterGameTypes();
-    engine::World world(kFixture);
+    engine::World world(content, POWERLANE_TEST_GENERATED_DIR);
     world.content().LoadAll();
-    world.LoadSceneNow(0);
+    world.LoadSceneNow(scene);
     world.input().SetScreenSize(size);
     world.Step(1.0f / 60.0f);
-    const engine::Vec2 centre = world.Find("Canvas/Button")->Get<engine::Button>()->Rect().center();
+    const engine::Object* object = world.Find(path);
+    const engine::Button* button = object ? object->Get<engine::Button>() : nullptr;
+    if (!button) {
+        ADD_FAILURE() << "no active button " << path;
+        return {-1, -1};
+    }
+    const engine::Vec2 centre = button->Rect().center();
     return {centre.x, size.y - centre.y};
 }
 
@@ -283,4 +290,29 @@ TEST_F(WindowTest, KeyTappedThroughTheWindowReachesTheGame) {
     ASSERT_TRUE(x_->Xdo("windowfocus --sync " + std::to_string(window) + " key --delay 0 n"));
     Close(*game, window);
     EXPECT_NE(game->Output().find("result won"), std::string::npos) << game->Output();
+}
+
+// The game as a player meets it: the first scene's Start, the map selection's Play, a tap on
+// the controls card that the first map opens with, all with the mouse, ends on the first map.
+TEST_F(WindowTest, MouseTakesThePlayerFromTheFirstSceneIntoTheFirstMap) {
+    ASSERT_TRUE(XClient::HaveXdo()) << "xdotool is missing (tools/setup.sh installs it)";
+    std::unique_ptr<GameProcess> game;
+    const unsigned long window = Open(game, {});
+    ASSERT_NE(window, 0u);
+    const std::string content = POWERLANE_TEST_CONTENT_DIR;
+    const engine::Vec2 size{540, 960};
+    const auto click = [&](engine::Vec2 at) { return x_->Xdo(XdoAt(window, at) + " click 1"); };
+    ASSERT_TRUE(click(ButtonInWindow(size, content, 0, "Canvas/StartButton")));
+    ASSERT_TRUE(game->WaitForLine("MapDisplay:")) << game->Errors();
+    ASSERT_TRUE(click(ButtonInWindow(size, content, 1, "Canvas/PlayButton")));
+    // The card covers the whole window and goes at a tap.
+    const engine::Vec2 card = size * 0.5f;
+    bool started = false;
+    for (int tap = 0; tap < 20 && !started; ++tap) {
+        ASSERT_TRUE(click(card));
+        started = game->WaitForLine("Generating Level", 1, 1.0);
+    }
+    ASSERT_TRUE(started) << game->Errors();
+    Close(*game, window);
+    EXPECT_NE(game->Output().find("scene 2 (Map1)"), std::string::npos) << game->Output();
 }
