@@ -2,6 +2,7 @@
 
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -35,7 +36,7 @@ inline int CountOf(const std::string& text, const std::string& part) {
 class GameProcess {
 public:
     // Generous: the tests share the machine, and the sanitizer build is slow.
-    static constexpr double kPatience = 60.0;
+    static constexpr double kPatience = 120.0;
 
     GameProcess(const std::string& display, const std::vector<std::string>& args,
                 const std::filesystem::path& folder)
@@ -46,6 +47,7 @@ public:
         if (pid_ != 0) {
             return;
         }
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
         setenv("DISPLAY", display.c_str(), 1);
         unsetenv("WAYLAND_DISPLAY");
         setenv("XDG_CONFIG_HOME", config.c_str(), 1);

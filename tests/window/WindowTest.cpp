@@ -152,7 +152,8 @@ TEST(WindowNoDisplayTest, SaysSoInOneLineAndExitsWithItsCode) {
     }
 }
 
-// The window presents frames, and the screenshot is the window's frame at its size.
+// The window presents frames, and the screenshot is the window's frame at its size (a few
+// frames in: the pictures themselves are the screen tests' business).
 TEST_F(WindowTest, ScreenshotIsAWholePictureOfTheWindowsSize) {
     const struct {
         std::vector<std::string> size;
@@ -162,12 +163,14 @@ TEST_F(WindowTest, ScreenshotIsAWholePictureOfTheWindowsSize) {
         {{}, 540, 960},
         {{"--window", "960x540"}, 960, 540},
         {{"--window", "333x777"}, 333, 777},
+        // The private display's whole screen.
+        {{"--fullscreen"}, VirtualDisplay::kScreenWidth, VirtualDisplay::kScreenHeight},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.size));
         const fs::path png = dir_.path() / "shot.png";
         std::vector<std::string> args{"--scene",      "2",          "--seed", "1",
-                                      "--screenshot", png.string(), "--at",   "0.5"};
+                                      "--screenshot", png.string(), "--at",   "0.05"};
         args.insert(args.end(), c.size.begin(), c.size.end());
         auto game = Start(args);
         ASSERT_EQ(game->WaitForExit(), 0) << game->Errors();
