@@ -225,7 +225,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             if (!v) return result;
             if (!ParseClick(*v, o.clicks)) {
                 result.error = fmt::format(
-                    "--click needs PATH@SECONDS, e.g. Canvas/PauseButton@3, not \"{}\"", *v);
+                    "--click needs PATH@SECONDS, e.g. Canvas/PauseButton@3, not {}", Quoted(*v));
                 return result;
             }
         } else if (flag == "--prefs") {
@@ -238,7 +238,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             const auto profile = AutopilotProfile::Named(*v);
             if (!profile) {
                 result.error = fmt::format(
-                    "--autopilot-profile needs expert, human or never-merge, not \"{}\"", *v);
+                    "--autopilot-profile needs expert, human or never-merge, not {}", Quoted(*v));
                 return result;
             }
             o.autopilot = true;

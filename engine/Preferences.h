@@ -72,9 +72,10 @@ public:
     // Calls f(key, value) for every value in key order, with an int or a float as stored.
     template <typename F>
     void ForEach(F&& f) const {
-        // Not a structured binding: clang 14 cannot capture one in a lambda.
         for (const auto& entry : values_) {
-            std::visit([&](auto v) { f(entry.first, v); }, entry.second);
+            // A named reference: clang does not let a lambda capture a structured binding.
+            const auto& key = entry.first;
+            std::visit([&](auto v) { f(key, v); }, entry.second);
         }
     }
 

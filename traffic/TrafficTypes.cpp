@@ -37,7 +37,7 @@ void RegisterTrafficTypes(engine::TypeRegistry& registry) {
         .Field("carLevelRange", &CarsGenerator::carLevelRange, engine::Range{1, 6})
         .Field("generationMethod", &CarsGenerator::generationMethod)
         .Field("generateForwardLevels", &CarsGenerator::generateForwardLevels)
-        .Field("targetCarRate", &CarsGenerator::targetCarRate, engine::Range{2, 10})
+        .Field("targetCarRate", &CarsGenerator::targetCarRate, engine::Range{2, 50})
         .Field("baseCarPercent", &CarsGenerator::baseCarPercent, engine::Range{0, 1})
         .Field("poolCheckRate", &CarsGenerator::poolCheckRate, engine::Range{1, 10})
         .Field("poolCapacity", &CarsGenerator::poolCapacity, engine::Range{10, 200})

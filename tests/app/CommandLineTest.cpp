@@ -163,6 +163,8 @@ TEST(CommandLineTest, BadCommandLineGivesOneLineNamingTheFlag) {
         {{std::string(1 << 20, '-')}, "---"},
         {{"--window", std::string(1 << 20, 'x')}, "--window"},
         {{"--at", "1\n2"}, "--at"},
+        {{"--click", std::string(1 << 20, 'x')}, "--click"},
+        {{"--autopilot-profile", "a\nb"}, "--autopilot-profile"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));

@@ -255,8 +255,9 @@ TEST(RunSummaryTest, FailedStepIsCountedAndGivesItsOwnExitCode) {
         bool failedSteps;
     };
     // Each speed lies in its own range, so only the run manager's check can refuse the pair.
-    for (const Case c : {Case{"sound content", "maximumSpeed", 45.0f, 0, false},
-                         Case{"minimum speed above the maximum", "minimumSpeed", 50.0f, 3, true}}) {
+    for (const Case c :
+         {Case{"sound content", "maximumSpeed", 45.0f, 0, false},
+          Case{"minimum speed above the maximum", "minimumSpeed", 100.0f, 3, true}}) {
         SCOPED_TRACE(c.what);
         TempDir dir;
         const fs::path content = ContentWithGameManager(dir, c.field, c.value);
