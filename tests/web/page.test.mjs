@@ -39,7 +39,8 @@ async function open() {
     await waitFor((s) => s.frames > 3, "frames");
 }
 
-// Fingers as the phone reports them, through the browser's own input pipeline.
+// Fingers as the phone reports them, through the browser's own input pipeline: the fingers that
+// go down, move or lift (touchEnd with none lifts them all).
 async function touch(cdp, type, points) {
     await cdp.send("Input.dispatchTouchEvent", {
         type,
@@ -76,23 +77,108 @@ test("the canvas fills the screen at the phone's pixel density", async () => {
     await page.screenshot({ path: path.join(shots, "web-start.png") });
 });
 
-test("two fingers at once: one held while the other taps, each with its own id", async () => {
-    const cdp = await context.newCDPSession(page);
-    const before = await state();
-    await touch(cdp, "touchStart", [[1, 100, 700]]);
-    await waitFor((s) => s.touches === 1, "the first finger");
-    await touch(cdp, "touchMove", [[1, 120, 690]]);
-    await touch(cdp, "touchStart", [[1, 120, 690], [2, 320, 700]]);
-    const both = await waitFor((s) => s.touches === 2, "both fingers");
-    await touch(cdp, "touchEnd", [[1, 120, 690]]);
-    await waitFor((s) => s.touches === 1, "the tap lifted, the held finger still down");
+// Screen pixels from the bottom left (the game's) to the page's CSS pixels from the top left.
+async function cssPoint([x, y]) {
+    const s = await state();
+    const ratio = s.screen[0] / (await page.evaluate(() => window.innerWidth));
+    return [x / ratio, (s.screen[1] - y) / ratio];
+}
+
+async function widget(path) {
+    return page.evaluate((p) => JSON.parse(Module.ccall("powerlane_widget", "string", ["string"], [p])),
+                         path);
+}
+
+async function centre(path) {
+    const w = await waitForWidget(path);
+    return cssPoint([(w.min[0] + w.max[0]) / 2, (w.min[1] + w.max[1]) / 2]);
+}
+
+async function waitForWidget(path) {
+    const deadline = Date.now() + 20000;
+    for (;;) {
+        const w = await widget(path);
+        if (w.shown) return w;
+        if (Date.now() > deadline) assert.fail(`${path} never showed`);
+        await page.waitForTimeout(50);
+    }
+}
+
+async function tap(cdp, [x, y], id = 9) {
+    await touch(cdp, "touchStart", [[id, x, y]]);
     await touch(cdp, "touchEnd", []);
-    const done = await waitFor((s) => s.touches === 0, "both lifted");
-    assert.equal(done.mostTouches, 2);
+}
+
+// From the start screen to map 1 as a player goes: start, play, the controls card if it shows.
+async function startMapOne(cdp) {
+    await tap(cdp, await centre("Canvas/StartButton"));
+    await waitFor((s) => s.scene === 1, "the map selection");
+    await tap(cdp, await centre("Canvas/PlayButton"));
+    await page.waitForTimeout(300);
+    const card = await widget("Canvas/ControlsHint");
+    if (card.shown) {
+        await tap(cdp, await cssPoint([900 / 1080 * 780, 300 / 1920 * 1688]));
+    }
+    return waitFor((s) => s.scene === 2, "map 1");
+}
+
+test("start, map 1, and the joystick held while the fire button is tapped", async () => {
+    const cdp = await context.newCDPSession(page);
+    await startMapOne(cdp);
+    await page.waitForTimeout(1500);
+    const before = await state();
+
+    const thumb = [100, 700];
+    await touch(cdp, "touchStart", [[1, ...thumb]]);
+    await page.waitForTimeout(100);
+    await touch(cdp, "touchMove", [[1, thumb[0] + 60, thumb[1]]]);
+    await page.waitForTimeout(100);
+    assert.equal((await widget("Canvas/Joystick")).held, true, "the joystick took the thumb");
+    const fire = await centre("Canvas/FireButton");
+    await touch(cdp, "touchStart", [[1, thumb[0] + 60, thumb[1]], [2, ...fire]]);
+    const both = await waitFor((s) => s.touches === 2, "both fingers");
+    await touch(cdp, "touchEnd", [[2, ...fire]]);
+    await waitFor((s) => s.touches === 1, "the fire finger lifted, the thumb still down");
+    const stick = await widget("Canvas/Joystick");
+    assert.equal(stick.held, true, "the joystick kept its thumb through the tap");
+    assert.ok(stick.deflection[0] > 0.3, JSON.stringify(stick));
+    await page.waitForTimeout(500);
+    await page.screenshot({ path: path.join(shots, "web-map1.png") });
+    await touch(cdp, "touchEnd", []);
+    const after = await waitFor((s) => s.touches === 0, "both lifted");
+
+    assert.equal(after.mostTouches, 2);
     const ids = both.pressIds.slice(before.pressIds.length);
-    assert.equal(ids.length, 2);
-    assert.notEqual(ids[0], ids[1]);
+    assert.equal(new Set(ids).size, ids.length, `each finger its own id: ${ids}`);
+    assert.ok(after.playerX > before.playerX + 0.5, `steered right: ${before.playerX} -> ${after.playerX}`);
 });
+
+test("settings and progress survive a reload", async () => {
+    const cdp = await context.newCDPSession(page);
+    await tap(cdp, await centre("Managers/GameSettings/SettingsButton"));
+    const slider = await waitForWidget("Managers/GameSettings/SettingsScreen/MusicSlider");
+    const at = await cssPoint([slider.min[0] + 0.25 * (slider.max[0] - slider.min[0]),
+                               (slider.min[1] + slider.max[1]) / 2]);
+    await tap(cdp, at);
+    await tap(cdp, await centre("Managers/GameSettings/SettingsButton"));
+    await page.waitForFunction(() => !Module.storage.busy && Module.storage.saved > 0);
+    await page.waitForTimeout(300);
+    const saved = await prefs();
+    assert.ok(Math.abs(saved.musicVolume - 0.25) < 0.08, JSON.stringify(saved));
+    assert.equal(saved.controlsHintShown, 1);
+
+    await open();
+    assert.deepEqual(await prefs(), saved);
+    // The card was seen: play leads straight into the map.
+    await tap(cdp, await centre("Canvas/StartButton"));
+    await waitFor((s) => s.scene === 1, "the map selection");
+    await tap(cdp, await centre("Canvas/PlayButton"));
+    await waitFor((s) => s.scene === 2, "map 1 without the card");
+});
+
+async function prefs() {
+    return page.evaluate(() => JSON.parse(FS.readFile("/persist/preferences.json", { encoding: "utf8" })));
+}
 
 test("a tap shorter than a frame is still seen as a press", async () => {
     const before = await state();
@@ -121,15 +207,7 @@ test("a hidden page loses focus and gets it back when shown", async () => {
     await waitFor((s) => s.focused, "focus back");
 });
 
-test("settings survive a reload; a corrupt stored file is kept aside and defaults used", async () => {
-    await page.evaluate(() => {
-        FS.writeFile("/persist/preferences.json", '{"musicVolume": 0.25, "soundVolume": 0.75}\n');
-        return new Promise((done) => FS.syncfs(false, done));
-    });
-    await open();
-    const kept = await page.evaluate(() => FS.readFile("/persist/preferences.json", { encoding: "utf8" }));
-    assert.deepEqual(JSON.parse(kept), { musicVolume: 0.25, soundVolume: 0.75 });
-
+test("a corrupt stored file is kept aside and the game starts from defaults", async () => {
     await page.evaluate(() => FS.writeFile("/persist/preferences.json", "{not json"));
     await page.evaluate(() => new Promise((done) => FS.syncfs(false, done)));
     lines.length = 0;
