@@ -87,7 +87,8 @@ std::string UsageText() {
            "  --screenshot FILE write a PNG of the window's frame at game second S (with --at),\n"
            "                    stepping fixed 1/60 s frames, then exit\n"
            "  --at S            game second of the screenshot\n"
-           "  --seconds S       game seconds to run headless (default 10)\n"
+           "  --seconds S       how long to run headless, as frames of 1/60 s (default 10, so\n"
+           "                    600 frames); game time falls behind while the game slows it\n"
            "  --seed K          seed of the random source (default: from the clock)\n"
            "  --content DIR     content folder to load instead of the game's own\n"
            "  --generated DIR   folder of the files the build made (sounds, ...), searched\n"
@@ -100,7 +101,10 @@ std::string UsageText() {
            "  --summary-json FILE\n"
            "                    also write the end-of-run summary to FILE as a JSON object\n"
            "  -h, --help        print this text and exit\n"
-           "  --version         print the version and exit\n";
+           "  --version         print the version and exit\n"
+           "\n"
+           "Exit codes: 0 done, 1 bad content, 2 a bad command line, 3 the run finished but a\n"
+           "step of the game's code failed (its error is on the console), 4 no window.\n";
 }
 
 ParseResult ParseCommandLine(const std::vector<std::string>& args) {

@@ -26,10 +26,10 @@ std::string SummaryLine(const RunSummary& s) {
     return fmt::format(
         "scene {} ({}): {:.2f} game seconds, {} frames, seed {}, level {} (index {}), lives {}, "
         "merges {}, crashes {}, lives lost {}, pick-ups {}, shots {}, cars destroyed {}, "
-        "result {}, {}, {:.0f} game seconds per second",
+        "result {}, errors {} (failed steps {}), {}, {:.0f} game seconds per second",
         s.sceneIndex, s.sceneName, s.gameSeconds, s.frames, s.seed, s.levelNumber(), s.levelIndex,
         s.lives, s.merges, s.crashes, s.livesLost, s.pickUps, s.shotsFired, s.carsDestroyed,
-        s.result, objects, s.gameSecondsPerSecond);
+        s.result, s.errors, s.stepFailures, objects, s.gameSecondsPerSecond);
 }
 
 nlohmann::ordered_json SummaryJson(const RunSummary& s) {
@@ -50,6 +50,8 @@ nlohmann::ordered_json SummaryJson(const RunSummary& s) {
         {"cars_destroyed", s.carsDestroyed},
         {"obstacles_destroyed", s.obstaclesDestroyed},
         {"result", s.result},
+        {"errors", s.errors},
+        {"step_failures", s.stepFailures},
         {"game_seconds_per_second", s.gameSecondsPerSecond},
         {"run_seconds_per_second", s.runSecondsPerSecond},
         // Null when the run was shorter than a minute.

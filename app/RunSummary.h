@@ -38,6 +38,8 @@ struct RunSummary {
     int carsDestroyed = 0;
     int obstaclesDestroyed = 0;
     std::string result = "running";  // "won", "lost" or "running"
+    int errors = 0;                  // error-level console lines
+    int stepFailures = 0;            // behaviour steps that threw, among the errors
     double gameSecondsPerSecond = 0.0;
     // The run's own clock, which keeps going while game time is slowed or stopped.
     double runSecondsPerSecond = 0.0;

@@ -44,9 +44,11 @@ int RunGuarded(std::ostream& log, const std::function<int()>& body) {
 
 int ReportSummary(const RunSummary& summary, const RunOptions& options, std::ostream& out,
                   std::ostream& log) {
+    // A run that finished although some of the game's code failed on the way has its own code.
+    const int finished = summary.stepFailures > 0 ? kExitStepFailed : kExitOk;
     out << SummaryLine(summary) << '\n';
     if (!options.summaryJson) {
-        return kExitOk;
+        return finished;
     }
     std::ofstream file(*options.summaryJson);
     file << SummaryJson(summary).dump(2) << '\n';
@@ -55,7 +57,7 @@ int ReportSummary(const RunSummary& summary, const RunOptions& options, std::ost
                            options.summaryJson->string());
         return kExitUsage;
     }
-    return kExitOk;
+    return finished;
 }
 
 int RunHeadless(const RunOptions& options, std::ostream& out, std::ostream& log) {

@@ -9,7 +9,13 @@
 namespace powerlane {
 
 // Exit codes of the program.
-enum ExitCode { kExitOk = 0, kExitContentError = 1, kExitUsage = 2, kExitNoWindow = 4 };
+enum ExitCode {
+    kExitOk = 0,
+    kExitContentError = 1,
+    kExitUsage = 2,
+    kExitStepFailed = 3,
+    kExitNoWindow = 4
+};
 
 int RunFromCommandLine(int argc, char** argv);
 // Runs the scene at a fixed step for the options' game seconds; the console goes to `log`.

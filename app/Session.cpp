@@ -7,6 +7,7 @@
 
 #include "app/Autopilot.h"
 #include "engine/Audio.h"
+#include "engine/Console.h"
 #include "engine/Content.h"
 #include "engine/LocalAdNetwork.h"
 #include "engine/Preferences.h"
@@ -26,7 +27,9 @@ uint64_t ClockSeed() {
 }  // namespace
 
 Session::Session(const RunOptions& options, engine::AudioDevice& audio, engine::Renderer& renderer)
-    : seed_(options.seed.value_or(ClockSeed())), presses_(options.presses) {
+    : seed_(options.seed.value_or(ClockSeed())),
+      presses_(options.presses),
+      errorsBefore_(engine::Console::ErrorsWritten()) {
     RegisterGameTypes();
     if (options.noAds) {
         engine::LocalAdNetwork::Shared().SetSettings({.failToLoad = true});
@@ -81,7 +84,10 @@ void Session::Frame(float dt) {
 RunSummary Session::Summary() const {
     const double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart_).count();
-    return observer_->Summarise(seed_, wall);
+    RunSummary summary = observer_->Summarise(seed_, wall);
+    summary.errors = static_cast<int>(engine::Console::ErrorsWritten() - errorsBefore_);
+    summary.stepFailures = world_->stepFailures();
+    return summary;
 }
 
 }  // namespace powerlane

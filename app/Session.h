@@ -56,6 +56,7 @@ private:
     std::unique_ptr<Autopilot> autopilot_;
     std::vector<ScheduledPress> presses_;
     std::chrono::steady_clock::time_point wallStart_;
+    uint64_t errorsBefore_ = 0;
 };
 
 }  // namespace powerlane

@@ -100,8 +100,8 @@ int Play(engine::Window& window, Session& session, const RunOptions& options, st
         const double dt = std::clamp(now - last, kShortestFrame, kLongestFrame);
         last = now;
         session.Frame(static_cast<float>(dt));
-        watch.AfterFrame(session.world().input());
         window.Present();
+        watch.AfterFrame(session.world().input());
         const double spent = window.Now() - now;
         if (spent < kFastestFrame) {
             std::this_thread::sleep_for(std::chrono::duration<double>(kFastestFrame - spent));
@@ -139,6 +139,11 @@ int Screenshot(engine::Window& window, Session& session, engine::Renderer& rende
 
 }  // namespace
 
+std::unique_ptr<engine::Renderer> MakeWindowRenderer(const std::filesystem::path& contentRoot) {
+    (void)contentRoot;
+    return std::make_unique<engine::ClearRenderer>();
+}
+
 int RunWindow(const RunOptions& options, std::ostream& out, std::ostream& log) {
     std::string error;
     std::unique_ptr<engine::GlfwWindow> window =
@@ -152,10 +157,10 @@ int RunWindow(const RunOptions& options, std::ostream& out, std::ostream& log) {
         std::unique_ptr<engine::AudioDevice> audio =
             options.screenshot ? std::make_unique<engine::NullAudioDevice>()
                                : engine::OpenAudioOutput();
-        engine::ClearRenderer renderer;
-        Session session(options, *audio, renderer);
+        const std::unique_ptr<engine::Renderer> renderer = MakeWindowRenderer(options.content);
+        Session session(options, *audio, *renderer);
         if (options.screenshot) {
-            return Screenshot(*window, session, renderer, options, log);
+            return Screenshot(*window, session, *renderer, options, log);
         }
         return Play(*window, session, options, out, log);
     });

@@ -18,6 +18,7 @@ void ReportStepFailure(const Behaviour& behaviour, const char* step, const std::
     char* demangled = abi::__cxa_demangle(typeid(behaviour).name(), nullptr, nullptr, &status);
     const std::string type = status == 0 ? demangled : typeid(behaviour).name();
     std::free(demangled);
+    behaviour.world().CountStepFailure();
     Console::Error(fmt::format("{}.{} on \"{}\" failed: {}", type, step, behaviour.object().Path(),
                                error.what()));
 }

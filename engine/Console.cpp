@@ -12,6 +12,7 @@ struct ConsoleState {
     Console::Listener listener;
     bool capturing = false;
     std::vector<ConsoleLine> captured;
+    uint64_t errors = 0;
 };
 
 ConsoleState& State() {
@@ -35,6 +36,9 @@ std::string_view LogLevelName(LogLevel level) {
 
 void Console::Write(LogLevel level, std::string_view text) {
     auto& state = State();
+    if (level == LogLevel::Error) {
+        ++state.errors;
+    }
     if (!state.listener && !state.capturing) {
         return;
     }
@@ -45,6 +49,10 @@ void Console::Write(LogLevel level, std::string_view text) {
     if (state.capturing) {
         state.captured.push_back(std::move(line));
     }
+}
+
+uint64_t Console::ErrorsWritten() {
+    return State().errors;
 }
 
 void Console::SetListener(Listener listener) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -38,6 +39,8 @@ public:
     // True when some captured line contains the text.
     static bool Contains(std::string_view text);
     static int Count(std::string_view text);
+    // Error-level lines written since the program started, listened to or not.
+    static uint64_t ErrorsWritten();
 };
 
 // Captures the console for the lifetime of a scope (tests).

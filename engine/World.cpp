@@ -114,7 +114,7 @@ void World::EndFrame() {
     for (size_t i = 0; i < behaviourDestroyQueue_.size(); ++i) {
         if (Behaviour* b = behaviourDestroyQueue_[i].get()) {
             Disable(*b);
-            b->OnDestroy();
+            RunStep(*b, "OnDestroy", [b] { b->OnDestroy(); });
             scheduler_.StopAll(*b);
             b->destroyed_ = true;
             b->MarkDead();
@@ -216,7 +216,7 @@ void World::Enable(Behaviour& b) {
         return;
     }
     b.enabledCalled_ = true;
-    b.OnEnable();
+    RunStep(b, "OnEnable", [&b] { b.OnEnable(); });
     QueueStart(b);
 }
 
@@ -225,7 +225,7 @@ void World::Disable(Behaviour& b) {
         return;
     }
     b.enabledCalled_ = false;
-    b.OnDisable();
+    RunStep(b, "OnDisable", [&b] { b.OnDisable(); });
 }
 
 void World::QueueStart(Behaviour& b) {
@@ -277,7 +277,7 @@ void World::TearDown(Object& object) {
         }
         Disable(*b);
         if (b->awoken_) {
-            b->OnDestroy();
+            RunStep(*b, "OnDestroy", [&b] { b->OnDestroy(); });
         }
         scheduler_.StopAll(*b);
         b->destroyed_ = true;

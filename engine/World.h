@@ -70,6 +70,9 @@ public:
     Object* Find(std::string_view nameOrPath) const;
     const std::vector<std::unique_ptr<Object>>& roots() const { return roots_; }
     size_t objectCount() const { return objectCount_; }
+    // Behaviour steps and routines that threw (each reported on the error level).
+    int stepFailures() const { return stepFailures_; }
+    void CountStepFailure() { ++stepFailures_; }
 
     template <typename T>
     T* FindObjectOfType() const {
@@ -150,6 +153,7 @@ private:
     std::vector<std::unique_ptr<Object>> graveyard_;
     std::vector<std::unique_ptr<Behaviour>> behaviourGraveyard_;
     size_t objectCount_ = 0;
+    int stepFailures_ = 0;
     int building_ = 0;
     bool anyDestroyed_ = false;
 

@@ -98,6 +98,12 @@ void PlayerController::DetachSwipeEvents() {
     inputManager->OnStartTouch.Unsubscribe<&PlayerController::SwipeStart>(this);
     inputManager->OnEndTouch.Unsubscribe<&PlayerController::SwipeEnd>(this);
     swipeEventsAttached = false;
+    // Its end handler is gone: a swipe under way would otherwise steer on after the lift.
+    if (IsRunning(swipeRoutine)) {
+        StopRoutine(swipeRoutine);
+        isMoving = false;
+        TurnWheelReset();
+    }
 }
 
 void PlayerController::SetWheels() {

@@ -101,6 +101,7 @@ private:
     void StepSkid();
     void SteerByTilt();
     float ReadTilt() const;
+    float StandInTilt() const;
     void ClampToRoad();
     engine::Vec2 FingerPosition() const;
     bool RunIsOn() const;

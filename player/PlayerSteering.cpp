@@ -34,6 +34,11 @@ float PlayerController::ReadTilt() const {
     if (const auto a = input.acceleration()) {
         return a->x;
     }
+    return StandInTilt();
+}
+
+float PlayerController::StandInTilt() const {
+    const engine::Input& input = world().input();
     constexpr float kKeyTilt = 0.5f;
     float tilt = 0.0f;
     if (input.GetKey(engine::Key::Left)) {
@@ -50,7 +55,13 @@ float PlayerController::ReadTilt() const {
 
 void PlayerController::SteerByTilt() {
     const float ax = ReadTilt();
-    object().SetPosition(object().position() + object().right() * ax);
+    // The sensor moves the car by its reading each frame; the keys and the stick stand in for it
+    // by a rate per second (its feel at 60 frames a second), so stopped time stops them too.
+    constexpr float kStandInFramesPerSecond = 60.0f;
+    const float dx = world().input().acceleration()
+                         ? ax
+                         : ax * kStandInFramesPerSecond * world().time().deltaTime;
+    object().SetPosition(object().position() + object().right() * dx);
     ClampToRoad();
     RotatePlayer({ax, 0.0f});
 }

@@ -222,3 +222,66 @@ TEST(RunSummaryTest, TheNewFlagsAreReadAndListed) {
     EXPECT_NE(powerlane::UsageText().find("--autopilot"), std::string::npos);
     EXPECT_NE(powerlane::UsageText().find("--summary-json"), std::string::npos);
 }
+
+// A copy of the game's content with one designer value changed in the first map's GameManager.
+fs::path ContentWithGameManager(const TempDir& dir, const char* field, float value) {
+    const fs::path copy = dir.path() / "content";
+    fs::copy(POWERLANE_TEST_CONTENT_DIR, copy, fs::copy_options::recursive);
+    const fs::path scene = copy / "Scenes/Map1.json";
+    nlohmann::json j = ReadJson(scene);
+    for (auto& object : j["objects"]) {
+        if (!object.contains("behaviours")) {
+            continue;
+        }
+        for (auto& behaviour : object["behaviours"]) {
+            if (behaviour["type"] == "GameManager") {
+                behaviour[field] = value;
+            }
+        }
+    }
+    std::ofstream(scene) << j.dump(2);
+    return copy;
+}
+
+// A behaviour step that throws must not pass for a sound run: the summary counts the error
+// lines and the program exits with a code of its own.
+TEST(RunSummaryTest, FailedStepIsCountedAndGivesItsOwnExitCode) {
+    struct Case {
+        const char* what;
+        float maximumSpeed;
+        int exitCode;
+        bool failedSteps;
+    };
+    for (const Case c : {Case{"sound content", 45.0f, 0, false},
+                         Case{"maximum speed below minimum", 1.0f, 3, true}}) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const fs::path content = ContentWithGameManager(dir, "maximumSpeed", c.maximumSpeed);
+        const fs::path file = dir.path() / "summary.json";
+        const Ran ran = RunBinary("--headless --scene 2 --seconds 2 --seed 1 --content '" +
+                                      content.string() + "' --summary-json '" + file.string() + "'",
+                                  dir);
+        EXPECT_EQ(ran.exitCode, c.exitCode) << ran.output;
+        const nlohmann::json j = ReadJson(file);
+        ASSERT_TRUE(j.is_object());
+        EXPECT_EQ(j["step_failures"].get<int>() > 0, c.failedSteps);
+        EXPECT_EQ(j["errors"].get<int>() > 0, c.failedSteps);
+        EXPECT_GE(j["errors"].get<int>(), j["step_failures"].get<int>());
+        EXPECT_NE(ran.output.find(c.failedSteps ? "failed steps " : "errors 0 (failed steps 0)"),
+                  std::string::npos)
+            << ran.output;
+    }
+    EXPECT_NE(powerlane::UsageText().find("3 the run finished but a"), std::string::npos)
+        << "--help lists the exit code";
+}
+
+// --seconds counts frames of 1/60 s, not game seconds (slow time makes the two differ).
+TEST(RunSummaryTest, SecondsAreFramesOfASixtiethAndTheHelpSaysSo) {
+    EXPECT_NE(powerlane::UsageText().find("as frames of 1/60 s"), std::string::npos);
+    TempDir dir;
+    const fs::path file = dir.path() / "summary.json";
+    const Ran ran = RunBinary(
+        "--headless --scene 2 --seconds 3 --seed 1 --summary-json '" + file.string() + "'", dir);
+    ASSERT_EQ(ran.exitCode, 0);
+    EXPECT_EQ(ReadJson(file)["frames"], 180);
+}

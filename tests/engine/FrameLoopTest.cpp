@@ -1,8 +1,10 @@
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "engine/Console.h"
 #include "engine/Physics.h"
 #include "engine/World.h"
 
@@ -100,4 +102,65 @@ TEST(FrameLoop, ClockScalesGameTimeButNotRealTime) {
     EXPECT_NEAR(world.time().unscaledTime, 1.0, 1e-5);
     EXPECT_FLOAT_EQ(world.time().deltaTime, kStep * 0.4f);
     EXPECT_EQ(world.time().frameCount, 60);
+}
+
+namespace {
+
+// Throws from the one step it is told to.
+class Faulty : public Behaviour {
+public:
+    std::string failIn;
+    void Awake() override { Fail("Awake"); }
+    void OnEnable() override { Fail("OnEnable"); }
+    void Start() override { Fail("Start"); }
+    void Update() override { Fail("Update"); }
+    void OnDisable() override { Fail("OnDisable"); }
+    void OnDestroy() override { Fail("OnDestroy"); }
+
+private:
+    void Fail(const char* step) const {
+        if (failIn == step) {
+            throw std::runtime_error(std::string("broken ") + step);
+        }
+    }
+};
+
+class Counter : public Behaviour {
+public:
+    int updates = 0;
+    void Update() override { ++updates; }
+};
+
+}  // namespace
+
+// A step that throws is reported on the error level, naming the step; the frame and the game
+// go on, and so do the other behaviours.
+TEST(FrameLoop, ThrowingStepIsReportedAndTheGameGoesOn) {
+    for (const char* step : {"Awake", "OnEnable", "Start", "Update", "OnDisable", "OnDestroy"}) {
+        SCOPED_TRACE(step);
+        ConsoleCapture console;
+        {
+            World world;
+            auto* counter = world.CreateObject("Healthy")->Add<Counter>();
+            Object* object = world.CreateObject("Faulty");
+            object->SetActive(false);
+            object->Add<Faulty>()->failIn = step;
+            object->SetActive(true);
+            world.Step(kStep);
+            world.Step(kStep);
+            object->SetActive(false);
+            world.Step(kStep);
+            world.Destroy(object);
+            world.Step(kStep);
+            world.Step(kStep);
+            EXPECT_EQ(counter->updates, 5);
+            world.CreateObject("Doomed")->Add<Faulty>()->failIn = step;
+        }  // the world's own tear-down runs the last steps too
+        int errors = 0;
+        for (const ConsoleLine& line : console.Lines()) {
+            errors += line.level == LogLevel::Error;
+        }
+        EXPECT_GE(errors, 1);
+        EXPECT_TRUE(console.Contains(std::string(step) + " on \"Faulty\" failed: broken " + step));
+    }
 }

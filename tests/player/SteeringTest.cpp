@@ -55,14 +55,19 @@ TEST(SteeringTest, TiltMovesTheCarWithoutASensorOrByTheWrongAmount) {
         const char* name;
         std::optional<engine::Vec3> acceleration;
         bool leftKey;
+        float dt, timeScale;
         float perFrame;
         bool logged;
     };
     const Case cases[] = {
-        {"0.5 g to the right", engine::Vec3(0.5f, 0.0f, 0.0f), false, 0.5f, true},
-        {"no sensor", std::nullopt, false, 0.0f, false},
-        // The desktop has no sensor: the arrow keys tilt it instead.
-        {"no sensor, Left key", std::nullopt, true, -0.5f, false},
+        {"0.5 g to the right", engine::Vec3(0.5f, 0.0f, 0.0f), false, kFrame, 1.0f, 0.5f, true},
+        {"no sensor", std::nullopt, false, kFrame, 1.0f, 0.0f, false},
+        // The desktop has no sensor: the arrow keys tilt it instead, by a rate per second.
+        {"no sensor, Left key", std::nullopt, true, kFrame, 1.0f, -0.5f, false},
+        {"no sensor, Left key, 30 frames a second", std::nullopt, true, 2.0f * kFrame, 1.0f, -1.0f,
+         false},
+        {"no sensor, Left key, half time", std::nullopt, true, kFrame, 0.5f, -0.25f, false},
+        {"no sensor, Left key, time stopped", std::nullopt, true, kFrame, 0.0f, 0.0f, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -71,11 +76,13 @@ TEST(SteeringTest, TiltMovesTheCarWithoutASensorOrByTheWrongAmount) {
         map.world.input().SetKey(engine::Key::Left, c.leftKey);
         map.Frames(1);
         EXPECT_EQ(map.console.Contains("Accelerometer is enabled"), c.logged);
+        map.world.time().timeScale = c.timeScale;
         for (int frame = 0; frame < 10; ++frame) {
             const float x = map.PlayerPosition().x;
-            map.Frames(1);
+            map.Frames(1, c.dt);
             EXPECT_NEAR(map.PlayerPosition().x - x, c.perFrame, 1e-3f) << "frame " << frame;
         }
+        map.world.time().timeScale = 1.0f;
         if (c.perFrame > 0.0f) {
             // The body turns towards -(0.5 × 0.5) degrees of yaw.
             map.Seconds(10.0f);

@@ -111,3 +111,24 @@ TEST(TouchInputTest, TouchDuringAControlFreezeSwipesOnceControlReturns) {
     const float expected = PerFrame(-400.0f) * map.gm->GlobalSpeedMultiplier();
     EXPECT_NEAR(map.StepX(), expected, 0.01f * std::abs(expected));
 }
+
+// Switching away from swipe during a touch takes the end handler away; the swipe must stop with
+// it, not steer on after the lift.
+TEST(TouchInputTest, SwitchingAwayFromSwipeMidTouchStopsTheSwipe) {
+    for (const int method : {0, 1}) {
+        SCOPED_TRACE(method);
+        SwipeMap map;
+        map.Down();
+        map.MoveTo(-400.0f);
+        map.Frames(5);
+        ASSERT_TRUE(map.player->IsMoving());
+        // As the settings panel announces a new method.
+        map.player->OnSwitchInput(method);
+        EXPECT_FALSE(map.player->IsMoving());
+        map.world.input().TouchUp(0);
+        map.Frames(1);
+        const float x = map.PlayerPosition().x;
+        map.Frames(60);
+        EXPECT_FLOAT_EQ(map.PlayerPosition().x, x) << "the car drifted after the lift";
+    }
+}

@@ -1,0 +1,286 @@
+#include <stb_image.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/RunProgram.h"
+#include "engine/Content.h"
+#include "engine/UI.h"
+#include "engine/World.h"
+#include "game/GameTypes.h"
+#include "window/GameProcess.h"
+#include "window/VirtualDisplay.h"
+#include "window/XClient.h"
+
+namespace fs = std::filesystem;
+using app_test::TempDir;
+using window_test::CountOf;
+using window_test::GameProcess;
+using window_test::VirtualDisplay;
+using window_test::XClient;
+
+namespace {
+
+const std::string kFixture = POWERLANE_TEST_FIXTURES_DIR "/window/content";
+const std::string kClicked = "clicked-the-button";
+
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned char> rgba;
+
+    const unsigned char* At(int x, int y) const { return &rgba[(size_t(y) * width + x) * 4]; }
+};
+
+Picture LoadPng(const fs::path& path) {
+    Picture picture;
+    int channels = 0;
+    unsigned char* data = stbi_load(path.c_str(), &picture.width, &picture.height, &channels, 4);
+    if (data) {
+        picture.rgba.assign(data, data + size_t(picture.width) * picture.height * 4);
+        stbi_image_free(data);
+    }
+    return picture;
+}
+
+// Mean difference of the colour channels of two pictures of one size, 0 to 255.
+double MeanDifference(const Picture& a, const Picture& b) {
+    double sum = 0;
+    for (size_t i = 0; i < a.rgba.size(); ++i) {
+        if (i % 4 != 3) {
+            sum += std::abs(int(a.rgba[i]) - int(b.rgba[i]));
+        }
+    }
+    return sum / (a.rgba.size() * 0.75);
+}
+
+// Where the fixture's button is drawn in a window of `size`, by the engine's own layout, in X's
+// window coordinates (origin at the top left).
+engine::Vec2 ButtonInWindow(engine::Vec2 size) {
+    powerlane::RegisterGameTypes();
+    engine::World world(kFixture);
+    world.content().LoadAll();
+    world.LoadSceneNow(0);
+    world.input().SetScreenSize(size);
+    world.Step(1.0f / 60.0f);
+    const engine::Vec2 centre = world.Find("Canvas/Button")->Get<engine::Button>()->Rect().center();
+    return {centre.x, size.y - centre.y};
+}
+
+std::string XdoAt(unsigned long window, engine::Vec2 point) {
+    return "mousemove --window " + std::to_string(window) + " " +
+           std::to_string(std::lround(point.x)) + " " + std::to_string(std::lround(point.y));
+}
+
+// One private X server for the suite; every test opens its own game window on it.
+class WindowTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() { display_ = std::make_unique<VirtualDisplay>(); }
+    static void TearDownTestSuite() { display_.reset(); }
+
+    void SetUp() override {
+        if (!display_->running()) {
+            GTEST_SKIP() << "no virtual display: " << display_->problem();
+        }
+        x_ = std::make_unique<XClient>(display_->name());
+        ASSERT_TRUE(x_->connected()) << "cannot reach " << display_->name();
+    }
+
+    std::unique_ptr<GameProcess> Start(const std::vector<std::string>& args) {
+        return std::make_unique<GameProcess>(display_->name(), args, dir_.path());
+    }
+
+    // Starts the game and waits until its window is on screen and has drawn a frame.
+    unsigned long Open(std::unique_ptr<GameProcess>& game, const std::vector<std::string>& args,
+                       const std::string& size = "540x960") {
+        game = Start(args);
+        if (!game->WaitForLine("Window screen " + size)) {
+            ADD_FAILURE() << "no frame drawn:\n" << game->Errors();
+            return 0;
+        }
+        const unsigned long window = x_->WaitForWindow("Powerlane");
+        EXPECT_NE(window, 0u) << "no window called Powerlane";
+        return window;
+    }
+
+    // Closes the window as its close button does; the run ends well.
+    void Close(GameProcess& game, unsigned long window) {
+        x_->RequestClose(window);
+        EXPECT_EQ(game.WaitForExit(), 0) << game.Errors();
+    }
+
+    static std::unique_ptr<VirtualDisplay> display_;
+    std::unique_ptr<XClient> x_;
+    TempDir dir_{"powerlane-window"};
+};
+
+std::unique_ptr<VirtualDisplay> WindowTest::display_;
+
+}  // namespace
+
+// Without a display the game must not hang or crash: one line says what to do instead.
+TEST(WindowNoDisplayTest, SaysSoInOneLineAndExitsWithItsCode) {
+    const struct {
+        std::string environment;
+    } cases[] = {
+        {"env -u DISPLAY -u WAYLAND_DISPLAY"},
+        {"env -u WAYLAND_DISPLAY DISPLAY=:9876"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.environment);
+        TempDir dir;
+        const auto ran = app_test::RunCommand(
+            c.environment + " " + app_test::GameCommand("--scene 2", dir.path(), dir.path()) +
+            " 2>&1");
+        EXPECT_EQ(ran.exitCode, 4);
+        EXPECT_EQ(CountOf(ran.output, "\n"), 1) << ran.output;
+        EXPECT_NE(ran.output.find("display"), std::string::npos) << ran.output;
+        EXPECT_NE(ran.output.find("--headless"), std::string::npos) << ran.output;
+    }
+}
+
+// The window presents frames, and the screenshot is the window's frame at its size.
+TEST_F(WindowTest, ScreenshotIsAWholePictureOfTheWindowsSize) {
+    const struct {
+        std::vector<std::string> size;
+        int width;
+        int height;
+    } cases[] = {
+        {{}, 540, 960},
+        {{"--window", "960x540"}, 960, 540},
+        {{"--window", "333x777"}, 333, 777},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.size));
+        const fs::path png = dir_.path() / "shot.png";
+        std::vector<std::string> args{"--scene",      "2",          "--seed", "1",
+                                      "--screenshot", png.string(), "--at",   "0.5"};
+        args.insert(args.end(), c.size.begin(), c.size.end());
+        auto game = Start(args);
+        ASSERT_EQ(game->WaitForExit(), 0) << game->Errors();
+        const Picture picture = LoadPng(png);
+        ASSERT_EQ(picture.width, c.width);
+        ASSERT_EQ(picture.height, c.height);
+        int opaque = 0;
+        int drawn = 0;
+        for (size_t i = 0; i < picture.rgba.size(); i += 4) {
+            opaque += picture.rgba[i + 3] == 255;
+            drawn += picture.rgba[i] + picture.rgba[i + 1] + picture.rgba[i + 2] > 0;
+        }
+        const int pixels = c.width * c.height;
+        EXPECT_EQ(opaque, pixels);
+        EXPECT_GT(drawn, pixels * 9 / 10) << "most of the frame is drawn, not left black";
+        fs::remove(png);
+    }
+}
+
+// Fixed steps: the same seed and second give the same frame on every run.
+TEST_F(WindowTest, ScreenshotOfOneSecondIsTheSameEveryTime) {
+    Picture pictures[2];
+    for (int run = 0; run < 2; ++run) {
+        const fs::path png = dir_.path() / ("shot" + std::to_string(run) + ".png");
+        auto game =
+            Start({"--scene", "2", "--seed", "1", "--screenshot", png.string(), "--at", "1"});
+        ASSERT_EQ(game->WaitForExit(), 0) << game->Errors();
+        pictures[run] = LoadPng(png);
+        ASSERT_EQ(pictures[run].width, 540);
+    }
+    // Software and hardware GL may round differently, never by much.
+    EXPECT_LT(MeanDifference(pictures[0], pictures[1]), 1.0);
+}
+
+// A click as a desktop makes it: pointer motion, then press and release at once, faster than a
+// frame. It must reach the button through the mouse-as-finger path; a click beside it must not.
+TEST_F(WindowTest, ClickThroughTheWindowPressesTheButtonUnderThePointer) {
+    ASSERT_TRUE(XClient::HaveXdo()) << "xdotool is missing (tools/setup.sh installs it)";
+    std::unique_ptr<GameProcess> game;
+    const unsigned long window = Open(game, {"--content", kFixture});
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(x_->Xdo(XdoAt(window, {20, 20}) + " click 1"));
+    ASSERT_TRUE(x_->Xdo(XdoAt(window, ButtonInWindow({540, 960})) + " click 1"));
+    ASSERT_TRUE(game->WaitForLine(kClicked)) << game->Errors();
+    Close(*game, window);
+    EXPECT_EQ(CountOf(game->Errors(), kClicked), 1) << game->Errors();
+}
+
+// Pressing and dragging off the button before letting go abandons the press.
+TEST_F(WindowTest, PressDraggedOffTheButtonDoesNotClickIt) {
+    ASSERT_TRUE(XClient::HaveXdo()) << "xdotool is missing (tools/setup.sh installs it)";
+    std::unique_ptr<GameProcess> game;
+    const unsigned long window = Open(game, {"--content", kFixture});
+    ASSERT_NE(window, 0u);
+    const engine::Vec2 button = ButtonInWindow({540, 960});
+    ASSERT_TRUE(x_->Xdo(XdoAt(window, button) + " mousedown 1"));
+    ASSERT_TRUE(x_->Xdo(XdoAt(window, {20, 20}) + " sleep 0.3 mouseup 1"));
+    // Then a real click, so the first one had every chance to show.
+    ASSERT_TRUE(x_->Xdo(XdoAt(window, button) + " click 1"));
+    ASSERT_TRUE(game->WaitForLine(kClicked)) << game->Errors();
+    Close(*game, window);
+    EXPECT_EQ(CountOf(game->Errors(), kClicked), 1) << game->Errors();
+}
+
+TEST_F(WindowTest, FocusLeavingAndComingBackReachesTheInput) {
+    ASSERT_TRUE(XClient::HaveXdo()) << "xdotool is missing (tools/setup.sh installs it)";
+    std::unique_ptr<GameProcess> game;
+    const unsigned long window = Open(game, {"--content", kFixture});
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(x_->Xdo("windowfocus --sync " + std::to_string(window)));
+    ASSERT_TRUE(x_->Xdo("windowfocus " + std::to_string(x_->root())));
+    EXPECT_TRUE(game->WaitForLine("Window lost focus")) << game->Errors();
+    ASSERT_TRUE(x_->Xdo("windowfocus --sync " + std::to_string(window)));
+    EXPECT_TRUE(game->WaitForLine("Window has focus")) << game->Errors();
+    Close(*game, window);
+}
+
+// The game lays out against the framebuffer, so a resize must reach the input's screen size,
+// and hit-testing must follow it.
+TEST_F(WindowTest, ResizeChangesTheScreenSizeAndWhereTheButtonIs) {
+    ASSERT_TRUE(XClient::HaveXdo()) << "xdotool is missing (tools/setup.sh installs it)";
+    const struct {
+        int width;
+        int height;
+    } cases[] = {{960, 540}, {400, 900}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        std::unique_ptr<GameProcess> game;
+        const unsigned long window = Open(game, {"--content", kFixture});
+        ASSERT_NE(window, 0u);
+        const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
+        ASSERT_TRUE(x_->Xdo("windowsize --sync " + std::to_string(window) + " " +
+                            std::to_string(c.width) + " " + std::to_string(c.height)));
+        ASSERT_TRUE(game->WaitForLine("Window screen " + size)) << game->Errors();
+        const engine::Vec2 button = ButtonInWindow({float(c.width), float(c.height)});
+        ASSERT_TRUE(x_->Xdo(XdoAt(window, button) + " click 1"));
+        EXPECT_TRUE(game->WaitForLine(kClicked)) << game->Errors();
+        Close(*game, window);
+    }
+}
+
+// The close button ends the run as a finished one: exit 0, the summary, no file half-written.
+TEST_F(WindowTest, CloseButtonEndsTheRunWithItsSummary) {
+    std::unique_ptr<GameProcess> game;
+    const unsigned long window = Open(game, {"--scene", "2", "--seed", "3"});
+    ASSERT_NE(window, 0u);
+    Close(*game, window);
+    EXPECT_NE(game->Output().find("scene 2 (Map1)"), std::string::npos) << game->Output();
+    for (const auto& entry : fs::recursive_directory_iterator(dir_.path() / "config")) {
+        EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos) << entry.path();
+    }
+}
+
+// A key tapped faster than a frame still shows as gone down for one frame: N ends the map won.
+TEST_F(WindowTest, KeyTappedThroughTheWindowReachesTheGame) {
+    ASSERT_TRUE(XClient::HaveXdo()) << "xdotool is missing (tools/setup.sh installs it)";
+    std::unique_ptr<GameProcess> game;
+    const unsigned long window = Open(game, {"--scene", "2", "--seed", "3"});
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(x_->Xdo("windowfocus --sync " + std::to_string(window) + " key --delay 0 n"));
+    Close(*game, window);
+    EXPECT_NE(game->Output().find("result won"), std::string::npos) << game->Output();
+}
