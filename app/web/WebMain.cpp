@@ -176,6 +176,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* powerlane_widget(const char* path) {
     nlohmann::json state = {{"shown", object->activeInHierarchy()},
                             {"min", {rect.min.x, rect.min.y}},
                             {"max", {rect.max.x, rect.max.y}}};
+    if (const auto* dropdown = object->Get<engine::Dropdown>(); dropdown && dropdown->expanded()) {
+        for (int i = 0; i < static_cast<int>(dropdown->options.size()); ++i) {
+            const engine::ScreenRect option = dropdown->OptionRect(i);
+            state["options"].push_back({option.min.x, option.min.y, option.max.x, option.max.y});
+        }
+    }
     if (const auto* joystick = object->Get<engine::FollowerJoystick>()) {
         state["held"] = joystick->held();
         state["deflection"] = {joystick->deflection().x, joystick->deflection().y};

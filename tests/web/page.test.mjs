@@ -176,6 +176,52 @@ test("settings and progress survive a reload", async () => {
     await waitFor((s) => s.scene === 2, "map 1 without the card");
 });
 
+const kPanel = "Managers/GameSettings/SettingsScreen";
+
+async function pick(cdp, dropdown, option) {
+    await tap(cdp, await centre(dropdown));
+    await page.waitForTimeout(100);
+    const w = await widget(dropdown);
+    assert.ok(w.options, `${dropdown} did not open: ${JSON.stringify(w)}`);
+    const [x0, y0, x1, y1] = w.options[option];
+    await tap(cdp, await cssPoint([(x0 + x1) / 2, (y0 + y1) / 2]));
+}
+
+function motion(x, y, z) {
+    return page.evaluate(([ax, ay, az]) => window.dispatchEvent(new DeviceMotionEvent("devicemotion", {
+        accelerationIncludingGravity: { x: ax, y: ay, z: az }, interval: 16 })), [x, y, z]);
+}
+
+test("tilt: the panel says it is not there until the phone reports motion, then tilt steers", async () => {
+    const cdp = await context.newCDPSession(page);
+    await tap(cdp, await centre("Managers/GameSettings/SettingsButton"));
+    await pick(cdp, `${kPanel}/InputDropdown`, 1);
+    await waitForWidget(`${kPanel}/TiltUnavailable`);
+    assert.equal((await state()).tilt, false);
+
+    await motion(0, 0, 9.8);
+    await waitFor((s) => s.tilt, "the motion reading");
+    await page.waitForTimeout(100);
+    assert.deepEqual(await widget(`${kPanel}/TiltUnavailable`), {}, "the line went");
+    await tap(cdp, await centre("Managers/GameSettings/SettingsButton"));
+    const before = await state();
+    // The right edge of the phone tipped down.
+    for (let i = 0; i < 20; ++i) {
+        await motion(-3, 0, 9.3);
+        await page.waitForTimeout(16);
+    }
+    const after = await state();
+    assert.ok(after.playerX > before.playerX + 0.5, `tilted right: ${before.playerX} -> ${after.playerX}`);
+
+    await tap(cdp, await centre("Managers/GameSettings/SettingsButton"));
+    await pick(cdp, `${kPanel}/InputDropdown`, 0);
+    await tap(cdp, await centre("Managers/GameSettings/SettingsButton"));
+});
+
+test("the first touch unlocked the sound", async () => {
+    assert.equal(await page.evaluate(() => AL.currentCtx.audioCtx.state), "running");
+});
+
 async function prefs() {
     return page.evaluate(() => JSON.parse(FS.readFile("/persist/preferences.json", { encoding: "utf8" })));
 }
