@@ -14,7 +14,7 @@
 #include "app/Session.h"
 #include "engine/Console.h"
 #include "engine/World.h"
-#include "engine/backend/ClearRenderer.h"
+#include "engine/backend/GlesRenderer.h"
 #include "engine/backend/GlfwWindow.h"
 #include "engine/backend/NullAudioDevice.h"
 #include "engine/backend/OpenALAudioDevice.h"
@@ -139,9 +139,9 @@ int Screenshot(engine::Window& window, Session& session, engine::Renderer& rende
 
 }  // namespace
 
-std::unique_ptr<engine::Renderer> MakeWindowRenderer(const std::filesystem::path& contentRoot) {
-    (void)contentRoot;
-    return std::make_unique<engine::ClearRenderer>();
+std::unique_ptr<engine::Renderer> MakeWindowRenderer(const std::filesystem::path& contentRoot,
+                                                     const std::filesystem::path& generatedRoot) {
+    return std::make_unique<engine::GlesRenderer>(contentRoot, generatedRoot);
 }
 
 int RunWindow(const RunOptions& options, std::ostream& out, std::ostream& log) {
@@ -157,7 +157,8 @@ int RunWindow(const RunOptions& options, std::ostream& out, std::ostream& log) {
         std::unique_ptr<engine::AudioDevice> audio =
             options.screenshot ? std::make_unique<engine::NullAudioDevice>()
                                : engine::OpenAudioOutput();
-        const std::unique_ptr<engine::Renderer> renderer = MakeWindowRenderer(options.content);
+        const std::unique_ptr<engine::Renderer> renderer =
+            MakeWindowRenderer(options.content, options.generated);
         Session session(options, *audio, *renderer);
         if (options.screenshot) {
             return Screenshot(*window, session, *renderer, options, log);

@@ -13,7 +13,8 @@ class Renderer;
 namespace powerlane {
 
 // The renderer the window draws with; its GL ES context must be current.
-std::unique_ptr<engine::Renderer> MakeWindowRenderer(const std::filesystem::path& contentRoot);
+std::unique_ptr<engine::Renderer> MakeWindowRenderer(const std::filesystem::path& contentRoot,
+                                                     const std::filesystem::path& generatedRoot);
 
 // Plays the options' scene in a desktop window until it is closed, at the real frame time; or,
 // with --screenshot, steps fixed frames to the asked game second and writes that frame. The

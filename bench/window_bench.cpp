@@ -140,7 +140,7 @@ void BM_WindowFrame_Map1(benchmark::State& state) {
     char folder[] = "/tmp/powerlane-bench-XXXXXX";
     options.prefs = std::string(mkdtemp(folder)) + "/preferences.json";
     engine::NullAudioDevice audio;
-    const auto renderer = powerlane::MakeWindowRenderer(options.content);
+    const auto renderer = powerlane::MakeWindowRenderer(options.content, options.generated);
     powerlane::Session session(options, audio, *renderer);
     const auto frame = [&] {
         window->PollEvents(session.world().input());

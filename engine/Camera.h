@@ -12,6 +12,9 @@ class World;
 class Camera : public Behaviour {
 public:
     float fieldOfView = 60.0f;  // vertical, degrees
+    // On a narrow screen the view widens until it is at least this wide (degrees; 0: never), so a
+    // portrait phone sees as much of the road's width as a landscape one.
+    float minHorizontalFieldOfView = 0.0f;
     float nearClipPlane = 0.3f;
     float farClipPlane = 1000.0f;
 
@@ -26,6 +29,8 @@ public:
     Mat4 ViewMatrix() const;
     Mat4 ProjectionMatrix() const;
     float aspect() const;
+    // The vertical field of view in use: `fieldOfView`, or wider where the screen is narrow.
+    float verticalFieldOfView() const;
 };
 
 }  // namespace engine

@@ -52,6 +52,7 @@ TypeBuilder<T> AddWidget(TypeRegistry& registry, std::string name) {
     builder.Field("anchor", &Widget::anchor)
         .Field("offset", &Widget::offset)
         .Field("size", &Widget::size)
+        .Field("stretch", &Widget::stretch)
         .Field("raycastTarget", &Widget::raycastTarget)
         .Field("order", &Widget::order);
     return builder;
@@ -107,6 +108,7 @@ void RegisterEngineTypes(TypeRegistry& registry) {
         .Field("handler", &FollowerJoystick::handler);
     registry.Add<Camera>("Camera")
         .Field("fieldOfView", &Camera::fieldOfView)
+        .Field("minHorizontalFieldOfView", &Camera::minHorizontalFieldOfView)
         .Field("nearClipPlane", &Camera::nearClipPlane)
         .Field("farClipPlane", &Camera::farClipPlane);
     registry.Add<FeedbackPlayer>("FeedbackPlayer")

@@ -33,7 +33,6 @@ struct Registry {
     std::vector<LocalAd*> ads;
     ObjectRef pump;
     ObjectRef placeholder;
-    Ref<Image> background;
     Ref<Text> countdown;
     LocalAd* showing = nullptr;
 };
@@ -49,13 +48,6 @@ int64_t CurrentFrame() {
     return world ? world->time().frameCount : -1;
 }
 
-void FitPlaceholder() {
-    Registry& r = registry();
-    if (Image* background = r.background.get()) {
-        background->size = background->world().input().screenSize();
-    }
-}
-
 void SetCountdown(double remaining) {
     if (Text* countdown = registry().countdown.get()) {
         const int seconds = static_cast<int>(std::ceil(std::max(0.0, remaining - kTimeSlack)));
@@ -66,7 +58,6 @@ void SetCountdown(double remaining) {
 void ShowPlaceholder(double remaining) {
     Registry& r = registry();
     if (Object* placeholder = r.placeholder.get()) {
-        FitPlaceholder();
         SetCountdown(remaining);
         placeholder->SetActive(true);
     }
@@ -263,7 +254,6 @@ public:
             world().Destroy(&object());  // replaced by a pump in a newer world
             return;
         }
-        FitPlaceholder();
         const float dt = world().time().unscaledDeltaTime;
         const int64_t frame = world().time().frameCount;
         // Handlers may create and destroy ads while the list is walked.
@@ -303,6 +293,7 @@ Object* LocalAd::EnsurePump() {
     auto* background = placeholder->Add<Image>();
     background->color = Color{0.06f, 0.06f, 0.09f, 1.0f};
     background->order = kPlaceholderOrder;
+    background->stretch = true;
 
     auto* title = world->CreateObject("Title", placeholder)->Add<Text>();
     title->text = "Advertisement";
@@ -330,7 +321,6 @@ Object* LocalAd::EnsurePump() {
     pump->Add<AdPump>();
     r.pump = pump;
     r.placeholder = placeholder;
-    r.background = background;
     r.countdown = countdown;
     // The world an ad was showing in is gone; it goes on in this one.
     if (r.showing) {

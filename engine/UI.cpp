@@ -110,9 +110,24 @@ int EffectiveOrder(const Widget& widget) {
     return order;
 }
 
+float UiScale(Vec2 screenSize) {
+    const float scale =
+        std::min(screenSize.x / kReferenceResolution.x, screenSize.y / kReferenceResolution.y);
+    return scale > 0.0f ? scale : 1.0f;
+}
+
+float Widget::scale() const {
+    return UiScale(world().input().screenSize());
+}
+
 ScreenRect Widget::Rect() const {
-    const Vec2 centre = anchor * world().input().screenSize() + offset;
-    const Vec2 half = glm::abs(size) * 0.5f;
+    const Vec2 screen = world().input().screenSize();
+    if (stretch) {
+        return {Vec2(0.0f), screen};
+    }
+    const float s = UiScale(screen);
+    const Vec2 centre = anchor * screen + offset * s;
+    const Vec2 half = glm::abs(size) * (0.5f * s);
     return {centre - half, centre + half};
 }
 
@@ -324,7 +339,8 @@ void FollowerJoystick::Update() {
         if (!p || !p->held) {
             pointerId_ = kNone;
         } else {
-            Vec2 d = handleRange > 0.0f ? (p->position - base_) / handleRange : Vec2(0.0f);
+            const float range = handleRange * scale();
+            Vec2 d = range > 0.0f ? (p->position - base_) / range : Vec2(0.0f);
             if (glm::length(d) > 1.0f) {
                 d = glm::normalize(d);
             }

@@ -25,20 +25,31 @@ struct ScreenRect {
     Vec2 size() const { return max - min; }
 };
 
+// Widgets are laid out for a portrait screen of this many pixels and scaled to the real one.
+inline constexpr Vec2 kReferenceResolution{1080.0f, 1920.0f};
+
+// Screen pixels per reference pixel: the whole reference screen fits on the real one, so a
+// layout made for a phone keeps its proportions in a landscape window.
+float UiScale(Vec2 screenSize);
+
 // A user-interface element. It is placed on the screen by an anchor (a fraction of the screen
-// size), an offset in pixels from that anchor, and a size in pixels; the screen size is the
+// size), an offset from that anchor and a size, both in reference pixels; the screen size is the
 // input model's. Widgets live in scenes like any other object; the renderer draws the active ones.
 class Widget : public Behaviour {
 public:
     Vec2 anchor{0.5f, 0.5f};
     Vec2 offset{0.0f};
     Vec2 size{100.0f, 100.0f};
+    // Covers the whole screen whatever its shape (backdrops), ignoring anchor, offset and size.
+    bool stretch = false;
     // Whether the element catches the pointer (for IsPointerOverWidget and for presses).
     bool raycastTarget = true;
     // Drawing order: higher comes on top and is hit first.
     int order = 0;
 
+    // Where it lies on the screen, in screen pixels: what is drawn and what is hit.
     ScreenRect Rect() const;
+    float scale() const;
     bool Contains(Vec2 screenPoint) const { return Rect().Contains(screenPoint); }
 };
 
@@ -72,6 +83,9 @@ public:
     void Click();
     // Removes every listener added by code.
     void RemoveAllListeners() { onClick.Clear(); }
+
+    // Held down by a pointer that has not been lifted yet (the pressed look).
+    bool pressed() const { return pressed_; }
 
     void Update() override;
     void OnDisable() override;
@@ -142,10 +156,10 @@ public:
 };
 
 // An on-screen joystick whose base follows the finger: a press inside its area puts the base
-// under the finger, and dragging deflects the knob up to `handleRange` pixels. While shown it
-// reports its deflection, each axis from -1 to 1, to its handler once per frame, and (0, 0) while
-// released. On the desktop, without a press, the arrow keys, A and D, or a gamepad's left stick
-// deflect it too.
+// under the finger, and dragging deflects the knob up to `handleRange` reference pixels. While
+// shown it reports its deflection, each axis from -1 to 1, to its handler once per frame, and (0,
+// 0) while released. On the desktop, without a press, the arrow keys, A and D, or a gamepad's left
+// stick deflect it too.
 class FollowerJoystick : public Widget {
 public:
     float handleRange = 120.0f;

@@ -15,6 +15,9 @@ packages=(
     libgl1-mesa-dri libglx-mesa0 libegl-mesa0
     # The window's tests: a virtual display and synthesised X input.
     xvfb xauth xdotool
+    # The renderer's text.
+    fonts-dejavu-core
+    # The compressed clips.
     libvorbis-dev
     "$@"
 )

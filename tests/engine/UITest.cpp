@@ -52,15 +52,40 @@ struct Recorder : OnScreenControlsHandler {
 
 }  // namespace
 
-TEST_F(UITest, WidgetRectIsCentredOnAnchorTimesScreenPlusOffset) {
-    input().SetScreenSize({1000.0f, 2000.0f});
+TEST_F(UITest, WidgetRectIsAnchorTimesScreenPlusReferenceOffsetScaledToFitTheScreen) {
+    struct Case {
+        const char* fault;
+        Vec2 screen;
+        Vec2 center, size;
+    };
+    // Offset (10, -50) and size (100, 40) in reference pixels, anchored at (0.25, 1).
+    const Case cases[] = {
+        {"the reference screen itself is not scaled", {1080, 1920}, {280, 1870}, {100, 40}},
+        {"half the reference size halves offset and size", {540, 960}, {140, 935}, {50, 20}},
+        {"a landscape screen scales by its height, so the layout fits",
+         {1920, 1080},
+         {480 + 5.625f, 1080 - 28.125f},
+         {56.25f, 22.5f}},
+    };
     auto* image = Make<Image>("Image", {100.0f, 40.0f});
     image->anchor = {0.25f, 1.0f};
     image->offset = {10.0f, -50.0f};
-    const ScreenRect rect = image->Rect();
-    EXPECT_EQ(rect.center(), Vec2(260.0f, 1950.0f));
-    EXPECT_EQ(rect.min, Vec2(210.0f, 1930.0f));
-    EXPECT_EQ(rect.max, Vec2(310.0f, 1970.0f));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        input().SetScreenSize(c.screen);
+        const ScreenRect rect = image->Rect();
+        EXPECT_NEAR(rect.center().x, c.center.x, 1e-3f);
+        EXPECT_NEAR(rect.center().y, c.center.y, 1e-3f);
+        EXPECT_NEAR(rect.size().x, c.size.x, 1e-3f);
+        EXPECT_NEAR(rect.size().y, c.size.y, 1e-3f);
+        EXPECT_EQ(IsPointerOverWidget(world, rect.center()), true)
+            << "the pointer test must use the drawn rectangle";
+        EXPECT_EQ(IsPointerOverWidget(world, rect.max + Vec2(2.0f)), false);
+    }
+    image->stretch = true;
+    input().SetScreenSize({1920, 1080});
+    EXPECT_EQ(image->Rect().min, Vec2(0.0f));
+    EXPECT_EQ(image->Rect().max, Vec2(1920, 1080)) << "a backdrop covers any screen";
 }
 
 TEST_F(UITest, ButtonClicksOnlyOnPressAndReleaseInsideWhileInteractableAndShown) {
@@ -294,6 +319,14 @@ TEST_F(UITest, JoystickDeflectionClampsToUnitLengthAndToTheDeadZone) {
         input().TouchUp(7);
         Step();
     }
+    // On a screen half the reference size the knob's reach is half as many pixels.
+    input().SetScreenSize({540.0f, 960.0f});
+    input().TouchDown(7, press * 0.5f);
+    Step();
+    input().TouchMove(7, press * 0.5f + Vec2(25.0f, 0.0f));
+    Step();
+    EXPECT_NEAR(stick->deflection().x, 0.5f, 1e-5f)
+        << "the handle range must scale with the screen";
 }
 
 TEST_F(UITest, JoystickReportsEveryFrameWhileShownAndStopsWhenHidden) {

@@ -47,7 +47,7 @@ def text(name, anchor, content, size=(900, 120), font=64, color="#ffffff"):
 
 def end_screen(name, title, buttons, color):
     return widget("Image", name, (0.5, 0.5), (SCREEN_W, SCREEN_H), active=False,
-                  color=color, order=10,
+                  color=color, order=10, stretch=True,
                   children=[text("Title", (0.5, 0.68), title, font=96)] + buttons)
 
 
@@ -76,7 +76,8 @@ def canvas():
                    handleRange=120, deadZone=0.05, handler="Player"),
             widget("Button", "FireButton", (0.85, 0.14), (220, 220), interactable=False,
                    label="Fire", color="#404040",
-                   children=[widget("Image", "FireIcon", (0.85, 0.14), (120, 120),
+                   # The icon sits above the button's label, which reads below it.
+                   children=[widget("Image", "FireIcon", (0.85, 0.14), (110, 56), offset=(0, 58),
                                     color="#808080", raycastTarget=False)]),
             widget("Image", "LivesBarBack", (0.5, 0.95), (600, 44), color="#202020",
                    raycastTarget=False),
@@ -95,7 +96,7 @@ def canvas():
             button("PauseButton", (0, 1), "Pause", [], size=(200, 110), offset=[120, -90]),
             pause_screen(),
             widget("Image", "LoadingScreen", (0.5, 0.5), (SCREEN_W, SCREEN_H), active=False,
-                   color="#000000", order=20,
+                   color="#000000", order=20, stretch=True,
                    children=[text("Loading", (0.5, 0.5), "Loading...")]),
         ],
     }
@@ -160,7 +161,8 @@ def road():
                "behaviours": [shape("Box", [0.25, 0.02, 5], "#d8d8d8")]}
               for lane, x in enumerate([-6, -2, 2, 6]) for d in range(18)]
     return {
-        "name": "Road", "position": [0, -0.05, 80],
+        # Its top is at the height the cars' wheels stand at (their spawn height).
+        "name": "Road", "position": [0, 0.45, 80],
         "behaviours": [shape("Box", [30, 0.1, 240], "#3a3a40")],
         "children": [
             {"name": "EdgeLeft", "position": [-14.6, 0.06, 0],
@@ -203,6 +205,9 @@ def roadside_tile(index, z):
              "behaviours": [shape("Cylinder", [0.2, 5, 0.2], "#7a7a7a")]},
             {"name": "Light", "position": [-side * 0.8, 5, 0],
              "behaviours": [shape("Box", [1.6, 0.2, 0.4], "#fff6c8")]}]})
+    # The tile itself stands at height 0; its ground is level with the road's top.
+    for part in parts:
+        part["position"][1] += 0.5
     return {
         "name": f"Tile{index + 1}", "layer": "Roadside", "position": [0, 0, z],
         "behaviours": [{"type": "BoxCollider", "size": [40, 2, TILE_LENGTH], "center": [0, 1, 0]},
@@ -286,7 +291,8 @@ def map_scene(name, values):
             managers(),
             {"name": "Main Camera", "tag": "MainCamera", "position": [0, 9, -11],
              "rotation": [24, 0, 0],
-             "behaviours": [{"type": "Camera", "fieldOfView": 60, "nearClipPlane": 0.3}]},
+             "behaviours": [{"type": "Camera", "fieldOfView": 60, "nearClipPlane": 0.3,
+                             "minHorizontalFieldOfView": 88}]},
             {"name": "GameManager", "behaviours": [gm]},
             generator(values),
             invisible("Left Sphere", -10),

@@ -1,0 +1,408 @@
+#include "engine/backend/GlesRenderer.h"
+
+#include <algorithm>
+#include <cstddef>
+
+#include "engine/Camera.h"
+#include "engine/Content.h"
+#include "engine/Feedback.h"
+#include "engine/Object.h"
+#include "engine/Physics.h"
+#include "engine/Shape.h"
+#include "engine/World.h"
+#include "engine/backend/TextAtlas.h"
+#include "engine/backend/UiBatch.h"
+#include "engine/backend/WidgetPainter.h"
+
+namespace engine {
+namespace {
+
+constexpr const char* kSceneVertex = R"(#version 300 es
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aRow0;
+layout(location = 3) in vec4 aRow1;
+layout(location = 4) in vec4 aRow2;
+layout(location = 5) in vec4 aColor;
+uniform mat4 uViewProjection;
+out vec3 vNormal;
+out vec3 vWorld;
+out vec4 vColor;
+void main() {
+    vec4 p = vec4(aPosition, 1.0);
+    vWorld = vec3(dot(aRow0, p), dot(aRow1, p), dot(aRow2, p));
+    // The rows as columns are the model's transpose; the normals take its inverse.
+    mat3 t = mat3(aRow0.xyz, aRow1.xyz, aRow2.xyz);
+    vNormal = abs(determinant(t)) > 1e-9 ? inverse(t) * aNormal : aNormal;
+    vColor = aColor;
+    gl_Position = uViewProjection * vec4(vWorld, 1.0);
+}
+)";
+
+constexpr const char* kSceneFragment = R"(#version 300 es
+precision highp float;
+uniform vec3 uLight;
+uniform vec3 uEye;
+uniform vec3 uFogColor;
+uniform vec2 uFog;
+in vec3 vNormal;
+in vec3 vWorld;
+in vec4 vColor;
+out vec4 oColor;
+void main() {
+    vec3 n = normalize(vNormal);
+    float sun = max(dot(n, uLight), 0.0);
+    float sky = 0.5 + 0.5 * n.y;
+    vec3 lit = vColor.rgb * (0.34 + 0.24 * sky + 0.56 * sun);
+    float f = clamp((distance(vWorld, uEye) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
+    oColor = vec4(mix(lit, uFogColor, f * f * (3.0 - 2.0 * f)), vColor.a);
+}
+)";
+
+constexpr const char* kShadowVertex = R"(#version 300 es
+layout(location = 0) in vec3 aPosition;
+layout(location = 2) in vec4 aPlace;
+layout(location = 3) in vec2 aSize;
+uniform mat4 uViewProjection;
+out vec2 vLocal;
+out float vAlpha;
+out vec3 vWorld;
+void main() {
+    vLocal = aPosition.xz * 2.0;
+    vAlpha = aPlace.w;
+    vWorld = aPlace.xyz + vec3(aPosition.x * aSize.x, 0.0, aPosition.z * aSize.y);
+    gl_Position = uViewProjection * vec4(vWorld, 1.0);
+}
+)";
+
+constexpr const char* kShadowFragment = R"(#version 300 es
+precision mediump float;
+uniform vec3 uEye;
+uniform vec2 uFog;
+in vec2 vLocal;
+in float vAlpha;
+in vec3 vWorld;
+out vec4 oColor;
+void main() {
+    float r = length(vLocal);
+    float a = (1.0 - smoothstep(0.45, 1.0, r)) * vAlpha;
+    float f = clamp((distance(vWorld, uEye) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
+    oColor = vec4(0.02, 0.02, 0.05, a * (1.0 - f));
+}
+)";
+
+// The road's top, where the cars' wheels stand; shadows lie just above its markings.
+constexpr float kGroundHeight = 0.53f;
+// The haze the road fades into, also the sky behind it.
+constexpr Vec3 kFogColor{0.72f, 0.83f, 0.93f};
+constexpr float kFogStart = 45.0f;
+constexpr float kFogEnd = 190.0f;
+// Towards the sun: high, from the front left, so the cars' near sides are lit.
+const Vec3 kLight = glm::normalize(Vec3(-0.35f, 0.85f, -0.4f));
+
+uint8_t Byte(float v) {
+    return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
+
+MeshData BuildKind(int kind) {
+    switch (static_cast<ShapeKind>(kind)) {
+        case ShapeKind::Box:
+            return BuildBox();
+        case ShapeKind::Cylinder:
+            return BuildCylinder(20);
+        case ShapeKind::Sphere:
+            return BuildSphere(18, 12);
+        case ShapeKind::Wedge:
+            return BuildWedge();
+    }
+    return BuildBox();
+}
+
+}  // namespace
+
+std::filesystem::path GlesRenderer::FindFont(const std::filesystem::path& contentRoot,
+                                             const std::filesystem::path& generatedRoot) {
+    const std::filesystem::path file = "Fonts/DejaVuSans-Bold.ttf";
+    const std::filesystem::path candidates[] = {
+        contentRoot / file,
+        generatedRoot.empty() ? std::filesystem::path() : generatedRoot / file,
+        "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
+    };
+    for (const auto& candidate : candidates) {
+        std::error_code error;
+        if (!candidate.empty() && std::filesystem::is_regular_file(candidate, error)) {
+            return candidate;
+        }
+    }
+    return candidates[0];
+}
+
+GlesRenderer::GlesRenderer(const std::filesystem::path& contentRoot,
+                           const std::filesystem::path& generatedRoot) {
+    atlas_ = std::make_unique<TextAtlas>(FindFont(contentRoot, generatedRoot));
+    ui_ = std::make_unique<UiBatch>(*atlas_);
+    painter_ = std::make_unique<WidgetPainter>(*ui_);
+    sceneProgram_ = std::make_unique<GlProgram>(kSceneVertex, kSceneFragment);
+    shadowProgram_ = std::make_unique<GlProgram>(kShadowVertex, kShadowFragment);
+    for (int k = 0; k < kKinds; ++k) {
+        meshes_[k] = Upload(BuildKind(k));
+    }
+    ground_ = Upload(BuildGroundQuad());
+    for (auto& batch : batches_) {
+        batch.reserve(1024);
+    }
+    shapes_.reserve(8192);
+    colliders_.reserve(1024);
+    packed_.reserve(8192);
+    blobs_.reserve(512);
+}
+
+GlesRenderer::~GlesRenderer() {
+    for (Mesh* m : {&meshes_[0], &meshes_[1], &meshes_[2], &meshes_[3], &ground_}) {
+        glDeleteVertexArrays(1, &m->vao);
+        glDeleteBuffers(1, &m->vertices);
+        glDeleteBuffers(1, &m->indices);
+    }
+}
+
+GlesRenderer::Mesh GlesRenderer::Upload(const MeshData& data) {
+    Mesh m;
+    glGenVertexArrays(1, &m.vao);
+    glBindVertexArray(m.vao);
+    glGenBuffers(1, &m.vertices);
+    glBindBuffer(GL_ARRAY_BUFFER, m.vertices);
+    glBufferData(GL_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
+                 data.vertices.data(), GL_STATIC_DRAW);
+    const auto stride = static_cast<GLsizei>(sizeof(MeshVertex));
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(MeshVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(MeshVertex, normal)));
+    glGenBuffers(1, &m.indices);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.indices);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * 2),
+                 data.indices.data(), GL_STATIC_DRAW);
+    m.indexCount = static_cast<GLsizei>(data.indices.size());
+    glBindVertexArray(0);
+    return m;
+}
+
+// Shadows fall under what stands on the road: cars, the player and the pick-ups, not the
+// flat puddles and strips.
+void GlesRenderer::ResolveLayers(World& world) {
+    if (!world.hasContent() || layersOf_ == &world.content()) {
+        return;
+    }
+    layersOf_ = &world.content();
+    const auto& names = world.content().layerNames();
+    const char* grounded[] = {"Traffic", "Player", "RoadObject"};
+    for (size_t i = 0; i < groundedLayers_.size(); ++i) {
+        const auto it = std::find(names.begin(), names.end(), grounded[i]);
+        groundedLayers_[i] = it == names.end() ? -1 : static_cast<int>(it - names.begin());
+    }
+}
+
+void GlesRenderer::Gather(World& world) {
+    for (auto& batch : batches_) {
+        batch.clear();
+    }
+    shapes_.clear();
+    world.FindObjectsOfType(shapes_);
+    for (const Shape* shape : shapes_) {
+        if (!shape->visible) {
+            continue;
+        }
+        const Mat4 m =
+            glm::scale(glm::translate(shape->object().localToWorld(), shape->center), shape->size);
+        Instance instance;
+        for (int r = 0; r < 3; ++r) {
+            for (int c = 0; c < 4; ++c) {
+                instance.rows[r][c] = m[c][r];
+            }
+        }
+        const Color& col = shape->color;
+        instance.color[0] = Byte(col.r);
+        instance.color[1] = Byte(col.g);
+        instance.color[2] = Byte(col.b);
+        instance.color[3] = Byte(col.a);
+        const bool seeThrough = col.a < 0.99f;
+        batches_[static_cast<int>(shape->kind) + (seeThrough ? kKinds : 0)].push_back(instance);
+    }
+
+    blobs_.clear();
+    colliders_.clear();
+    world.FindObjectsOfType(colliders_);
+    for (const BoxCollider* collider : colliders_) {
+        const int layer = collider->object().layer();
+        if (std::find(groundedLayers_.begin(), groundedLayers_.end(), layer) ==
+            groundedLayers_.end()) {
+            continue;
+        }
+        const Bounds b = collider->bounds();
+        const Vec3 size = b.size();
+        if (size.y < 1.0f || size.x > 6.0f) {
+            continue;
+        }
+        // Lifted a little off the road with the height the object stands at, so a car in the
+        // air casts a fainter shadow.
+        const float lift = std::max(0.0f, b.min.y - kGroundHeight);
+        blobs_.push_back({{b.center().x, kGroundHeight, b.center().z},
+                          0.55f * std::clamp(1.0f - lift * 0.25f, 0.2f, 1.0f),
+                          {size.x * 1.35f, size.z * 1.2f}});
+    }
+}
+
+void GlesRenderer::DrawScene(const Mat4& view, const Mat4& projection, Vec3 eye) {
+    packed_.clear();
+    for (const auto& batch : batches_) {
+        packed_.insert(packed_.end(), batch.begin(), batch.end());
+    }
+    stats_.bytesUploaded += instanceBuffer_.Upload(
+        packed_.data(), static_cast<long>(packed_.size() * sizeof(Instance)));
+    const Mat4 viewProjection = projection * view;
+
+    sceneProgram_->Use();
+    glUniformMatrix4fv(sceneProgram_->uniform("uViewProjection"), 1, GL_FALSE,
+                       &viewProjection[0][0]);
+    glUniform3fv(sceneProgram_->uniform("uLight"), 1, &kLight[0]);
+    glUniform3fv(sceneProgram_->uniform("uEye"), 1, &eye[0]);
+    glUniform3fv(sceneProgram_->uniform("uFogColor"), 1, &kFogColor[0]);
+    glUniform2f(sceneProgram_->uniform("uFog"), kFogStart, kFogEnd);
+
+    size_t first = 0;
+    for (size_t b = 0; b < batches_.size(); ++b) {
+        const size_t count = batches_[b].size();
+        if (b == kKinds) {
+            // The see-through pass: after every solid and the shadows, not hiding what is behind.
+            DrawShadows(viewProjection, view);
+            sceneProgram_->Use();
+            glEnable(GL_BLEND);
+            glDepthMask(GL_FALSE);
+        }
+        if (count == 0) {
+            continue;
+        }
+        const Mesh& mesh = meshes_[b % kKinds];
+        glBindVertexArray(mesh.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_.id());
+        const auto stride = static_cast<GLsizei>(sizeof(Instance));
+        const size_t base = first * sizeof(Instance);
+        for (int r = 0; r < 3; ++r) {
+            glEnableVertexAttribArray(2 + r);
+            glVertexAttribPointer(2 + r, 4, GL_FLOAT, GL_FALSE, stride,
+                                  reinterpret_cast<const void*>(base + r * 4 * sizeof(float)));
+            glVertexAttribDivisor(2 + r, 1);
+        }
+        glEnableVertexAttribArray(5);
+        glVertexAttribPointer(5, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                              reinterpret_cast<const void*>(base + offsetof(Instance, color)));
+        glVertexAttribDivisor(5, 1);
+        glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_SHORT, nullptr,
+                                static_cast<GLsizei>(count));
+        ++stats_.drawCalls;
+        stats_.instances += static_cast<int>(count);
+        first += count;
+    }
+    glDepthMask(GL_TRUE);
+    glBindVertexArray(0);
+}
+
+void GlesRenderer::DrawShadows(const Mat4& viewProjection, const Mat4& view) {
+    if (blobs_.empty()) {
+        return;
+    }
+    stats_.bytesUploaded +=
+        blobBuffer_.Upload(blobs_.data(), static_cast<long>(blobs_.size() * sizeof(Blob)));
+    shadowProgram_->Use();
+    glUniformMatrix4fv(shadowProgram_->uniform("uViewProjection"), 1, GL_FALSE,
+                       &viewProjection[0][0]);
+    const Vec3 eye = Vec3(glm::inverse(view)[3]);
+    glUniform3fv(shadowProgram_->uniform("uEye"), 1, &eye[0]);
+    glUniform2f(shadowProgram_->uniform("uFog"), kFogStart, kFogEnd);
+    glBindVertexArray(ground_.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, blobBuffer_.id());
+    const auto stride = static_cast<GLsizei>(sizeof(Blob));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(Blob, position)));
+    glVertexAttribDivisor(2, 1);
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(Blob, size)));
+    glVertexAttribDivisor(3, 1);
+    glEnable(GL_BLEND);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-1.0f, -4.0f);
+    glDrawElementsInstanced(GL_TRIANGLES, ground_.indexCount, GL_UNSIGNED_SHORT, nullptr,
+                            static_cast<GLsizei>(blobs_.size()));
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    ++stats_.drawCalls;
+}
+
+void GlesRenderer::Render(World& world) {
+    stats_ = {};
+    screen_ = world.input().screenSize();
+    const auto width = static_cast<GLsizei>(screen_.x);
+    const auto height = static_cast<GLsizei>(screen_.y);
+    glViewport(0, 0, width, height);
+    glClearColor(kFogColor.x, kFogColor.y, kFogColor.z, 1.0f);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_CULL_FACE);
+
+    ResolveLayers(world);
+    ui_->Clear();
+    const Camera* camera = Camera::Main(world);
+    if (camera) {
+        const FeedbackPlayer* feedback = world.FindObjectOfType<FeedbackPlayer>();
+        const Vec3 shake = feedback ? feedback->shakeOffset() : Vec3(0.0f);
+        const Mat4 view = camera->ViewMatrix() * glm::translate(Mat4(1.0f), -shake);
+        const Mat4 projection = camera->ProjectionMatrix();
+        Gather(world);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glDisable(GL_BLEND);
+        DrawScene(view, projection, camera->object().position() + shake);
+        painter_->Labels(world, view, projection, screen_, kFogStart, kFogEnd);
+    }
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    painter_->ScreenEffects(world, screen_);
+    painter_->Widgets(world, screen_);
+    stats_.bytesUploaded += ui_->Draw(screen_, stats_.drawCalls);
+    glDisable(GL_BLEND);
+}
+
+bool GlesRenderer::ReadFrame(FramePixels& out) {
+    const int w = static_cast<int>(screen_.x);
+    const int h = static_cast<int>(screen_.y);
+    if (w <= 0 || h <= 0) {
+        return false;
+    }
+    out.width = w;
+    out.height = h;
+    out.rgba.resize(static_cast<size_t>(w) * h * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, out.rgba.data());
+    // GL's rows start at the bottom; the picture's at the top.
+    const size_t stride = static_cast<size_t>(w) * 4;
+    for (int top = 0, bottom = h - 1; top < bottom; ++top, --bottom) {
+        std::swap_ranges(out.rgba.begin() + top * stride, out.rgba.begin() + (top + 1) * stride,
+                         out.rgba.begin() + bottom * stride);
+    }
+    // Blending leaves the framebuffer's alpha wherever the last widget put it; the window shows
+    // the frame opaque, so the picture is too.
+    for (size_t i = 3; i < out.rgba.size(); i += 4) {
+        out.rgba[i] = 255;
+    }
+    return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <array>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include <GLES3/gl3.h>
+
+#include "engine/Math.h"
+#include "engine/Renderer.h"
+#include "engine/backend/GlMeshes.h"
+#include "engine/backend/GlProgram.h"
+
+namespace engine {
+
+class BoxCollider;
+class Content;
+class Shape;
+class TextAtlas;
+class UiBatch;
+class WidgetPainter;
+
+// The OpenGL ES 3.0 renderer (WebGL 2 takes the same calls and shaders). It draws the main
+// camera's view of every visible shape, one instanced call per kind of solid and per opaque or
+// see-through, with a sun, ambient light and distance fog; soft shadows under the cars and
+// pick-ups; then the numbers on the cars, the screen effects and the widgets in one flat pass.
+// Construct it once a context is current; the font is found in the content.
+class GlesRenderer final : public Renderer {
+public:
+    // The content folder and the build's generated folder beside it, where the font is found.
+    explicit GlesRenderer(const std::filesystem::path& contentRoot,
+                          const std::filesystem::path& generatedRoot = {});
+    ~GlesRenderer() override;
+
+    void Render(World& world) override;
+    RenderStats lastFrameStats() const override { return stats_; }
+    bool ReadFrame(FramePixels& out) override;
+
+    // The UI font: Fonts/DejaVuSans-Bold.ttf in the content folder, else in the generated one,
+    // else the system's copy.
+    static std::filesystem::path FindFont(const std::filesystem::path& contentRoot,
+                                          const std::filesystem::path& generatedRoot);
+
+    struct Instance {
+        float rows[3][4];  // the affine part of the model matrix, row by row
+        uint8_t color[4];
+    };
+    struct Blob {
+        float position[3];
+        float alpha;
+        float size[2];
+    };
+
+private:
+    static constexpr int kKinds = 4;
+    struct Mesh {
+        GLuint vao = 0;
+        GLuint vertices = 0;
+        GLuint indices = 0;
+        GLsizei indexCount = 0;
+    };
+    Mesh Upload(const MeshData& data);
+    void Gather(World& world);
+    void DrawScene(const Mat4& view, const Mat4& projection, Vec3 eye);
+    void DrawShadows(const Mat4& viewProjection, const Mat4& view);
+    void ResolveLayers(World& world);
+
+    std::unique_ptr<TextAtlas> atlas_;
+    std::unique_ptr<UiBatch> ui_;
+    std::unique_ptr<WidgetPainter> painter_;
+    std::unique_ptr<GlProgram> sceneProgram_;
+    std::unique_ptr<GlProgram> shadowProgram_;
+    std::array<Mesh, kKinds> meshes_{};
+    Mesh ground_{};
+    StreamBuffer instanceBuffer_{GL_ARRAY_BUFFER};
+    StreamBuffer blobBuffer_{GL_ARRAY_BUFFER};
+
+    // Reused every frame, so drawing allocates nothing once the scene has been seen.
+    std::vector<Shape*> shapes_;
+    std::vector<BoxCollider*> colliders_;
+    std::array<std::vector<Instance>, kKinds * 2> batches_;  // opaque kinds, then see-through
+    std::vector<Instance> packed_;
+    std::vector<Blob> blobs_;
+
+    const Content* layersOf_ = nullptr;
+    std::array<int, 3> groundedLayers_{-1, -1, -1};
+    Vec2 screen_{0.0f};
+    RenderStats stats_;
+};
+
+}  // namespace engine

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include <GLES3/gl3.h>
+
+namespace engine {
+
+// One glyph in the atlas: its texture square and how it sits on the baseline, in pixels of the
+// size it was baked at.
+struct Glyph {
+    float u0 = 0, v0 = 0, u1 = 0, v1 = 0;
+    float width = 0, height = 0;
+    float xOffset = 0, yOffset = 0;  // from the pen to the top left, y down
+    float advance = 0;
+};
+
+// The font's glyphs as signed distance fields in one texture, so text stays sharp at every size
+// and can carry an outline. Latin-1 and a few symbols are baked when it is made.
+class TextAtlas {
+public:
+    // Throws std::runtime_error when the font cannot be read.
+    explicit TextAtlas(const std::filesystem::path& fontFile);
+    ~TextAtlas();
+    TextAtlas(const TextAtlas&) = delete;
+    TextAtlas& operator=(const TextAtlas&) = delete;
+
+    static constexpr float kBakeSize = 48.0f;  // pixels of the em the glyphs are baked at
+    static constexpr int kPadding = 6;         // pixels of distance around each glyph
+
+    GLuint texture() const { return texture_; }
+    // The glyph of a code point, or of '?' when the font lacks it.
+    const Glyph& Find(uint32_t codePoint) const;
+    float ascent() const { return ascent_; }
+    float descent() const { return descent_; }
+    // Width in pixels at `size` pixels per em.
+    float Measure(std::string_view utf8, float size) const;
+
+private:
+    std::unordered_map<uint32_t, Glyph> glyphs_;
+    Glyph missing_;
+    float ascent_ = 0, descent_ = 0;
+    GLuint texture_ = 0;
+};
+
+// Decodes the next code point of UTF-8 text and moves past it; malformed bytes read as '?'.
+uint32_t NextCodePoint(std::string_view text, size_t& at);
+
+}  // namespace engine

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "engine/Color.h"
+#include "engine/Math.h"
+#include "engine/UI.h"
+#include "engine/backend/GlProgram.h"
+#include "engine/backend/TextAtlas.h"
+
+namespace engine {
+
+// Everything drawn flat on the screen in one frame, in painter's order: rectangles, discs and
+// text, gathered into one vertex list and drawn with one call. Positions are screen pixels with
+// the origin at the bottom left.
+class UiBatch {
+public:
+    explicit UiBatch(const TextAtlas& atlas);
+    ~UiBatch();
+    UiBatch(const UiBatch&) = delete;
+    UiBatch& operator=(const UiBatch&) = delete;
+
+    void Clear() { vertices_.clear(); }
+    void Rect(const ScreenRect& rect, Color color);
+    // A filled disc, or a ring when `inner` (a fraction of the radius) is above 0.
+    void Disc(Vec2 centre, float radius, Color color, float inner = 0.0f);
+    // A line of text centred on `centre`, `size` pixels per em, with an optional outline.
+    void Text(std::string_view utf8, Vec2 centre, float size, Color color,
+              Color outline = {0, 0, 0, 0});
+    // The size at which the text fits `width`, at most `size`.
+    float FitSize(std::string_view utf8, float size, float width) const;
+    const TextAtlas& atlas() const { return atlas_; }
+
+    // Sends the frame's vertices and draws them; returns the bytes uploaded.
+    long Draw(Vec2 screen, int& drawCalls);
+
+private:
+    struct Vertex {
+        float x, y, u, v;
+        uint8_t color[4];
+        uint8_t outline[4];
+        float mode, param;
+    };
+    void Quad(ScreenRect r, float u0, float v0, float u1, float v1, Color color, Color outline,
+              float mode, float param);
+
+    const TextAtlas& atlas_;
+    GlProgram program_;
+    StreamBuffer buffer_{GL_ARRAY_BUFFER};
+    GLuint vao_ = 0;
+    GLint screenUniform_ = -1;
+    std::vector<Vertex> vertices_;
+};
+
+}  // namespace engine

@@ -1,0 +1,254 @@
+#include "engine/backend/WidgetPainter.h"
+
+#include <algorithm>
+
+#include "engine/Feedback.h"
+#include "engine/Object.h"
+#include "engine/Shape.h"
+#include "engine/UI.h"
+#include "engine/World.h"
+#include "engine/backend/UiBatch.h"
+
+namespace engine {
+namespace {
+
+// A car's number is at least this tall in reference pixels (an em), however far the car is.
+constexpr float kMinLabelSize = 54.0f;
+constexpr float kFullSizeDistance = 28.0f;
+
+float Luminance(const Color& c) {
+    return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b;
+}
+
+Color Scaled(Color c, float k) {
+    return {c.r * k, c.g * k, c.b * k, c.a};
+}
+
+Color WithAlpha(Color c, float a) {
+    c.a = a;
+    return c;
+}
+
+// Dark ink on light colours and light ink on dark ones, so a text reads on any background.
+Color InkFor(const Color& background) {
+    return Luminance(background) > 0.55f ? Color{0.08f, 0.08f, 0.1f, 1.0f}
+                                         : Color{1.0f, 1.0f, 1.0f, 1.0f};
+}
+
+Color OutlineFor(const Color& ink) {
+    return Luminance(ink) > 0.5f ? Color{0.05f, 0.05f, 0.08f, 0.9f}
+                                 : Color{1.0f, 1.0f, 1.0f, 0.95f};
+}
+
+int TreeDepth(const Object& object) {
+    int depth = 0;
+    for (const Object* o = object.parent(); o; o = o->parent()) {
+        ++depth;
+    }
+    return depth;
+}
+
+ScreenRect Inset(const ScreenRect& r, float by) {
+    return {r.min + Vec2(by), r.max - Vec2(by)};
+}
+
+ScreenRect Shifted(const ScreenRect& r, Vec2 by) {
+    return {r.min + by, r.max + by};
+}
+
+}  // namespace
+
+void WidgetPainter::Labels(World& world, const Mat4& view, const Mat4& projection, Vec2 screen,
+                           float fogStart, float fogEnd) {
+    const Mat4 viewProjection = projection * view;
+    labels_.clear();
+    placed_.clear();
+    world.FindObjectsOfType(labels_);
+    const float minSize = kMinLabelSize * UiScale(screen);
+    const float maxSize = 0.12f * std::min(screen.x, screen.y);
+    // Pixels per scene unit at distance 1; divided by a point's distance it gives its scale.
+    const float pixelsPerUnit = std::abs(projection[1][1]) * screen.y * 0.5f;
+    for (const Label* label : labels_) {
+        if (label->text.empty()) {
+            continue;
+        }
+        const glm::vec4 clip = viewProjection * glm::vec4(label->object().position(), 1.0f);
+        if (clip.w < 0.5f) {
+            continue;
+        }
+        const Vec2 ndc = Vec2(clip) / clip.w;
+        if (std::abs(ndc.x) > 1.2f || std::abs(ndc.y) > 1.2f) {
+            continue;
+        }
+        // Far numbers crowd one another on a few pixels of road: they fade out well before the
+        // cars do.
+        const float fade =
+            1.0f - std::clamp((clip.w - fogStart) / (fogEnd * 0.45f - fogStart), 0.0f, 1.0f);
+        if (fade <= 0.02f) {
+            continue;
+        }
+        // Twice the label's own height at its distance: a number should fill a roof.
+        const float projected = label->height * 2.0f * pixelsPerUnit / clip.w;
+        // Beyond the near traffic the floor gives way, so numbers of cars queued in one lane do
+        // not pile up on one another.
+        const float floor = minSize * std::clamp(kFullSizeDistance / clip.w, 0.5f, 1.0f);
+        const float size = std::clamp(projected, floor, std::max(floor, maxSize));
+        placed_.push_back({clip.w, (ndc + 1.0f) * 0.5f * screen, size, fade, label});
+    }
+    std::sort(placed_.begin(), placed_.end(),
+              [](const PlacedLabel& a, const PlacedLabel& b) { return a.depth > b.depth; });
+    for (const PlacedLabel& p : placed_) {
+        const Color ink = WithAlpha(p.label->color, p.label->color.a * p.alpha);
+        const Color outline = OutlineFor(p.label->color);
+        batch_.Text(p.label->text, p.at, p.size, ink, WithAlpha(outline, outline.a * p.alpha));
+    }
+}
+
+void WidgetPainter::ScreenEffects(World& world, Vec2 screen) {
+    const ScreenRect whole{Vec2(0.0f), screen};
+    const float timeScale = world.time().timeScale;
+    if (timeScale > 0.0f && timeScale < 0.95f) {
+        // Slowed time: the world turns cold and its edges darken.
+        batch_.Rect(whole, {0.25f, 0.5f, 1.0f, 0.16f});
+        const float band = 0.035f * std::min(screen.x, screen.y);
+        const Color edge{0.1f, 0.25f, 0.7f, 0.35f};
+        batch_.Rect({{0, 0}, {band, screen.y}}, edge);
+        batch_.Rect({{screen.x - band, 0}, screen}, edge);
+        batch_.Rect({{band, 0}, {screen.x - band, band}}, edge);
+        batch_.Rect({{band, screen.y - band}, {screen.x - band, screen.y}}, edge);
+    }
+    if (const FeedbackPlayer* feedback = world.FindObjectOfType<FeedbackPlayer>()) {
+        const float alpha = feedback->flashAlpha();
+        if (alpha > 0.0f) {
+            batch_.Rect(whole, WithAlpha(feedback->flashColor, alpha));
+        }
+    }
+}
+
+void WidgetPainter::Widgets(World& world, Vec2 screen) {
+    widgets_.clear();
+    ordered_.clear();
+    world.FindObjectsOfType(widgets_);
+    for (size_t i = 0; i < widgets_.size(); ++i) {
+        Widget* w = widgets_[i];
+        ordered_.push_back({EffectiveOrder(*w), TreeDepth(w->object()), static_cast<int>(i), w});
+    }
+    std::sort(ordered_.begin(), ordered_.end(), [](const Ordered& a, const Ordered& b) {
+        if (a.order != b.order) {
+            return a.order < b.order;
+        }
+        return a.depth != b.depth ? a.depth < b.depth : a.index < b.index;
+    });
+    const float scale = UiScale(screen);
+    for (const Ordered& o : ordered_) {
+        Draw(*o.widget, scale);
+    }
+}
+
+void WidgetPainter::Draw(Widget& widget, float scale) {
+    const ScreenRect rect = widget.Rect();
+    const Vec2 size = rect.size();
+    if (auto* button = dynamic_cast<Button*>(&widget)) {
+        Color face = button->color;
+        const bool enabled = button->interactable;
+        if (!enabled) {
+            const float grey = Luminance(face) * 0.6f + 0.2f;
+            face = {grey, grey, grey, face.a * 0.55f};
+        }
+        const float lip = 8.0f * scale;
+        ScreenRect top = rect;
+        if (button->pressed()) {
+            face = Scaled(face, 0.72f);
+            top = Shifted(rect, {0.0f, -lip * 0.6f});
+        } else if (enabled) {
+            batch_.Rect(Shifted(rect, {0.0f, -lip}), WithAlpha(Scaled(face, 0.55f), face.a));
+        }
+        batch_.Rect(top, WithAlpha(Scaled(face, 0.8f), face.a));
+        batch_.Rect(Inset(top, 4.0f * scale), face);
+        Color ink = InkFor(face);
+        if (!enabled) {
+            ink.a = 0.6f;
+        }
+        const float fontSize =
+            batch_.FitSize(button->label, std::min(size.y * 0.42f, 64.0f * scale), size.x * 0.88f);
+        batch_.Text(button->label, top.center(), fontSize, ink);
+        return;
+    }
+    if (auto* image = dynamic_cast<Image*>(&widget)) {
+        const float fill = std::clamp(image->fillAmount, 0.0f, 1.0f);
+        ScreenRect shown = rect;
+        shown.max.x = rect.min.x + size.x * fill;
+        batch_.Rect(shown, image->color);
+        return;
+    }
+    if (auto* text = dynamic_cast<Text*>(&widget)) {
+        const float fontSize = batch_.FitSize(text->text, text->fontSize * scale, size.x);
+        const Color ink = text->color;
+        batch_.Text(text->text, rect.center(), fontSize, ink,
+                    WithAlpha(OutlineFor(ink), 0.6f * ink.a));
+        return;
+    }
+    if (auto* slider = dynamic_cast<Slider*>(&widget)) {
+        const float range = slider->maxValue - slider->minValue;
+        const float t = range != 0.0f
+                            ? std::clamp((slider->value() - slider->minValue) / range, 0.0f, 1.0f)
+                            : 0.0f;
+        const float mid = rect.center().y;
+        const float half = std::max(4.0f * scale, size.y * 0.14f);
+        const ScreenRect track{{rect.min.x, mid - half}, {rect.max.x, mid + half}};
+        batch_.Rect(track, {0.15f, 0.15f, 0.18f, 0.9f});
+        ScreenRect filled = track;
+        filled.max.x = rect.min.x + size.x * t;
+        const Color accent =
+            slider->interactable ? Color{0.18f, 0.72f, 0.85f, 1.0f} : Color{0.5f, 0.5f, 0.5f, 1.0f};
+        batch_.Rect(filled, accent);
+        const Vec2 knob{filled.max.x, mid};
+        batch_.Disc(knob, size.y * 0.42f, {0.1f, 0.1f, 0.12f, 0.9f});
+        batch_.Disc(knob, size.y * 0.36f, {0.97f, 0.97f, 0.97f, 1.0f});
+        return;
+    }
+    if (auto* dropdown = dynamic_cast<Dropdown*>(&widget)) {
+        const Color face{0.93f, 0.93f, 0.95f, dropdown->interactable ? 1.0f : 0.55f};
+        batch_.Rect(rect, {0.2f, 0.2f, 0.25f, face.a});
+        batch_.Rect(Inset(rect, 4.0f * scale), face);
+        const float fontSize = std::min(size.y * 0.42f, 56.0f * scale);
+        const int value = dropdown->value();
+        const std::string& current = value < static_cast<int>(dropdown->options.size())
+                                         ? dropdown->options[value]
+                                         : std::string();
+        const Vec2 textAt{rect.center().x - size.y * 0.3f, rect.center().y};
+        batch_.Text(current, textAt, batch_.FitSize(current, fontSize, size.x - size.y * 1.2f),
+                    {0.08f, 0.08f, 0.1f, 1.0f});
+        batch_.Text(dropdown->expanded() ? "\u25B2" : "\u25BC",
+                    {rect.max.x - size.y * 0.5f, rect.center().y}, fontSize * 0.8f,
+                    {0.2f, 0.2f, 0.25f, 1.0f});
+        if (!dropdown->expanded()) {
+            return;
+        }
+        for (int i = 0; i < static_cast<int>(dropdown->options.size()); ++i) {
+            const ScreenRect option = dropdown->OptionRect(i);
+            const bool chosen = i == value;
+            batch_.Rect(option, {0.2f, 0.2f, 0.25f, 1.0f});
+            batch_.Rect(Inset(option, 2.0f * scale), chosen ? Color{0.18f, 0.72f, 0.85f, 1.0f}
+                                                            : Color{0.98f, 0.98f, 0.98f, 1.0f});
+            const std::string& label = dropdown->options[i];
+            batch_.Text(label, option.center(),
+                        batch_.FitSize(label, fontSize, option.size().x * 0.9f),
+                        {0.08f, 0.08f, 0.1f, 1.0f});
+        }
+        return;
+    }
+    if (auto* joystick = dynamic_cast<FollowerJoystick*>(&widget)) {
+        const float range = joystick->handleRange * scale;
+        const Vec2 base = joystick->basePosition();
+        const float alpha = joystick->held() ? 0.85f : 0.55f;
+        batch_.Disc(base, range * 1.25f, {0.05f, 0.05f, 0.08f, 0.35f * alpha});
+        batch_.Disc(base, range * 1.25f, {1.0f, 1.0f, 1.0f, alpha}, 0.88f);
+        const Vec2 knob = base + joystick->deflection() * range;
+        batch_.Disc(knob, range * 0.55f, {0.05f, 0.05f, 0.08f, 0.4f * alpha});
+        batch_.Disc(knob, range * 0.5f, {1.0f, 1.0f, 1.0f, alpha});
+        return;
+    }
+}
+
+}  // namespace engine

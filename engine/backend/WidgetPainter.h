@@ -1,0 +1,51 @@
+#pragma once
+
+#include <vector>
+
+#include "engine/Math.h"
+
+namespace engine {
+
+class Label;
+class UiBatch;
+class Widget;
+class World;
+
+// Turns the flat things of a frame into the UI batch: the numbers over the cars, the screen's
+// tint and flash, and every active widget in its drawing order.
+class WidgetPainter {
+public:
+    explicit WidgetPainter(UiBatch& batch) : batch_(batch) {}
+
+    // Each label upright at its object's place, never smaller than a readable size, fading into
+    // the fog; the far ones first so the near ones come on top.
+    void Labels(World& world, const Mat4& view, const Mat4& projection, Vec2 screen, float fogStart,
+                float fogEnd);
+    // The slow-time tint and the feedback flash, over the scene and under the widgets.
+    void ScreenEffects(World& world, Vec2 screen);
+    void Widgets(World& world, Vec2 screen);
+
+private:
+    struct PlacedLabel {
+        float depth;
+        Vec2 at;
+        float size;
+        float alpha;
+        const Label* label;
+    };
+    struct Ordered {
+        int order;
+        int depth;
+        int index;
+        Widget* widget;
+    };
+    void Draw(Widget& widget, float scale);
+
+    UiBatch& batch_;
+    std::vector<Label*> labels_;
+    std::vector<PlacedLabel> placed_;
+    std::vector<Widget*> widgets_;
+    std::vector<Ordered> ordered_;
+};
+
+}  // namespace engine

@@ -1,0 +1,41 @@
+#pragma once
+
+// A GL ES 3.0 context on a private virtual display, and an off-screen picture of a chosen size
+// to draw into, so the real renderer can be tested with no screen and no window manager.
+
+#include <filesystem>
+#include <string>
+
+#include <GLES3/gl3.h>
+
+#include "engine/Math.h"
+#include "engine/Renderer.h"
+
+struct GLFWwindow;
+
+namespace screen_test {
+
+class GlTestContext {
+public:
+    // Starts Xvfb and makes a hidden window's context current; ok() says whether that worked.
+    GlTestContext();
+    ~GlTestContext();
+    GlTestContext(const GlTestContext&) = delete;
+    GlTestContext& operator=(const GlTestContext&) = delete;
+
+    bool ok() const { return window_ != nullptr; }
+    const std::string& error() const { return error_; }
+    // Draws go to an off-screen picture of this size until the next call.
+    void SetTarget(int width, int height);
+
+private:
+    int xvfbPid_ = -1;
+    GLFWwindow* window_ = nullptr;
+    std::string error_;
+    GLuint framebuffer_ = 0, color_ = 0, depth_ = 0;
+};
+
+// Writes the picture as a PNG, for people to look at; the tests never compare files.
+void WritePng(const engine::FramePixels& frame, const std::filesystem::path& file);
+
+}  // namespace screen_test

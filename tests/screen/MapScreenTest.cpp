@@ -1,0 +1,210 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "app/Session.h"
+#include "engine/Camera.h"
+#include "engine/Object.h"
+#include "engine/Shape.h"
+#include "engine/UI.h"
+#include "engine/World.h"
+#include "engine/backend/NullAudioDevice.h"
+#include "player/MapHarness.h"
+#include "screen/Pixels.h"
+#include "screen/ScreenFixture.h"
+#include "traffic/NPCCar.h"
+
+using namespace screen_test;
+using engine::Vec2;
+using engine::Vec3;
+
+namespace {
+
+constexpr int kFirstMap = 2;
+
+class MapScreenTest : public ScreenTest {
+protected:
+    // The first map as the program runs it, from a fresh preference file.
+    std::unique_ptr<powerlane::Session> StartFirstMap(uint64_t seed, int width, int height) {
+        powerlane::RunOptions options;
+        options.scene = kFirstMap;
+        options.seed = seed;
+        options.content = POWERLANE_TEST_CONTENT_DIR;
+        options.prefs =
+            std::filesystem::path(testing::TempDir()) /
+            (std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) +
+             ".prefs.json");
+        std::filesystem::remove(*options.prefs);
+        Resize(world_, width, height);  // the context's picture; the session's world follows
+        auto session = std::make_unique<powerlane::Session>(options, audio_, *renderer_);
+        session->world().input().SetScreenSize(
+            {static_cast<float>(width), static_cast<float>(height)});
+        return session;
+    }
+    static void RunTo(powerlane::Session& session, double seconds) {
+        while (session.world().time().time + 1e-6 < seconds) {
+            session.Frame(kFrame);
+        }
+    }
+
+    engine::World world_;
+    engine::NullAudioDevice audio_;
+};
+
+Vec2 OnScreen(const engine::Camera& camera, const Vec3& point) {
+    return Vec2(camera.WorldToScreenPoint(point));
+}
+
+// The cars ahead of the player, near enough not to be lost in the haze.
+std::vector<NPCCar*> CarsAhead(engine::World& world, const engine::Camera& camera) {
+    std::vector<NPCCar*> cars, near;
+    world.FindObjectsOfType(cars);
+    const float playerZ = world.Find("Player")->position().z;
+    for (NPCCar* car : cars) {
+        const Vec3 p = car->object().position();
+        const Vec3 s = camera.WorldToScreenPoint(p);
+        if (p.z > playerZ + 3.0f && s.z < 40.0f) {
+            near.push_back(car);
+        }
+    }
+    return near;
+}
+
+// Points spread over the back of a car's body, the face the camera sees.
+std::vector<Vec3> BackOfBody(const engine::Object& car) {
+    const engine::Object* body = car.Find("Cube");
+    const engine::Mat4 m = body->localToWorld();
+    std::vector<Vec3> points;
+    for (const float x : {-0.4f, -0.2f, 0.0f, 0.2f, 0.4f}) {
+        for (const float y : {-0.2f, 0.0f, 0.3f, 0.45f}) {
+            points.push_back(Vec3(m * glm::vec4(x, y, -0.5f, 1.0f)));
+        }
+    }
+    return points;
+}
+
+}  // namespace
+
+TEST_F(MapScreenTest, FirstMapAtFiveSecondsShowsRoadCarsByLevelColourTheirNumbersLivesAndJoystick) {
+    auto session = StartFirstMap(1, 540, 960);
+    RunTo(*session, 5.0);
+    engine::World& world = session->world();
+    const engine::FramePixels frame = Picture("map1_5s_540x960");
+    const engine::Camera& camera = *engine::Camera::Main(world);
+
+    // The road: asphalt grey fills the band just below the player's car.
+    const Rgb asphalt = Of(world.Find("Road")->Get<engine::Shape>()->color);
+    const int road = Matching(frame, {108, 300}, {432, 380}, asphalt, 30.0f);
+    EXPECT_GT(road, 108 * 80 * 6 / 10) << "the road must be drawn below the player";
+
+    // Cars ahead, each in its level's colour and with its number over it.
+    const std::vector<NPCCar*> cars = CarsAhead(world, camera);
+    ASSERT_GE(cars.size(), 3u) << "seed 1 has traffic in the lanes ahead at 5 s";
+    std::set<int> levelsSeen;
+    int coloured = 0;
+    std::vector<engine::Label*> labels;
+    for (NPCCar* car : cars) {
+        SCOPED_TRACE(car->object().name());
+        const Rgb body = Of(car->object().Find("Cube")->Get<engine::Shape>()->color);
+        int hits = 0;
+        const std::vector<Vec3> points = BackOfBody(car->object());
+        for (const Vec3& p : points) {
+            hits += Distance(At(frame, OnScreen(camera, p)), body) < 60.0f ? 1 : 0;
+        }
+        if (hits * 4 >= static_cast<int>(points.size())) {
+            ++coloured;
+            levelsSeen.insert(static_cast<int>(car->carLevel));
+        }
+        labels.push_back(car->object().Find("Number")->Get<engine::Label>());
+    }
+    // Some hide behind the car in front of them or under its number.
+    EXPECT_GE(coloured * 2, static_cast<int>(cars.size()))
+        << "the cars ahead must show their level's body colour";
+    EXPECT_GE(levelsSeen.size(), 2u) << "cars of different levels in different colours";
+
+    // Text ink: with the numbers hidden the same frame differs where they were drawn.
+    for (engine::Label* label : labels) {
+        label->SetEnabled(false);
+    }
+    const engine::FramePixels bare = Redraw(world);
+    for (engine::Label* label : labels) {
+        label->SetEnabled(true);
+        const Vec2 at = OnScreen(camera, label->object().position());
+        const Vec2 half(24.0f, 14.0f);
+        EXPECT_GT(Changed(frame, bare, at - half, at + half), 20)
+            << "car " << label->text << " shows no number at " << at.x << "," << at.y;
+        EXPECT_GT(Matching(frame, at - half, at + half, Of(label->color), 50.0f), 8)
+            << "the number " << label->text << " is drawn in its ink";
+    }
+
+    // The lives bar, full, in its colour; the joystick's ring, light over the road.
+    const engine::Image* lives = world.Find("Canvas/LivesBar")->Get<engine::Image>();
+    EXPECT_LT(Distance(At(frame, lives->Rect().center()), Of(lives->color)), 30.0f);
+    const auto* stick = world.Find("Canvas/Joystick")->Get<engine::FollowerJoystick>();
+    const float ring = stick->handleRange * stick->scale() * 1.25f * 0.94f;
+    for (const Vec2 dir : {Vec2(1, 0), Vec2(-1, 0), Vec2(0, 1)}) {
+        EXPECT_GT(Luminance(At(frame, stick->basePosition() + dir * ring)), 140.0f)
+            << "the joystick's ring";
+    }
+    EXPECT_GT(Luminance(At(frame, stick->basePosition())), 140.0f) << "the joystick's knob";
+}
+
+TEST_F(MapScreenTest, EveryWindowShapeFromTallPortraitToWideLandscapeKeepsAllSixLanes) {
+    auto session = StartFirstMap(1, 540, 960);
+    RunTo(*session, 3.0);
+    engine::World& world = session->world();
+    struct Shape {
+        const char* name;
+        int width, height;
+    };
+    for (const Shape s :
+         {Shape{"portrait_540x960", 540, 960}, Shape{"tall_9x21_450x1050", 450, 1050},
+          Shape{"landscape_21x9_1260x540", 1260, 540}}) {
+        SCOPED_TRACE(s.name);
+        Resize(world, s.width, s.height);
+        session->Frame(kFrame);
+        const engine::FramePixels frame = Picture(std::string("map1_") + s.name);
+        const engine::Camera& camera = *engine::Camera::Main(world);
+        const Vec3 player = world.Find("Player")->position();
+        // The outer sides of the two outer lanes, level with the player's car, are on the screen
+        // and show road.
+        const float laneWidth = 4.0f;
+        const float outer = 2.5f * laneWidth + 1.0f;
+        const Rgb asphalt = Of(world.Find("Road")->Get<engine::Shape>()->color);
+        for (const float x : {-outer, outer}) {
+            const Vec2 p = OnScreen(camera, {x, 0.5f, player.z});
+            ASSERT_TRUE(Inside(frame, p)) << "the lane edge at x " << x << " is off the screen";
+            EXPECT_GT(Matching(frame, p - Vec2(4.0f), p + Vec2(4.0f), asphalt, 40.0f), 10)
+                << "no road at " << p.x << "," << p.y;
+        }
+        const Vec2 car = OnScreen(camera, player + Vec3(0.0f, 1.0f, 0.0f));
+        EXPECT_TRUE(Inside(frame, car)) << "the player's car";
+    }
+}
+
+TEST_F(MapScreenTest, ThirdCrashBringsTheGameOverScreenFadedInWithItsButtons) {
+    map_test::Map map;
+    DrawInto(map.world, 540, 960);
+    map.LoseAllLives();
+    map.Seconds(2.1f + 3.2f);
+    ASSERT_TRUE(map.Shown("Canvas/GameOverScreen"));
+    const engine::FramePixels frame = Picture("game_over_540x960");
+
+    // The screen covers the road in black; its title is white text.
+    const engine::Text* title = map.Find("Canvas/GameOverScreen/Title")->Get<engine::Text>();
+    const engine::ScreenRect t = title->Rect();
+    EXPECT_GT(Matching(frame, t.min, t.max, {255, 255, 255}, 60.0f), 200) << "the title's ink";
+    EXPECT_GT(Matching(frame, {0, 0}, {540, 120}, {0, 0, 0}, 20.0f), 540 * 120 * 9 / 10)
+        << "the faded-in screen hides the road";
+    for (const char* path :
+         {"Canvas/GameOverScreen/RestartButton", "Canvas/GameOverScreen/MenuButton"}) {
+        const engine::Button* button = map.Find(path)->Get<engine::Button>();
+        const engine::ScreenRect r = button->Rect();
+        const Vec2 face = {r.min.x + r.size().x * 0.06f, r.center().y};
+        EXPECT_LT(Distance(At(frame, face), Of(button->color)), 40.0f) << path << "'s face";
+        EXPECT_GT(Matching(frame, r.min, r.max, {20, 20, 25}, 60.0f), 40) << path << "'s label";
+    }
+}
