@@ -22,7 +22,7 @@
 #include "engine/Renderer.h"
 #include "engine/UI.h"
 #include "engine/World.h"
-#include "engine/backend/ClearRenderer.h"
+#include "engine/backend/GlesRenderer.h"
 #include "engine/backend/OpenALAudioDevice.h"
 #include "engine/backend/web/WebPage.h"
 #include "engine/backend/web/WebStorage.h"
@@ -79,7 +79,6 @@ bool Start(Game& game) {
         return false;
     }
     game.audio = engine::OpenAudioOutput();
-    game.renderer = std::make_unique<engine::ClearRenderer>();
     engine::Preferences::SetWrittenListener(engine::WebStorage::Persist);
     engine::Platform::SetLinkOpener(engine::WebPage::OpenInNewTab);
     engine::WebPage::UnlockOnFirstGesture();
@@ -89,6 +88,7 @@ bool Start(Game& game) {
     options.generated = POWERLANE_GENERATED_DIR;
     options.prefs = std::filesystem::path(kStorage) / "preferences.json";
     try {
+        game.renderer = std::make_unique<engine::GlesRenderer>(options.content, options.generated);
         game.session = std::make_unique<powerlane::Session>(options, *game.audio, *game.renderer);
     } catch (const std::exception& e) {
         engine::Console::Error(e.what());
