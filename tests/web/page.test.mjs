@@ -84,6 +84,25 @@ async function cssPoint([x, y]) {
     return [x / ratio, (s.screen[1] - y) / ratio];
 }
 
+// The share of the canvas's pixels in a band (fractions of the height from the top) that a test
+// on their colour accepts.
+async function share(top, bottom, test) {
+    return page.evaluate(([t, b, source]) => {
+        const canvas = document.getElementById("canvas");
+        const copy = document.createElement("canvas");
+        copy.width = canvas.width;
+        copy.height = canvas.height;
+        const g = copy.getContext("2d");
+        g.drawImage(canvas, 0, 0);
+        const y0 = Math.floor(t * canvas.height), y1 = Math.floor(b * canvas.height);
+        const data = g.getImageData(0, y0, canvas.width, y1 - y0).data;
+        const accept = new Function("r", "g", "b", `return ${source};`);
+        let hits = 0;
+        for (let i = 0; i < data.length; i += 4) hits += accept(data[i], data[i + 1], data[i + 2]) ? 1 : 0;
+        return hits / (data.length / 4);
+    }, [top, bottom, test]);
+}
+
 async function widget(path) {
     return page.evaluate((p) => JSON.parse(Module.ccall("powerlane_widget", "string", ["string"], [p])),
                          path);
@@ -104,9 +123,12 @@ async function waitForWidget(path) {
     }
 }
 
+// A finger down and up, then a few frames for the game to act on it.
 async function tap(cdp, [x, y], id = 9) {
+    const { frames } = await state();
     await touch(cdp, "touchStart", [[id, x, y]]);
     await touch(cdp, "touchEnd", []);
+    await waitFor((s) => s.frames >= frames + 4, "frames after the tap");
 }
 
 // From the start screen to map 1 as a player goes: start, play, the controls card if it shows.
@@ -144,6 +166,14 @@ test("start, map 1, and the joystick held while the fire button is tapped", asyn
     assert.ok(stick.deflection[0] > 0.3, JSON.stringify(stick));
     await page.waitForTimeout(500);
     await page.screenshot({ path: path.join(shots, "web-map1.png") });
+    // The lower half is mostly road (dark grey), the top sky (light blue); cars in their level
+    // colours and their white or yellow numbers stand out on the far road.
+    const grey = "Math.abs(r - g) < 12 && Math.abs(g - b) < 16 && r > 40 && r < 110";
+    assert.ok(await share(0.6, 0.95, grey) > 0.5, "road");
+    assert.ok(await share(0.05, 0.3, "b > 200 && r > 150 && r < b") > 0.8, "sky");
+    assert.ok(await share(0.38, 0.6, "Math.max(r, g, b) - Math.min(r, g, b) > 90") > 0.003,
+              "coloured cars");
+    assert.ok(await share(0.38, 0.6, "r > 225 && g > 225 && b > 225") > 0.002, "white numbers");
     await touch(cdp, "touchEnd", []);
     const after = await waitFor((s) => s.touches === 0, "both lifted");
 
@@ -198,6 +228,7 @@ test("tilt: the panel says it is not there until the phone reports motion, then 
     await pick(cdp, `${kPanel}/InputDropdown`, 1);
     await waitForWidget(`${kPanel}/TiltUnavailable`);
     assert.equal((await state()).tilt, false);
+    await page.screenshot({ path: path.join(shots, "web-settings-tilt.png") });
 
     await motion(0, 0, 9.8);
     await waitFor((s) => s.tilt, "the motion reading");
@@ -216,6 +247,17 @@ test("tilt: the panel says it is not there until the phone reports motion, then 
     await tap(cdp, await centre("Managers/GameSettings/SettingsButton"));
     await pick(cdp, `${kPanel}/InputDropdown`, 0);
     await tap(cdp, await centre("Managers/GameSettings/SettingsButton"));
+});
+
+test("turned to landscape, the canvas follows and the game draws at the new shape", async () => {
+    await page.setViewportSize({ width: 844, height: 390 });
+    await waitFor((s) => s.screen[0] === 1688 && s.screen[1] === 780, "the landscape size");
+    await page.waitForTimeout(300);
+    await page.screenshot({ path: path.join(shots, "web-landscape.png") });
+    assert.ok(await share(0.7, 0.95, "Math.abs(r - g) < 12 && Math.abs(g - b) < 16 && r > 40 && r < 110") > 0.4,
+              "road across the bottom");
+    await page.setViewportSize({ width: 390, height: 844 });
+    await waitFor((s) => s.screen[0] === 780, "portrait again");
 });
 
 test("the first touch unlocked the sound", async () => {
