@@ -84,6 +84,9 @@ async function cssPoint([x, y]) {
     return [x / ratio, (s.screen[1] - y) / ratio];
 }
 
+// Asphalt: dark and nearly grey, also under a screen effect's tint.
+const kRoad = "Math.max(r, g, b) - Math.min(r, g, b) < 60 && Math.max(r, g, b) > 35 && Math.max(r, g, b) < 140";
+
 // The share of the canvas's pixels in a band (fractions of the height from the top) that a test
 // on their colour accepts.
 async function share(top, bottom, test) {
@@ -168,8 +171,7 @@ test("start, map 1, and the joystick held while the fire button is tapped", asyn
     await page.screenshot({ path: path.join(shots, "web-map1.png") });
     // The lower half is mostly road (dark grey), the top sky (light blue); cars in their level
     // colours and their white or yellow numbers stand out on the far road.
-    const grey = "Math.abs(r - g) < 12 && Math.abs(g - b) < 16 && r > 40 && r < 110";
-    assert.ok(await share(0.6, 0.95, grey) > 0.5, "road");
+    assert.ok(await share(0.6, 0.95, kRoad) > 0.5, "road");
     assert.ok(await share(0.05, 0.3, "b > 200 && r > 150 && r < b") > 0.8, "sky");
     assert.ok(await share(0.38, 0.6, "Math.max(r, g, b) - Math.min(r, g, b) > 90") > 0.003,
               "coloured cars");
@@ -254,8 +256,7 @@ test("turned to landscape, the canvas follows and the game draws at the new shap
     await waitFor((s) => s.screen[0] === 1688 && s.screen[1] === 780, "the landscape size");
     await page.waitForTimeout(300);
     await page.screenshot({ path: path.join(shots, "web-landscape.png") });
-    assert.ok(await share(0.7, 0.95, "Math.abs(r - g) < 12 && Math.abs(g - b) < 16 && r > 40 && r < 110") > 0.4,
-              "road across the bottom");
+    assert.ok(await share(0.7, 0.95, kRoad) > 0.4, "road across the bottom");
     await page.setViewportSize({ width: 390, height: 844 });
     await waitFor((s) => s.screen[0] === 780, "portrait again");
 });
