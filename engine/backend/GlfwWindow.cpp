@@ -173,20 +173,12 @@ void GlfwWindow::PollEvents(Input& input) {
     }
     input.SetScreenSize(screenSize_);
 
-    // A touch lifted in the poll it went down in lifts only now, so its press was seen.
+    // Events go to the input model as they come, so a press let go before the frame still
+    // shows as a press there.
     input_ = &input;
-    if (touchUpPending_) {
-        input.TouchUp(0);
-        touchUpPending_ = false;
-    }
-    pressedInPoll_.fill(false);
-    mousePressedInPoll_ = false;
-    touchDownInPoll_ = false;
     focusLostInPoll_ = false;
     glfwPollEvents();
     ReadGamepad();
-    WriteKeys();
-    input.SetMouseButton(0, mouseHeld_ || mousePressedInPoll_);
     input.SetMousePosition(cursor_);
     // Focus that went and came back within one poll still shows as lost for one frame.
     input.SetFocused(focused_ && !focusLostInPoll_);
@@ -235,9 +227,7 @@ void GlfwWindow::OnKey(GLFWwindow* window, int key, int scancode, int action, in
     GlfwWindow& self = Of(window);
     const auto i = static_cast<size_t>(k);
     self.keyboard_[i] = action == GLFW_PRESS;
-    if (action == GLFW_PRESS) {
-        self.pressedInPoll_[i] = true;
-    }
+    self.WriteKey(k);
 }
 
 void GlfwWindow::OnMouseButton(GLFWwindow* window, int button, int action, int mods) {
@@ -254,18 +244,12 @@ void GlfwWindow::PressPointer(bool down) {
         return;
     }
     mouseHeld_ = down;
+    input_->SetMouseButton(0, down);
     if (down) {
-        mousePressedInPoll_ = true;
-        touchUpPending_ = false;
-        touchDownInPoll_ = true;
         input_->TouchDown(0, cursor_);
-        return;
+    } else {
+        input_->TouchUp(0);
     }
-    if (touchDownInPoll_) {
-        touchUpPending_ = true;
-        return;
-    }
-    input_->TouchUp(0);
 }
 
 void GlfwWindow::OnCursor(GLFWwindow* window, double x, double y) {
@@ -286,7 +270,6 @@ void GlfwWindow::OnFocus(GLFWwindow* window, int focused) {
 
 // The first pad that has a standard mapping drives the sticks and the pad's keys.
 void GlfwWindow::ReadGamepad() {
-    gamepad_.fill(false);
     GLFWgamepadstate state{};
     bool found = false;
     for (int pad = GLFW_JOYSTICK_1; pad <= GLFW_JOYSTICK_LAST && !found; ++pad) {
@@ -300,23 +283,27 @@ void GlfwWindow::ReadGamepad() {
     input_->SetAxis(GamepadAxis::LeftY, -state.axes[GLFW_GAMEPAD_AXIS_LEFT_Y]);
     input_->SetAxis(GamepadAxis::RightX, state.axes[GLFW_GAMEPAD_AXIS_RIGHT_X]);
     input_->SetAxis(GamepadAxis::RightY, -state.axes[GLFW_GAMEPAD_AXIS_RIGHT_Y]);
-    if (!found) {
-        return;
-    }
+    const std::array<bool, kKeys> before = gamepad_;
+    gamepad_.fill(false);
     for (const PadButton& b : kPadButtons) {
         if (state.buttons[b.button] == GLFW_PRESS) {
             gamepad_[static_cast<size_t>(b.key)] = true;
         }
     }
-    if (state.axes[GLFW_GAMEPAD_AXIS_RIGHT_TRIGGER] > kTriggerPressed) {
+    if (found && state.axes[GLFW_GAMEPAD_AXIS_RIGHT_TRIGGER] > kTriggerPressed) {
         gamepad_[static_cast<size_t>(Key::U)] = true;
+    }
+    for (size_t i = 1; i < kKeys; ++i) {
+        if (gamepad_[i] != before[i]) {
+            WriteKey(static_cast<Key>(i));
+        }
     }
 }
 
-void GlfwWindow::WriteKeys() {
-    for (size_t i = 1; i < kKeys; ++i) {
-        input_->SetKey(static_cast<Key>(i), keyboard_[i] || pressedInPoll_[i] || gamepad_[i]);
-    }
+// A key is held while the keyboard or the pad holds it.
+void GlfwWindow::WriteKey(Key key) {
+    const auto i = static_cast<size_t>(key);
+    input_->SetKey(key, keyboard_[i] || gamepad_[i]);
 }
 
 }  // namespace engine

@@ -51,7 +51,7 @@ private:
     Vec2 ToScreen(double x, double y) const;
     void PressPointer(bool down);
     void ReadGamepad();
-    void WriteKeys();
+    void WriteKey(Key key);
 
     static constexpr size_t kKeys = static_cast<size_t>(Key::Count);
 
@@ -59,12 +59,7 @@ private:
     Input* input_ = nullptr;  // set while events are being polled
     std::array<bool, kKeys> keyboard_{};
     std::array<bool, kKeys> gamepad_{};
-    // Pressed since the last poll: a press released before the frame still shows for one frame.
-    std::array<bool, kKeys> pressedInPoll_{};
     bool mouseHeld_ = false;
-    bool mousePressedInPoll_ = false;
-    bool touchUpPending_ = false;  // a touch lifted in the poll it went down in
-    bool touchDownInPoll_ = false;
     Vec2 cursor_{0.0f};
     bool focused_ = true;
     bool focusLostInPoll_ = false;

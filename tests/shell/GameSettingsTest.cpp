@@ -163,3 +163,18 @@ TEST(GameSettingsTest, ThePanelSaysWhenTiltIsNotAvailable) {
     game.Frames(1);
     EXPECT_FALSE(game.Shown(line));
 }
+
+// The panel counts as open only when it is shown on the screen: under a hidden parent it is
+// closed, and the toggle shows it (itself) and stops time.
+TEST(GameSettingsTest, PanelUnderAHiddenParentCountsAsClosed) {
+    TempDir dir;
+    Game game(dir.path() / "prefs.json");
+    GameSettings* settings = GameSettings::Instance();
+    engine::Object* panel = game.FindAny(kSettingsScreen);
+    panel->SetActive(true);
+    game.FindAny(kSettings)->SetActive(false);
+    ASSERT_FALSE(settings->IsOpen());
+    settings->ToggleSettingsMenu();
+    EXPECT_EQ(game.world.time().timeScale, 0.0f);
+    EXPECT_TRUE(panel->activeSelf());
+}
