@@ -18,8 +18,9 @@ InputRecorder::InputRecorder(const std::filesystem::path& file, const InputRecor
             fmt::format("--record cannot write {}: {}", file.string(), std::strerror(errno)));
     }
     ordered_json prefs = ordered_json::object();
-    for (const auto& [key, value] : header.preferences) {
-        std::visit([&](auto v) { prefs[key] = v; }, value);
+    // An entry, not a structured binding: not every compiler lets a lambda capture those.
+    for (const auto& entry : header.preferences) {
+        std::visit([&](auto v) { prefs[entry.first] = v; }, entry.second);
     }
     const ordered_json head = {
         {"format", kInputRecordFormat}, {"version", kInputRecordVersion},

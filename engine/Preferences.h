@@ -68,8 +68,9 @@ public:
     // Calls f(key, value) for every value in key order, with an int or a float as stored.
     template <typename F>
     void ForEach(F&& f) const {
-        for (const auto& [key, value] : values_) {
-            std::visit([&](auto v) { f(key, v); }, value);
+        // An entry, not a structured binding: not every compiler lets a lambda capture those.
+        for (const auto& entry : values_) {
+            std::visit([&](auto v) { f(entry.first, v); }, entry.second);
         }
     }
 
