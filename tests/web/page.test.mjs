@@ -134,6 +134,21 @@ async function tap(cdp, [x, y], id = 9) {
     await waitFor((s) => s.frames >= frames + 4, "frames after the tap");
 }
 
+// The settings panel by its own buttons, waiting until it shows or has gone.
+async function openSettings(cdp) {
+    await tap(cdp, await centre("Managers/GameSettings/SettingsButton"));
+    await waitForWidget("Managers/GameSettings/SettingsScreen");
+}
+
+async function closeSettings(cdp) {
+    await tap(cdp, await centre("Managers/GameSettings/SettingsScreen/CloseButton"));
+    const deadline = Date.now() + 20000;
+    while ((await widget("Managers/GameSettings/SettingsScreen")).shown) {
+        if (Date.now() > deadline) assert.fail("the settings panel stayed open");
+        await page.waitForTimeout(50);
+    }
+}
+
 // From the start screen to map 1 as a player goes: start, play, the controls card if it shows.
 async function startMapOne(cdp) {
     await tap(cdp, await centre("Canvas/StartButton"));
@@ -187,12 +202,12 @@ test("start, map 1, and the joystick held while the fire button is tapped", asyn
 
 test("settings and progress survive a reload", async () => {
     const cdp = await context.newCDPSession(page);
-    await tap(cdp, await centre("Managers/GameSettings/SettingsButton"));
+    await openSettings(cdp);
     const slider = await waitForWidget("Managers/GameSettings/SettingsScreen/MusicSlider");
     const at = await cssPoint([slider.min[0] + 0.25 * (slider.max[0] - slider.min[0]),
                                (slider.min[1] + slider.max[1]) / 2]);
     await tap(cdp, at);
-    await tap(cdp, await centre("Managers/GameSettings/SettingsButton"));
+    await closeSettings(cdp);
     await page.waitForFunction(() => !Module.storage.busy && Module.storage.saved > 0);
     await page.waitForTimeout(300);
     const saved = await prefs();
@@ -226,7 +241,7 @@ function motion(x, y, z) {
 
 test("tilt: the panel says it is not there until the phone reports motion, then tilt steers", async () => {
     const cdp = await context.newCDPSession(page);
-    await tap(cdp, await centre("Managers/GameSettings/SettingsButton"));
+    await openSettings(cdp);
     await pick(cdp, `${kPanel}/InputDropdown`, 1);
     await waitForWidget(`${kPanel}/TiltUnavailable`);
     assert.equal((await state()).tilt, false);
@@ -236,7 +251,7 @@ test("tilt: the panel says it is not there until the phone reports motion, then 
     await waitFor((s) => s.tilt, "the motion reading");
     await page.waitForTimeout(100);
     assert.deepEqual(await widget(`${kPanel}/TiltUnavailable`), {}, "the line went");
-    await tap(cdp, await centre("Managers/GameSettings/SettingsButton"));
+    await closeSettings(cdp);
     const before = await state();
     // The right edge of the phone tipped down.
     for (let i = 0; i < 20; ++i) {
@@ -246,9 +261,9 @@ test("tilt: the panel says it is not there until the phone reports motion, then 
     const after = await state();
     assert.ok(after.playerX > before.playerX + 0.5, `tilted right: ${before.playerX} -> ${after.playerX}`);
 
-    await tap(cdp, await centre("Managers/GameSettings/SettingsButton"));
+    await openSettings(cdp);
     await pick(cdp, `${kPanel}/InputDropdown`, 0);
-    await tap(cdp, await centre("Managers/GameSettings/SettingsButton"));
+    await closeSettings(cdp);
 });
 
 test("turned to landscape, the canvas follows and the game draws at the new shape", async () => {
@@ -261,8 +276,11 @@ test("turned to landscape, the canvas follows and the game draws at the new shap
     await waitFor((s) => s.screen[0] === 780, "portrait again");
 });
 
-test("the first touch unlocked the sound", async () => {
+test("the first touch unlocked the sound, and the music plays", async () => {
     assert.equal(await page.evaluate(() => AL.currentCtx.audioCtx.state), "running");
+    const playing = await page.evaluate(() => Object.values(AL.currentCtx.sources)
+        .filter((source) => source.state === 0x1012 /* AL_PLAYING */).length);
+    assert.ok(playing >= 1, `${playing} sources playing`);
 });
 
 async function prefs() {
