@@ -68,9 +68,10 @@ public:
     // Calls f(key, value) for every value in key order, with an int or a float as stored.
     template <typename F>
     void ForEach(F&& f) const {
-        // An entry, not a structured binding: not every compiler lets a lambda capture those.
         for (const auto& entry : values_) {
-            std::visit([&](auto v) { f(entry.first, v); }, entry.second);
+            // A named reference: clang does not let a lambda capture a structured binding.
+            const auto& key = entry.first;
+            std::visit([&](auto v) { f(key, v); }, entry.second);
         }
     }
 
