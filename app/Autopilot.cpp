@@ -25,7 +25,6 @@ constexpr float kMinX = -13.0f;
 constexpr float kMaxX = 13.0f;
 constexpr float kCell = 0.5f;
 constexpr int kCells = 53;
-constexpr float kHorizon = 4.0f;  // game seconds
 constexpr int kMaxSteps = 80;
 // Units a game second for a full deflection, before oil, spikes or a hit change it.
 constexpr float kNominalGain = 8.0f;
@@ -104,12 +103,23 @@ float Median(std::vector<float>& samples) {
 
 }  // namespace
 
+std::optional<AutopilotProfile> AutopilotProfile::Named(std::string_view name) {
+    if (name == "expert") return Expert();
+    if (name == "human") return Human();
+    if (name == "never-merge") return NeverMerge();
+    return std::nullopt;
+}
+
 void Autopilot::Drive(engine::World& world) {
     engine::Input& input = world.input();
     GameManager* gm = GameManager::Instance();
     PlayerController* player = PlayerController::Instance();
-    if (!gm || !player || gm->CurrentGameState() != GameState::On) {
-        deflection_ = 0.0f;
+    realNow_ = world.time().unscaledTime;
+    // With time stopped (a pause, the settings panel) nothing moves and there is nothing to plan.
+    if (!gm || !player || gm->CurrentGameState() != GameState::On ||
+        world.time().timeScale <= 0.0f) {
+        deflection_ = applied_ = 0.0f;
+        pending_.clear();
         input.SetAxis(engine::GamepadAxis::LeftX, 0.0f);
         haveLastX_ = false;
         return;
@@ -120,15 +130,16 @@ void Autopilot::Drive(engine::World& world) {
     const engine::Time& clock = world.time();
     lastDt_ = clock.deltaTime;
     now_ = clock.time;
+    timeScale_ = clock.timeScale;
     frameDt_ =
         (clock.unscaledDeltaTime > 0.0f ? clock.unscaledDeltaTime : 1.0f / 60.0f) * clock.timeScale;
 
     // What the last deflection did, unless the road's edge or a shove took over; the joystick's
     // dead zone swallows the smallest deflections.
     bool learned = false;
-    if (haveLastX_ && lastDt_ > 0.0f && std::abs(deflection_) >= 0.1f &&
-        std::abs(x) < kMaxX - 0.2f && std::abs(lastX_) < kMaxX - 0.2f) {
-        const float measured = (x - lastX_) / (deflection_ * lastDt_);
+    if (haveLastX_ && lastDt_ > 0.0f && std::abs(applied_) >= 0.1f && std::abs(x) < kMaxX - 0.2f &&
+        std::abs(lastX_) < kMaxX - 0.2f) {
+        const float measured = (x - lastX_) / (applied_ * lastDt_);
         if (std::abs(measured) <= 3.0f * kNominalGain) {
             gain_ = measured;
             learned = true;
@@ -175,8 +186,10 @@ void Autopilot::Drive(engine::World& world) {
     Plan(width, zCentre - halfLength, zCentre + halfLength);
 
     // Head for where the plan is two steps on, or at its first move if that comes later: a slow
-    // answer moves a cell only every few steps.
-    const int start = CellOf(x);
+    // answer moves a cell only every few steps. Slow hands plan from where the moves already on
+    // their way will have put the car, and for the road as it will be by then.
+    const float from = Committed(x);
+    const int start = CellOf(from);
     planDirection_ = 0;
     int first = steps_;
     for (int k = 0, at = start; k < steps_; ++k) {
@@ -193,7 +206,7 @@ void Autopilot::Drive(engine::World& world) {
         c = std::clamp(c + plan_.move[static_cast<size_t>(k * kCells + c)], 0, kCells - 1);
     }
     const int ahead = arrive * framesPerStep_;
-    const float wanted = ahead > 0 ? (CellX(c) - x) / static_cast<float>(ahead) : 0.0f;
+    const float wanted = ahead > 0 ? (CellX(c) - from) / static_cast<float>(ahead) : 0.0f;
     // With no answer yet, push towards the plan and learn again.
     const float gain =
         (std::abs(gain_) < 0.1f * kNominalGain ? 0.1f * kNominalGain : gain_) * frameDt_;
@@ -205,11 +218,34 @@ void Autopilot::Drive(engine::World& world) {
                                                              : (probeSign_ = -probeSign_);
         deflection_ = kProbe * towards;
     }
-    input.SetAxis(engine::GamepadAxis::LeftX, deflection_);
 
-    if (player->CurrentWeapon() && now_ - lastFireTime_ > kFireInterval && ShouldFire(car)) {
-        input.TapKey(engine::Key::U);
+    const bool fire =
+        player->CurrentWeapon() && now_ - lastFireTime_ > kFireInterval && ShouldFire(car);
+    if (fire) {
         lastFireTime_ = now_;
+    }
+    Act(input, fire);
+}
+
+float Autopilot::Committed(float x) const {
+    for (const Decision& d : pending_) {
+        x += d.deflection * gain_ * frameDt_;
+    }
+    return x;
+}
+
+// The hands carry out what the eyes decided a reaction time ago.
+void Autopilot::Act(engine::Input& input, bool fire) {
+    pending_.push_back({realNow_, deflection_, fire});
+    bool tap = false;
+    while (!pending_.empty() && pending_.front().at + profile_.reaction <= realNow_ + 1e-9) {
+        applied_ = pending_.front().deflection;
+        tap = tap || pending_.front().fire;
+        pending_.pop_front();
+    }
+    input.SetAxis(engine::GamepadAxis::LeftX, applied_);
+    if (tap) {
+        input.TapKey(engine::Key::U);
         ++fireTaps_;
     }
 }
@@ -292,9 +328,11 @@ void Autopilot::Travel(float now, float cruise, std::vector<float>& out) const {
     out.assign(static_cast<size_t>(steps_ + 1), 0.0f);
     const float step = frameDt_ * static_cast<float>(framesPerStep_);
     const bool recovering = now < cruise - 0.5f;
-    float d = 0.0f;
+    // The plan starts where the hands will be able to act.
+    float d = now * lead_;
+    out[0] = d;
     for (int k = 1; k <= steps_; ++k) {
-        const float t = step * static_cast<float>(k);
+        const float t = lead_ + step * static_cast<float>(k);
         const float v = recovering ? now + (cruise - now) * std::min(1.0f, t / kRecovery) : now;
         d += v * step;
         out[static_cast<size_t>(k)] = d;
@@ -313,7 +351,7 @@ void Autopilot::Steering(float stepTime) {
     float reach = 0.0f;
     int cells = 0;
     for (int k = 0; k <= steps_; ++k) {
-        const float t = stepTime * (static_cast<float>(k) + 0.5f);
+        const float t = lead_ + stepTime * (static_cast<float>(k) + 0.5f);
         float g = answer;
         if (frozen_) {
             g = t < back ? 0.0f
@@ -341,7 +379,7 @@ bool Autopilot::Overlaps(const Thing& t, int k, float zMin, float zMax) const {
 }
 
 void Autopilot::Mark(Layer& layer, const Thing& t, int16_t index, float zMax) {
-    const bool target = t.kind == Kind::Car && t.level == layer.level;
+    const bool target = profile_.merges && t.kind == Kind::Car && t.level == layer.level;
     int steps = 0, last = 0;
     for (int k = 1; k <= steps_; ++k) {
         if (overlap_[static_cast<size_t>(k)]) {
@@ -514,9 +552,11 @@ void Autopilot::Plan(float halfWidthNow, float zMin, float zMax) {
                          ? std::clamp(static_cast<int>(std::ceil(kCell / nominalStep)), 2, 40)
                          : 4;
     const float stepTime = frameDt_ * static_cast<float>(framesPerStep_);
-    steps_ = stepTime > 0.0f
-                 ? std::clamp(static_cast<int>(std::ceil(kHorizon / stepTime)), 1, kMaxSteps)
-                 : 1;
+    // The reaction takes real seconds; the plan counts game seconds.
+    lead_ = profile_.reaction * timeScale_;
+    steps_ = stepTime > 0.0f ? std::clamp(static_cast<int>(std::ceil(profile_.horizon / stepTime)),
+                                          1, kMaxSteps)
+                             : 1;
     const size_t size = static_cast<size_t>((steps_ + 1) * kCells);
     for (Layer* layer : {&plan_, &afterMerge_}) {
         layer->cost.assign(size, 0.0f);

@@ -1,15 +1,36 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <optional>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 namespace engine {
+class Input;
 class Object;
 class World;
 }  // namespace engine
 
 namespace powerlane {
+
+// How the bot plays: how far ahead it looks, how late its hands follow its eyes, and whether it
+// goes for merges at all.
+struct AutopilotProfile {
+    float horizon = 4.0f;   // game seconds of road it plans over
+    float reaction = 0.0f;  // real seconds between seeing and the stick moving
+    bool merges = true;     // false: cars of its level are avoided like any other
+
+    // Plans the whole road it can see and answers at once.
+    static AutopilotProfile Expert() { return {}; }
+    // Plays like a person: about a quarter second to react, and an eye on the nearer road.
+    static AutopilotProfile Human() { return {.horizon = 1.6f, .reaction = 0.25f}; }
+    // Never merges, so a run in test mode goes on for as long as it is driven.
+    static AutopilotProfile NeverMerge() { return {.merges = false}; }
+    // "expert", "human", "never-merge"; nothing for any other name.
+    static std::optional<AutopilotProfile> Named(std::string_view name);
+};
 
 // A bot that plays a map as a person would. It looks at the road ahead (where each car, obstacle
 // and pick-up is, how big it is, what kind it is and which level a car carries) and answers only
@@ -17,11 +38,13 @@ namespace powerlane {
 // U. It reads the world and writes input; nothing else.
 class Autopilot {
 public:
+    explicit Autopilot(AutopilotProfile profile = AutopilotProfile::Expert()) : profile_(profile) {}
+
     // Looks at the world as the last frame left it and writes the input of the next frame.
     void Drive(engine::World& world);
 
-    // What the bot last asked for.
-    float deflection() const { return deflection_; }
+    // What the bot last put on the stick.
+    float deflection() const { return applied_; }
     int64_t fireTaps() const { return fireTaps_; }
 
 private:
@@ -107,7 +130,23 @@ private:
     int planDirection_ = 0;
     float probeSign_ = 1.0f;
 
-    float deflection_ = 0.0f;
+    // Decisions on their way to the hands, oldest first, stamped with the real time they were made.
+    struct Decision {
+        double at;
+        float deflection;
+        bool fire;
+    };
+    void Act(engine::Input& input, bool fire);
+    // Where the decisions still on their way will have moved the car from `x`.
+    float Committed(float x) const;
+    float lead_ = 0.0f;  // game seconds until what is decided now reaches the stick
+    float timeScale_ = 1.0f;
+
+    AutopilotProfile profile_;
+    std::deque<Decision> pending_;
+    double realNow_ = 0.0;
+    float deflection_ = 0.0f;  // what the plan wants now
+    float applied_ = 0.0f;     // what the stick shows
     int64_t fireTaps_ = 0;
     double lastFireTime_ = -1e9;
 };

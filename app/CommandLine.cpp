@@ -53,6 +53,20 @@ bool ParseSize(const std::string& text, int& width, int& height) {
 }
 
 // A year of game time is more than any run needs and keeps the frame count sound.
+// The time follows the last @, so a path may hold one.
+bool ParseClick(const std::string& text, std::vector<ScheduledClick>& out) {
+    const size_t at = text.rfind('@');
+    if (at == std::string::npos || at == 0) {
+        return false;
+    }
+    ScheduledClick click{text.substr(0, at), 0.0};
+    if (!ParseNumber(text.substr(at + 1), click.at) || !std::isfinite(click.at) || click.at < 0) {
+        return false;
+    }
+    out.push_back(std::move(click));
+    return true;
+}
+
 bool ParseGameSeconds(const std::string& text, double& out) {
     constexpr double kMaxSeconds = 365.0 * 24 * 3600;
     return ParseNumber(text, out) && std::isfinite(out) && out >= 0 && out <= kMaxSeconds;
@@ -68,6 +82,12 @@ std::string CheckCombination(const RunOptions& o) {
     }
     if (o.screenshot && o.headless) {
         return "--screenshot draws in the window; drop --headless";
+    }
+    // A replay's input is the record's own: nothing else may drive it.
+    if (o.replay &&
+        (o.autopilot || !o.presses.empty() || !o.clicks.empty() || o.record || o.screenshot)) {
+        return "--replay plays the record's own input headless; it takes no --autopilot, --press, "
+               "--click, --record or --screenshot";
     }
     return "";
 }
@@ -96,10 +116,20 @@ std::string UsageText() {
            "  --prefs FILE      preference file instead of the default one\n"
            "  --press KEY@S     press KEY (N, U, Left, Space, ...) at game second S; repeatable,\n"
            "                    or several separated by commas\n"
+           "  --click PATH@S    click the widget at PATH (Canvas/PauseButton) at second S of\n"
+           "                    the run's clock, which runs on while the game is paused;\n"
+           "                    repeatable\n"
            "  --no-ads          serve no advertisements (so no continue after a lost run)\n"
            "  --autopilot       a bot plays the headless run, with the joystick and key U\n"
+           "  --autopilot-profile NAME\n"
+           "                    how the bot plays: expert (the default), human (reacts after a\n"
+           "                    quarter second and looks less far ahead) or never-merge\n"
            "  --summary-json FILE\n"
            "                    also write the end-of-run summary to FILE as a JSON object\n"
+           "  --record FILE     write every input the run receives, with its seed and scene,\n"
+           "                    to FILE\n"
+           "  --replay FILE     run a recorded game headless with the record's scene, seed,\n"
+           "                    steps and input (in place of --scene, --seed and --seconds)\n"
            "  -h, --help        print this text and exit\n"
            "  --version         print the version and exit\n"
            "\n"
@@ -170,10 +200,33 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
                 result.error = fmt::format("--press needs KEY@SECONDS, e.g. N@30, not \"{}\"", *v);
                 return result;
             }
+        } else if (flag == "--click") {
+            const std::string* v = value("PATH@SECONDS");
+            if (!v) return result;
+            if (!ParseClick(*v, o.clicks)) {
+                result.error = fmt::format(
+                    "--click needs PATH@SECONDS, e.g. Canvas/PauseButton@3, not \"{}\"", *v);
+                return result;
+            }
         } else if (flag == "--prefs") {
             const std::string* v = value("a file");
             if (!v) return result;
             o.prefs = *v;
+        } else if (flag == "--autopilot-profile") {
+            const std::string* v = value("a profile name");
+            if (!v) return result;
+            const auto profile = AutopilotProfile::Named(*v);
+            if (!profile) {
+                result.error = fmt::format(
+                    "--autopilot-profile needs expert, human or never-merge, not \"{}\"", *v);
+                return result;
+            }
+            o.autopilot = true;
+            o.autopilotProfile = *profile;
+        } else if (flag == "--record" || flag == "--replay") {
+            const std::string* v = value("a file");
+            if (!v) return result;
+            (flag == "--record" ? o.record : o.replay) = *v;
         } else if (flag == "--summary-json") {
             const std::string* v = value("a file");
             if (!v) return result;

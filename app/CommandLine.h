@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Autopilot.h"
 #include "engine/Input.h"
 
 namespace powerlane {
@@ -13,6 +14,13 @@ namespace powerlane {
 // A key press scheduled at a game second (--press N@30).
 struct ScheduledPress {
     engine::Key key = engine::Key::Unknown;
+    double at = 0.0;
+};
+
+// A click on the widget at a path of the scene ("Canvas/PauseButton") at second S of the run's
+// own clock, which goes on while the game is paused (--click Canvas/PauseButton@3).
+struct ScheduledClick {
+    std::string path;
     double at = 0.0;
 };
 
@@ -26,9 +34,14 @@ struct RunOptions {
     std::filesystem::path generated;
     std::optional<std::filesystem::path> prefs;
     std::vector<ScheduledPress> presses;
+    std::vector<ScheduledClick> clicks;
     bool noAds = false;
     bool autopilot = false;
+    AutopilotProfile autopilotProfile;
     std::optional<std::filesystem::path> summaryJson;
+    // Every input the run receives goes to this file; a replay feeds one back in their place.
+    std::optional<std::filesystem::path> record;
+    std::optional<std::filesystem::path> replay;
     // The window: its size in screen units (portrait, a phone's shape) or the whole screen.
     int windowWidth = 540;
     int windowHeight = 960;

@@ -100,6 +100,10 @@ void RunObserver::OnCollision(int code) {
     }
 }
 
+void RunObserver::OnBlownUp(NPCCar*) {
+    ++counts_.carsDestroyed;
+}
+
 void RunObserver::OnRoadContact(RoadObject* roadObject, engine::BoxCollider* other) {
     if (!roadObject || !other) {
         return;
@@ -124,16 +128,11 @@ void RunObserver::Watch() {
     GameManager* gm = GameManager::Instance();
     CarsGenerator* gen = gm ? gm->Generator() : nullptr;
     if (gen) {
-        // A rocket's hit marks a car and takes it off the road in the same call.
-        for (const auto& ref : intactCars_) {
-            if (const NPCCar* car = ref.get(); car && car->isBlowingUp()) {
-                ++counts_.carsDestroyed;
-            }
-        }
-        intactCars_.clear();
+        // Counted from the hits themselves: a car's flag stays set when the pool gives it back.
         for (const auto& ref : gen->CarList()) {
-            if (NPCCar* car = ref.get(); car && !car->isBlowingUp()) {
-                intactCars_.emplace_back(car);
+            if (NPCCar* car = ref.get();
+                car && !car->blownUp.IsSubscribed<&RunObserver::OnBlownUp>(this)) {
+                car->blownUp.Subscribe<&RunObserver::OnBlownUp>(this);
             }
         }
         auto listen = [this](RoadObject* o) {

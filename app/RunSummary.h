@@ -70,6 +70,7 @@ private:
     void SeeLives();
     void OnCollision(int code);
     void OnRoadContact(RoadObject* roadObject, engine::BoxCollider* other);
+    void OnBlownUp(NPCCar* car);
 
     engine::World& world_;
     engine::Ref<PlayerController> player_;
@@ -77,7 +78,6 @@ private:
     bool haveLives_ = false;
     RunSummary counts_;
     bool won_ = false;
-    std::vector<engine::Ref<NPCCar>> intactCars_;
     engine::Ref<Weapon> weapon_;  // the launcher the car fires, and what it had left
     bool weaponSeen_ = false;
     int shotsLeft_ = 0;

@@ -8,6 +8,8 @@
 
 #include <fmt/format.h>
 
+#include "app/DataFolders.h"
+#include "app/InputRecord.h"
 #include "app/Session.h"
 #include "app/WindowRunner.h"
 #include "engine/Console.h"
@@ -34,6 +36,12 @@ int RunGuarded(std::ostream& log, const std::function<int()>& body) {
     try {
         return body();
     } catch (const SceneIndexError& e) {
+        log << "error: " << e.what() << '\n';
+        return kExitUsage;
+    } catch (const InputRecordError& e) {
+        log << "error: " << e.what() << '\n';
+        return kExitContentError;
+    } catch (const InputRecordWriteError& e) {
         log << "error: " << e.what() << '\n';
         return kExitUsage;
     } catch (const engine::ContentError& e) {
@@ -66,9 +74,19 @@ int RunHeadless(const RunOptions& options, std::ostream& out, std::ostream& log)
         engine::NullAudioDevice audio;
         engine::NullRenderer renderer;
         Session session(options, audio, renderer);
-        const auto frames = static_cast<int64_t>(std::llround(options.seconds / kFixedStep));
-        for (int64_t i = 0; i < frames; ++i) {
-            session.Frame(kFixedStep);
+        if (options.replay) {
+            while (!session.replayFinished()) {
+                session.Frame(kFixedStep);
+            }
+        } else {
+            const auto frames = static_cast<int64_t>(std::llround(options.seconds / kFixedStep));
+            for (int64_t i = 0; i < frames; ++i) {
+                session.Frame(kFixedStep);
+            }
+        }
+        if (!session.FinishRecord()) {
+            log << fmt::format("error: --record could not write {}\n", options.record->string());
+            return static_cast<int>(kExitUsage);
         }
         return ReportSummary(session.Summary(), options, out, log);
     });
@@ -90,14 +108,9 @@ int RunFromCommandLine(int argc, char** argv) {
         std::cout << "powerlane " << POWERLANE_VERSION << '\n';
         return kExitOk;
     }
-    if (options.content.empty()) {
-        options.content = POWERLANE_CONTENT_DIR;
-    }
-    // The build's generated folder, also for another content folder: its clips are the same.
-    if (options.generated.empty()) {
-        options.generated = POWERLANE_GENERATED_DIR;
-    }
-    if (options.headless) {
+    ResolveDataFolders(options, ProgramFolder());
+    // A replay runs headless whatever else was asked.
+    if (options.headless || options.replay) {
         return RunHeadless(options, std::cout, std::cerr);
     }
     return RunWindow(options, std::cout, std::cerr);

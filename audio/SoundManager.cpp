@@ -21,8 +21,7 @@ constexpr float kDefaultMaximumSpeed = 15.0f;
 
 }  // namespace
 
-void SoundManager::Awake() {
-    SingletonPersistent::Awake();
+void SoundManager::AwakeInstance() {
     std::vector<engine::AudioSource*> sources;
     for (const auto& behaviour : object().behaviours()) {
         if (auto* source = dynamic_cast<engine::AudioSource*>(behaviour.get())) {

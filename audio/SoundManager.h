@@ -15,7 +15,7 @@
 // background loop, then the spares.
 class SoundManager : public SingletonPersistent<SoundManager> {
 public:
-    void Awake() override;
+    void AwakeInstance() override;
     void Start() override;
 
     void PlaySound(Sound sound);

@@ -21,14 +21,14 @@
 #include "engine/World.h"
 #include "engine/backend/GlfwWindow.h"
 #include "engine/backend/NullAudioDevice.h"
-#include "tests/window/VirtualDisplay.h"
+#include "tests/support/VirtualDisplay.h"
 
 namespace {
 
 const std::string kFirstFrame = "Window screen 540x960";
 
-window_test::VirtualDisplay& Display() {
-    static window_test::VirtualDisplay display;
+test_support::VirtualDisplay& Display() {
+    static test_support::VirtualDisplay display;
     return display;
 }
 

@@ -9,8 +9,10 @@
 
 namespace engine {
 
+// Asked every frame by the renderer and the game; the list is reused so asking allocates nothing.
 Camera* Camera::Main(const World& world) {
-    std::vector<Camera*> cameras;
+    static std::vector<Camera*> cameras;
+    cameras.clear();
     world.FindObjectsOfType(cameras);
     for (Camera* c : cameras) {
         if (c->object().CompareTag("MainCamera")) {

@@ -417,6 +417,16 @@ BehaviourDesc Content::ReadBehaviour(const json& j, const std::string& file,
         }
         b.fields.push_back({field, value});
     }
+    // Checked now, so that a missing one fails the load and not some step in the middle of a run.
+    for (const std::string& needed : b.type->templates) {
+        try {
+            GetTemplate(needed);
+        } catch (const ContentError& e) {
+            throw ContentError(
+                file, path, "type",
+                fmt::format("{} needs the template \"{}\": {}", typeName, needed, e.what()));
+        }
+    }
     return b;
 }
 

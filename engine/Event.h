@@ -13,7 +13,7 @@ namespace engine {
 // A multicast event. Handlers are identified (object and member function, or a token), so one can
 // be removed. A raise calls the handlers that were subscribed when it began: a handler may
 // subscribe or unsubscribe, itself or others, during the raise. A handler whose object has been
-// destroyed is skipped.
+// destroyed is skipped, and leaves the list with the next change to it.
 template <typename... Args>
 class Event {
 public:
@@ -60,7 +60,13 @@ public:
         }
     }
 
-    size_t size() const { return handlers_ ? handlers_->size() : 0; }
+    // The handlers that can still be called.
+    size_t size() const {
+        return handlers_
+                   ? static_cast<size_t>(std::count_if(handlers_->begin(), handlers_->end(),
+                                                       [](const Handler& h) { return Live(h); }))
+                   : 0;
+    }
     bool empty() const { return size() == 0; }
     void Clear() { handlers_.reset(); }
 
@@ -79,8 +85,13 @@ private:
         (static_cast<T*>(target)->*Method)(args...);
     }
 
+    static bool Live(const Handler& h) { return !h.thunk || static_cast<bool>(h.life); }
+
+    // Handlers of destroyed objects go whenever the list is copied anyway, so an event that
+    // outlives many subscribers (a service across scene loads) does not grow.
     void Add(Handler handler) {
         auto next = handlers_ ? std::make_shared<List>(*handlers_) : std::make_shared<List>();
+        std::erase_if(*next, [](const Handler& h) { return !Live(h); });
         next->push_back(std::move(handler));
         handlers_ = std::move(next);
     }
@@ -96,6 +107,7 @@ private:
         }
         auto next = std::make_shared<List>(*handlers_);
         next->erase(next->begin() + (std::distance(it, handlers_->rend()) - 1));
+        std::erase_if(*next, [](const Handler& h) { return !Live(h); });
         handlers_ = next->empty() ? nullptr : std::move(next);
     }
     template <typename Pred>

@@ -183,6 +183,11 @@ void Input::BeginFrame() {
     previous_.keys = current_.keys;
     previous_.mouse = current_.mouse;
     previous_.focused = current_.focused;
+    if (fed_) {
+        current_ = std::move(*fed_);
+        fed_.reset();
+        return;
+    }
     current_.keys = next_.keys;
     current_.mouse = next_.mouse;
     current_.mousePosition = next_.mousePosition;

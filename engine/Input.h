@@ -156,16 +156,23 @@ public:
     // Frame loop: the next state becomes current.
     void BeginFrame();
 
-private:
+    // Everything one frame's input holds.
     struct State {
         std::array<bool, static_cast<size_t>(Key::Count)> keys{};
         std::array<bool, kMouseButtons> mouse{};
         Vec2 mousePosition{0.0f};
-        std::vector<Touch> touches;
+        std::vector<Touch> touches;  // the simulated touch included
         std::optional<Vec3> acceleration;
         std::array<float, static_cast<size_t>(GamepadAxis::Count)> axes{};
         bool focused = true;
     };
+    // What the frame sees, as the frame loop made it: a recorder reads it once the frame began.
+    const State& frameState() const { return current_; }
+    // The next frame sees exactly `state`, whatever the writers left: a replay feeds each
+    // recorded frame back this way.
+    void Feed(const State& state) { fed_ = state; }
+
+private:
     // A finger as the writers left it for the next frame.
     struct Finger {
         Touch touch;
@@ -190,6 +197,7 @@ private:
     Vec2 screenSize_{1080.0f, 1920.0f};
     bool touchSimulation_ = false;
     std::optional<Touch> simulated_;  // the simulated touch of the current frame
+    std::optional<State> fed_;
 };
 
 }  // namespace engine

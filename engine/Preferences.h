@@ -65,6 +65,14 @@ public:
     // for storage that must be told to keep the files (the browser's). Null for none.
     static void SetWrittenListener(std::function<void()> listener);
 
+    // Calls f(key, value) for every value in key order, with an int or a float as stored.
+    template <typename F>
+    void ForEach(F&& f) const {
+        for (const auto& [key, value] : values_) {
+            std::visit([&](auto v) { f(key, v); }, value);
+        }
+    }
+
 private:
     using Value = std::variant<int, float>;
 

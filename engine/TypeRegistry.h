@@ -71,6 +71,9 @@ struct TypeInfo {
     std::function<bool(const Behaviour&)> is;
     std::vector<FieldInfo> fields;
     std::vector<MethodInfo> methods;
+    // Templates a behaviour of this type loads by path while it runs; a scene or template that
+    // holds one is only sound if they all load.
+    std::vector<std::string> templates;
 
     const FieldInfo* FindField(std::string_view fieldName) const;
     const MethodInfo* FindMethod(std::string_view methodName) const;
@@ -116,6 +119,11 @@ public:
         return *this;
     }
 
+    TypeBuilder& Loads(std::string templatePath) {
+        info_.templates.push_back(std::move(templatePath));
+        return *this;
+    }
+
 private:
     TypeInfo& info_;
 };
@@ -133,6 +141,7 @@ public:
         info.is = [](const Behaviour& b) { return dynamic_cast<const T*>(&b) != nullptr; };
         info.fields.clear();
         info.methods.clear();
+        info.templates.clear();
         return TypeBuilder<T>(info);
     }
     const TypeInfo* Find(std::string_view name) const;

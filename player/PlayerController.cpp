@@ -12,8 +12,7 @@
 
 using Global::SceneObjectExtension::FindDeepChild;
 
-void PlayerController::Awake() {
-    Singleton::Awake();
+void PlayerController::AwakeInstance() {
     if (engine::Object* volume = world().Find("Post-process Volume")) {
         postProcessVolume = volume->Get<engine::FeedbackPlayer>();
     }

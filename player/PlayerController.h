@@ -74,7 +74,7 @@ public:
     void Heal();
     void ManageDestructions();
 
-    void Awake() override;
+    void AwakeInstance() override;
     void Start() override;
     void Update() override;
     void OnDisable() override;

@@ -1,5 +1,6 @@
 #include "run/GameManager.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include <fmt/format.h>
@@ -22,8 +23,7 @@ float Now(const engine::World& world) {
 }
 }  // namespace
 
-void GameManager::Awake() {
-    Singleton::Awake();
+void GameManager::AwakeInstance() {
     if (engine::Object* generator = world().Find("CarGenerator")) {
         carsGenerator = generator->Get<CarsGenerator>();
     }
@@ -94,7 +94,8 @@ void GameManager::DecreaseLives() {
 
 void GameManager::FillLivesImage() {
     if (livesImage) {
-        livesImage->fillAmount = static_cast<float>(lives) / 3.0f;
+        // Test mode counts lives below zero; the bar stays empty.
+        livesImage->fillAmount = std::clamp(static_cast<float>(lives) / 3.0f, 0.0f, 1.0f);
     }
 }
 

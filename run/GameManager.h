@@ -80,7 +80,7 @@ public:
     engine::Routine SlowDownOnSideCollision(float time);
     engine::Routine RotationOnCollision(float time, float increment, int stepBoundary);
 
-    void Awake() override;
+    void AwakeInstance() override;
     void Start() override;
     void Update() override;
 

@@ -1,4 +1,6 @@
 // How a run ends, and how the road's speed recovers after a hit.
+#include <algorithm>
+
 #include "audio/SoundManager.h"
 #include "engine/Preferences.h"
 #include "engine/World.h"
@@ -8,7 +10,11 @@
 
 engine::Routine GameManager::MissionAccomplished() {
     currentGameState = GameState::Pause;
-    world().preferences().SetInt("currentScene", world().activeSceneBuildIndex() + 1);
+    // Progress only grows: winning an early map again must not lock maps opened since.
+    engine::Preferences& preferences = world().preferences();
+    const int reached = world().activeSceneBuildIndex() + 1;
+    preferences.SetInt("currentScene",
+                       std::max(preferences.GetInt("currentScene", reached), reached));
     if (playerController) {
         engine::Ref<GameManager> self(this);
         playerController->AnimateVictory([self] {
@@ -61,14 +67,16 @@ engine::Routine GameManager::FadeRoutine(float duration) {
     const float divider = 60.0f;
     const float deltaAlpha = 1.0f / divider;
     const float step = duration / divider;
+    // Each step's alpha is set before its wait, so the screen shows transparent on its first
+    // frame instead of at the colour it was made with.
     for (int i = 0; i < 60; ++i) {
+        engine::Color c = start;
+        c.a = deltaAlpha * static_cast<float>(i);
+        image->color = c;
         co_await engine::seconds(step);
         if (!image) {
             co_return;
         }
-        engine::Color c = start;
-        c.a = deltaAlpha * static_cast<float>(i);
-        image->color = c;
     }
 }
 

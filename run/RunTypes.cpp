@@ -2,6 +2,7 @@
 
 #include "player/PlayerController.h"
 #include "run/GameManager.h"
+#include "run/LevelManager.h"
 
 template <>
 struct engine::EnumNames<GameState> {
@@ -12,6 +13,7 @@ struct engine::EnumNames<GameState> {
 };
 
 void RegisterRunTypes(engine::TypeRegistry& registry) {
+    registry.Add<LevelManager>("LevelManager");
     registry.Add<GameManager>("GameManager")
         .Field("isTestMode", &GameManager::isTestMode)
         .Field("playerController", &GameManager::playerController)

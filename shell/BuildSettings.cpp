@@ -36,10 +36,9 @@ void Retire(std::unique_ptr<Ad>& ad, std::vector<std::unique_ptr<Ad>>& replaced)
 
 }  // namespace
 
-void BuildSettings::Awake() {
-    // Before the base step, so a copy in a reloaded first scene also sets up its own ads.
+// Only the registered copy: a condemned one would request ads for nothing.
+void BuildSettings::AwakeInstance() {
     CreateAndLoadRewardedAd();
-    SingletonPersistent::Awake();
 }
 
 void BuildSettings::Update() {

@@ -33,7 +33,7 @@ public:
     void ShowIntAd(std::function<void()> callback = nullptr);
     void LoadFirstScene();
 
-    void Awake() override;
+    void AwakeInstance() override;
     void Update() override;
 
     // Notices of the rewarded ad.

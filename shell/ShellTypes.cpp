@@ -73,7 +73,9 @@ void RegisterShellTypes(engine::TypeRegistry& registry) {
         .Field("dismissButton", &ControlsHint::dismissButton)
         .Field("pictures", &ControlsHint::pictures)
         .Field("texts", &ControlsHint::texts);
-    registry.Add<SceneLoader>("SceneLoader").Method("LoadScene", &SceneLoader::LoadScene);
+    registry.Add<SceneLoader>("SceneLoader")
+        .Field("backScene", &SceneLoader::backScene)
+        .Method("LoadScene", &SceneLoader::LoadScene);
     registry.Add<ClearPreferences>("ClearPreferences")
         .Field("clearButton", &ClearPreferences::clearButton)
         .Field("confirmScreen", &ClearPreferences::confirmScreen)

@@ -12,6 +12,12 @@ enum class CarLevel { _2 = 0, _4, _8, _16, _32, _64, _128, _256, _512, _1024, _2
 
 inline constexpr int kCarLevels = 11;
 
+// The template of each level's car, by level index.
+inline constexpr std::array<const char*, kCarLevels> kCarTemplates{
+    "Prefabs/Cars/Car2",   "Prefabs/Cars/Car4",    "Prefabs/Cars/Car8",   "Prefabs/Cars/Car16",
+    "Prefabs/Cars/Car32",  "Prefabs/Cars/Car64",   "Prefabs/Cars/Car128", "Prefabs/Cars/Car256",
+    "Prefabs/Cars/Car512", "Prefabs/Cars/Car1024", "Prefabs/Cars/Car2048"};
+
 // The number a level shows: 2 for _2, 2048 for _2048.
 inline int CarNumber(CarLevel level) {
     return 2 << static_cast<int>(level);

@@ -17,11 +17,6 @@ using Global::Log;
 
 namespace {
 
-constexpr std::array<const char*, kCarLevels> kCarTemplates{
-    "Prefabs/Cars/Car2",   "Prefabs/Cars/Car4",    "Prefabs/Cars/Car8",   "Prefabs/Cars/Car16",
-    "Prefabs/Cars/Car32",  "Prefabs/Cars/Car64",   "Prefabs/Cars/Car128", "Prefabs/Cars/Car256",
-    "Prefabs/Cars/Car512", "Prefabs/Cars/Car1024", "Prefabs/Cars/Car2048"};
-
 // Integer quotient that gives 0 for a divisor of 0, as the band arithmetic expects.
 int Div(int a, int b) {
     return b == 0 ? 0 : a / b;

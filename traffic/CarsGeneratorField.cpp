@@ -144,10 +144,15 @@ void CarsGenerator::UpdateMatrix2() {
 }
 
 void CarsGenerator::RefillBlock(Matrix& block, engine::BoxCollider& volume) {
+    // The block's volume moves on even when a refill fails part-way, or the relay would stop.
+    struct MoveOnExit {
+        engine::Object& volume;
+        float z;
+        ~MoveOnExit() { MoveToZ(volume, z); }
+    } moveOn{volume.object(), zMatrixOffset * 1.5f};
     GenerateWeapons(block);
     GeneratePerks(block);
     GenerateObstacles(block);
     GenerateCars(carNumber4currentLevel, block);
     ManageHighlightOfCars();
-    MoveToZ(volume.object(), zMatrixOffset * 1.5f);
 }

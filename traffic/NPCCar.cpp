@@ -53,6 +53,7 @@ void NPCCar::OnTriggerEnter(engine::BoxCollider& other) {
         if (SoundManager* sound = SoundManager::Instance()) {
             sound->PlaySound(Sound::sound_4_mixkit_explosion_and_glass_debris_1701);
         }
+        blownUp.Raise(this);
         offTheRoad.Raise(this);
     }
 }

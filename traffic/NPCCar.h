@@ -15,6 +15,8 @@ public:
     ::CarLevel carLevel = ::CarLevel::_2;
     bool wheelsRotatable = false;
     engine::Event<NPCCar*> offTheRoad;
+    // Each projectile hit, also of a car that came back from the pool (its isBlowingUp stays set).
+    engine::Event<NPCCar*> blownUp;
 
     static inline engine::Vec3 direction{-1.0f, 0.0f, 0.0f};
 

@@ -22,8 +22,12 @@ engine::TypeBuilder<T> AddRoadObject(engine::TypeRegistry& registry, const char*
 }  // namespace
 
 void RegisterTrafficTypes(engine::TypeRegistry& registry) {
-    registry.Add<CarsGenerator>("CarsGenerator")
-        .Field("laneNumber", &CarsGenerator::laneNumber)
+    auto generator = registry.Add<CarsGenerator>("CarsGenerator");
+    // Its refills ask for every level's car by path.
+    for (const char* car : kCarTemplates) {
+        generator.Loads(car);
+    }
+    generator.Field("laneNumber", &CarsGenerator::laneNumber)
         .Field("lineNumber", &CarsGenerator::lineNumber)
         .Field("xMaxOffset", &CarsGenerator::xMaxOffset)
         .Field("zOffset", &CarsGenerator::zOffset)
@@ -55,6 +59,7 @@ void RegisterTrafficTypes(engine::TypeRegistry& registry) {
     registry.Add<EnvGenerator>("EnvGenerator");
     registry.Add<EnvironementMovement>("EnvironementMovement");
     registry.Add<NPCCar>("NPCCar")
+        .Loads("Prefabs/FX/Highlight")
         .Field("carLevel", &NPCCar::carLevel)
         .Field("wheelsRotatable", &NPCCar::wheelsRotatable);
     AddRoadObject<SimpleObstacle>(registry, "SimpleObstacle");

@@ -31,9 +31,11 @@ out vec4 vColor;
 void main() {
     vec4 p = vec4(aPosition, 1.0);
     vWorld = vec3(dot(aRow0, p), dot(aRow1, p), dot(aRow2, p));
-    // The rows as columns are the model's transpose; the normals take its inverse.
-    mat3 t = mat3(aRow0.xyz, aRow1.xyz, aRow2.xyz);
-    vNormal = abs(determinant(t)) > 1e-9 ? inverse(t) * aNormal : aNormal;
+    // Scenes place things without shear, so the model is a rotation times a scale: normals
+    // take the rotation and the inverse scale, which is the model over the squared scale.
+    vec3 scale2 = aRow0.xyz * aRow0.xyz + aRow1.xyz * aRow1.xyz + aRow2.xyz * aRow2.xyz;
+    vec3 n = aNormal / max(scale2, vec3(1e-12));
+    vNormal = vec3(dot(aRow0.xyz, n), dot(aRow1.xyz, n), dot(aRow2.xyz, n));
     vColor = aColor;
     gl_Position = uViewProjection * vec4(vWorld, 1.0);
 }

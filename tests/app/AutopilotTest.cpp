@@ -1,5 +1,6 @@
 #include "app/Autopilot.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -61,7 +62,8 @@ Frame Look() {
 }
 
 // A run of the map driven by the bot, or by a recording of what the bot put into the input.
-Trace Play(uint64_t seed, int frames, const Trace* replay = nullptr) {
+Trace Play(uint64_t seed, int frames, const Trace* replay = nullptr,
+           powerlane::AutopilotProfile profile = powerlane::AutopilotProfile::Expert()) {
     Trace run;
     powerlane::RegisterGameTypes();
     engine::Random::Seed(seed);
@@ -70,7 +72,7 @@ Trace Play(uint64_t seed, int frames, const Trace* replay = nullptr) {
     PlayerController::Instance()->OnCarCollision.Subscribe([&run](int code) {
         run.merges += code == static_cast<int>(CollisionCode::SameLevel) ? 1 : 0;
     });
-    powerlane::Autopilot bot;
+    powerlane::Autopilot bot(profile);
     for (int i = 0; i < frames; ++i) {
         const bool armed = PlayerController::Instance()->CurrentWeapon() != nullptr;
         run.armedFrames += armed ? 1 : 0;
@@ -132,4 +134,26 @@ TEST(AutopilotTest, MergesWithinAShortRun) {
     const Trace run = Play(1, 20 * 60);
     EXPECT_GE(run.merges, 1);
     EXPECT_GE(run.frames.back().level, 1);
+}
+
+// The person-like profile's stick moves only a reaction time after it first sees the road, and it
+// still plays the map; the soak's bot never merges, where the default one does on the same seed.
+TEST(AutopilotTest, ProfilesReactLateOrNeverMerge) {
+    using powerlane::AutopilotProfile;
+    const Trace human = Play(1, 40 * 60, nullptr, AutopilotProfile::Human());
+    const int firstMove =
+        static_cast<int>(std::find_if(human.deflections.begin(), human.deflections.end(),
+                                      [](float d) { return d != 0.0f; }) -
+                         human.deflections.begin());
+    const Trace expert = Play(1, 40 * 60);
+    const int expertFirst =
+        static_cast<int>(std::find_if(expert.deflections.begin(), expert.deflections.end(),
+                                      [](float d) { return d != 0.0f; }) -
+                         expert.deflections.begin());
+    EXPECT_EQ(firstMove - expertFirst, 15) << "a quarter second at 60 frames a second";
+    EXPECT_GE(human.merges, 1);
+
+    const Trace cautious = Play(1, 40 * 60, nullptr, AutopilotProfile::NeverMerge());
+    EXPECT_GE(expert.merges, 1);
+    EXPECT_EQ(cautious.merges, 0);
 }

@@ -57,6 +57,8 @@ TEST(CommandLineTest, GoodCommandLinesAreReadIntoTheirOptions) {
     screenshot.scene = 2;
     screenshot.screenshot = "shot.png";
     screenshot.screenshotAt = 5;
+    RunOptions clicks;
+    clicks.clicks = {{"Canvas/PauseButton", 3}, {"Canvas/A@B", 0.5}};
 
     const struct {
         std::vector<std::string> args;
@@ -73,6 +75,7 @@ TEST(CommandLineTest, GoodCommandLinesAreReadIntoTheirOptions) {
         {{"--version"}, version},
         {{"--window", "1920x1080", "--fullscreen"}, window},
         {{"--scene", "2", "--screenshot", "shot.png", "--at", "5"}, screenshot},
+        {{"--click", "Canvas/PauseButton@3", "--click", "Canvas/A@B@0.5"}, clicks},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
@@ -92,6 +95,11 @@ TEST(CommandLineTest, GoodCommandLinesAreReadIntoTheirOptions) {
         EXPECT_EQ(o.fullscreen, c.expected.fullscreen);
         EXPECT_EQ(o.screenshot, c.expected.screenshot);
         EXPECT_EQ(o.screenshotAt, c.expected.screenshotAt);
+        ASSERT_EQ(o.clicks.size(), c.expected.clicks.size());
+        for (size_t i = 0; i < o.clicks.size(); ++i) {
+            EXPECT_EQ(o.clicks[i].path, c.expected.clicks[i].path);
+            EXPECT_DOUBLE_EQ(o.clicks[i].at, c.expected.clicks[i].at);
+        }
     }
 }
 
@@ -137,13 +145,25 @@ TEST(CommandLineTest, BadCommandLineGivesOneLineNamingTheFlag) {
         {{"--at", "-1"}, "--at"},
         {{"--at", "nan"}, "--at"},
         {{"--at", "1e300"}, "--at"},
+        {{"--click"}, "--click"},
+        {{"--click", "Canvas/PauseButton"}, "--click"},
+        {{"--click", "@3"}, "--click"},
+        {{"--click", "Canvas/PauseButton@-1"}, "--click"},
+        {{"--click", "Canvas/PauseButton@soon"}, "--click"},
+        {{"--autopilot-profile", "clumsy"}, "--autopilot-profile"},
+        {{"--record"}, "--record"},
+        {{"--replay"}, "--replay"},
+        // A replay's input is the record's alone.
+        {{"--replay", "r", "--autopilot"}, "--autopilot"},
+        {{"--press", "U@1", "--replay", "r"}, "--press"},
+        {{"--replay", "r", "--record", "s"}, "--record"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
         const std::string error = ParseCommandLine(c.args).error;
         EXPECT_NE(error.find(c.flag), std::string::npos) << error;
         EXPECT_EQ(error.find('\n'), std::string::npos) << error;
-        if (c.args.size() == 2 && !c.args[1].empty()) {
+        if (c.args.size() == 2 && !c.args[1].empty() && c.args[0] != "--replay") {
             EXPECT_NE(error.find(c.args[1]), std::string::npos)
                 << "the bad value is shown: " << error;
         }
@@ -204,6 +224,9 @@ TEST(CommandLineTest, HelpListsEveryFlagTheParserAccepts) {
         {"--fullscreen", {}},
         {"--screenshot", {"f.png", "--at", "1"}},
         {"--at", {"1", "--screenshot", "f.png"}},
+        {"--record", {"f"}},
+        {"--replay", {"f"}},
+        {"--autopilot-profile", {"human"}},
     };
     const Ran ran = RunBinary("--help");
     EXPECT_EQ(ran.exitCode, 0);

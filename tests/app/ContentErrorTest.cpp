@@ -10,6 +10,7 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "app/RunProgram.h"
 #include "app/Runner.h"
@@ -17,6 +18,7 @@
 #include "engine/Physics.h"
 #include "engine/World.h"
 #include "game/GameTypes.h"
+#include "run/LevelManager.h"
 
 namespace fs = std::filesystem;
 
@@ -198,4 +200,47 @@ TEST_F(ContentErrorTest, ProgramExitsWithContentErrorCodeInsteadOfCrashing) {
     EXPECT_EQ(ran.output.rfind(prefix, 0), 0u) << ran.output;
     EXPECT_EQ(ran.output.find('\n'), ran.output.size() - 1)
         << "nothing but the error: " << ran.output;
+}
+
+// The traffic asks for every level's car and the cars for their highlight while a run is under
+// way; a missing one must fail the scene's load, not empty the road half-way through a run.
+TEST_F(ContentErrorTest, MissingTemplateTheTrafficAsksForFailsTheLoad) {
+    for (const char* missing : {"Prefabs/Cars/Car2", "Prefabs/Cars/Car64", "Prefabs/Cars/Car2048",
+                                "Prefabs/FX/Highlight"}) {
+        SCOPED_TRACE(missing);
+        TempDir dir;
+        const fs::path content = dir.path() / "content";
+        fs::copy(POWERLANE_TEST_CONTENT_DIR, content, fs::copy_options::recursive);
+        fs::remove(content / (std::string(missing) + ".json"));
+        const fs::path home = dir.path() / "home";
+        fs::create_directories(home);
+
+        const Ran ran =
+            RunBinary("--headless --scene 2 --seconds 1 --seed 1 --content '" + content.string() +
+                          "' --prefs '" + (dir.path() / "prefs.json").string() + "'",
+                      home);
+        EXPECT_EQ(ran.exitCode, 1) << ran.output;
+        EXPECT_NE(ran.output.find(std::string(missing) + ".json"), std::string::npos) << ran.output;
+    }
+}
+
+// A map scene may carry a LevelManager, which takes no part in the run.
+TEST_F(ContentErrorTest, MapCarryingALevelManagerLoadsAndRuns) {
+    TempDir dir;
+    const fs::path content = dir.path() / "content";
+    fs::copy(POWERLANE_TEST_CONTENT_DIR, content, fs::copy_options::recursive);
+    const fs::path scene = content / "Scenes/Map1.json";
+    nlohmann::json map = nlohmann::json::parse(std::ifstream(scene));
+    map["objects"].push_back(
+        {{"name", "LevelManager"}, {"behaviours", {{{"type", "LevelManager"}}}}});
+    std::ofstream(scene) << map.dump(2);
+
+    engine::World world(content, POWERLANE_TEST_GENERATED_DIR);
+    world.LoadSceneNow(2);
+    for (int frame = 0; frame < 60; ++frame) {
+        world.Step(1.0f / 60.0f);
+    }
+    engine::Object* holder = world.Find("LevelManager");
+    ASSERT_NE(holder, nullptr);
+    EXPECT_NE(holder->Get<LevelManager>(), nullptr);
 }

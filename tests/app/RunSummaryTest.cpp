@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <set>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -284,4 +285,52 @@ TEST(RunSummaryTest, SecondsAreFramesOfASixtiethAndTheHelpSaysSo) {
         "--headless --scene 2 --seconds 3 --seed 1 --summary-json '" + file.string() + "'", dir);
     ASSERT_EQ(ran.exitCode, 0);
     EXPECT_EQ(ReadJson(file)["frames"], 180);
+}
+
+// The pool gives blown-up cars back to the road with their flag still set; every hit counts, so a
+// run that shoots more cars than the pool holds counts each of them.
+TEST(RunSummaryTest, EveryCarShotIsCountedAlsoWhenThePoolGaveItBack) {
+    powerlane::RegisterGameTypes();
+    engine::Random::Seed(5);
+    engine::World world(POWERLANE_TEST_CONTENT_DIR, POWERLANE_TEST_GENERATED_DIR);
+    world.LoadSceneNow(2);
+    // Only the traffic: no car of the player's to crash, no road objects for the shots to hit.
+    world.Find("Player")->SetActive(false);
+    CarsGenerator* gen = GameManager::Instance()->Generator();
+    gen->obstacleCount = 0;
+    gen->perksCount = 0;
+    gen->weaponCount = 0;
+    powerlane::RunObserver observer(world);
+
+    int shot = 0, reused = 0;
+    std::set<const NPCCar*> seen;
+    for (int frame = 0; frame < 60 * 120 && shot < 3 * gen->poolCapacity; ++frame) {
+        engine::Object* rocket = nullptr;
+        NPCCar* target = nullptr;
+        for (const auto& ref : gen->CarList()) {
+            if (ref && ref->object().activeInHierarchy()) {
+                target = ref.get();
+                break;
+            }
+        }
+        if (target) {
+            rocket = world.CreateObject("Rocket");
+            rocket->SetTag("Projectile");
+            rocket->SetLayer(world.content().LayerIndex("Projectile"));
+            rocket->Add<engine::BoxCollider>();
+            rocket->SetPosition(target->object().position());
+            reused += seen.count(target) ? 1 : 0;
+            seen.insert(target);
+        }
+        world.Step(kFrame);
+        observer.AfterFrame();
+        if (rocket) {
+            ++shot;
+            EXPECT_FALSE(target->object().activeSelf()) << "the shot car left the road";
+            world.Destroy(rocket);
+        }
+    }
+    EXPECT_GT(shot, gen->poolCapacity);
+    EXPECT_GT(reused, 0) << "no car came back from the pool";
+    EXPECT_EQ(observer.Summarise(5, 1.0).carsDestroyed, shot);
 }

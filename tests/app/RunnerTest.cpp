@@ -114,3 +114,26 @@ TEST(RunnerTest, ClipsAreFoundInTheBuildsGeneratedFolder) {
             << ran.err;
     }
 }
+
+// A scheduled click reaches the widget on the screen at its second, also while the game is
+// paused; a path that names nothing on the screen is said once and skipped.
+TEST(RunnerTest, ClicksPressTheWidgetsOnTheScreenByTheRunsOwnClock) {
+    TempDir dir;
+    const Ran menus = RunBinary(
+        "--headless --scene 0 --seconds 2 --seed 1 --click Canvas/StartButton@0.5 "
+        "--click Canvas/NoSuchButton@1",
+        dir);
+    ASSERT_EQ(menus.exitCode, 0) << menus.err;
+    EXPECT_EQ(menus.out.rfind("scene 1 (MapSelection)", 0), 0u) << menus.out;
+    EXPECT_NE(menus.err.find("--click: no widget Canvas/NoSuchButton is on the screen at 1 s"),
+              std::string::npos)
+        << menus.err;
+
+    const Ran paused = RunBinary(
+        "--headless --scene 2 --seconds 4 --seed 1 --click Canvas/PauseButton@1 "
+        "--click Canvas/PauseScreen/ResumeButton@3",
+        dir);
+    ASSERT_EQ(paused.exitCode, 0) << paused.err;
+    EXPECT_NE(paused.out.find("scene 2 (Map1): 2.0"), std::string::npos)
+        << "two of the four seconds were paused: " << paused.out;
+}

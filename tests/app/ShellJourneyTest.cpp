@@ -24,6 +24,7 @@ public:
         powerlane::RunOptions options;
         options.headless = true;
         options.content = POWERLANE_TEST_CONTENT_DIR;
+        options.generated = POWERLANE_TEST_GENERATED_DIR;
         options.prefs = prefs;
         options.seed = 7;
         options.autopilot = autopilot;

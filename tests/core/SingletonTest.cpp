@@ -29,10 +29,9 @@ public:
 class RunManager : public Singleton<RunManager> {
 public:
     int ownSetUps = 0;
-    void Awake() override {
-        Singleton::Awake();
-        ++ownSetUps;
-    }
+    int starts = 0;
+    void AwakeInstance() override { ++ownSetUps; }
+    void Start() override { ++starts; }
 };
 
 // The same manager on either persistent base, each with its own slot.
@@ -48,7 +47,9 @@ class Fleeting : public Global::Singleton<Fleeting> {};
 
 }  // namespace
 
-TEST(Singleton, SecondCopyInOneSceneIsRemovedAtFrameEndAfterItsOwnSteps) {
+// A condemned copy does nothing of its own: no set-up, no start, and the behaviours beside it
+// don't run either; it is gone at the end of the frame.
+TEST(Singleton, SecondCopyInOneSceneDoesNothingAndIsRemovedAtFrameEnd) {
     World world;
     world.BeginBuild();
     Object* firstObject = world.CreateObject("first");
@@ -60,12 +61,14 @@ TEST(Singleton, SecondCopyInOneSceneIsRemovedAtFrameEndAfterItsOwnSteps) {
     world.EndBuild(std::vector<Object*>{firstObject, secondObject});
 
     EXPECT_EQ(RunManager::Instance(), first);
-    EXPECT_EQ(second->ownSetUps, 1) << "a derived step goes on after the base condemns its copy";
+    EXPECT_EQ(first->ownSetUps, 1);
+    EXPECT_EQ(second->ownSetUps, 0) << "the condemned copy set itself up";
     EXPECT_FALSE(firstObject->destroyed());
     ObjectRef firstRef(firstObject), secondRef(secondObject);
 
     world.Step(kFrame);
-    EXPECT_EQ(companionUpdates, 1) << "the copy's other behaviours run until the frame ends";
+    EXPECT_EQ(first->starts, 1);
+    EXPECT_EQ(companionUpdates, 0) << "the condemned copy's other behaviours ran";
     EXPECT_FALSE(secondRef);
     EXPECT_TRUE(firstRef);
     EXPECT_EQ(RunManager::Instance(), first);

@@ -85,7 +85,30 @@ TEST(Event, HandlerOfDestroyedBehaviourIsSkipped) {
     world.Destroy(&c->object());
     world.Step(1.0f / 60.0f);
     e.Raise(1);  // must not touch the freed behaviour
-    SUCCEED();
+    EXPECT_EQ(e.size(), 0u) << "a handler of a destroyed object still counts";
+}
+
+// An event that outlives its subscribers (a service kept across scene loads, each scene's
+// manager subscribing anew) must not keep one dead handler per scene.
+TEST(Event, HandlersLeaveWithTheirObjects) {
+    struct Catcher : Behaviour {
+        void OnHit(int) {}
+    };
+    World world;
+    Event<int> e;
+    const Event<int>::Token free = e.Subscribe([](int) {});
+    for (int scene = 0; scene < 100; ++scene) {
+        auto* c = world.CreateObject("catcher")->Add<Catcher>();
+        e.Subscribe<&Catcher::OnHit>(c);
+        world.Destroy(&c->object());
+        world.Step(1.0f / 60.0f);
+    }
+    auto* last = world.CreateObject("catcher")->Add<Catcher>();
+    e.Subscribe<&Catcher::OnHit>(last);
+    EXPECT_EQ(e.size(), 2u);
+    e.Unsubscribe(free);
+    EXPECT_EQ(e.size(), 1u);
+    EXPECT_TRUE(e.IsSubscribed<&Catcher::OnHit>(last));
 }
 
 TEST(Event, ScopedSubscriptionEndsWithItsScope) {

@@ -1,3 +1,4 @@
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -162,5 +163,77 @@ TEST(FrameLoop, ThrowingStepIsReportedAndTheGameGoesOn) {
         }
         EXPECT_GE(errors, 1);
         EXPECT_TRUE(console.Contains(std::string(step) + " on \"Faulty\" failed: broken " + step));
+    }
+}
+
+namespace {
+
+// Notes whether its per-frame step ever ran before its start step.
+class StartFirst : public Behaviour {
+public:
+    int starts = 0, updates = 0;
+    bool updatedBeforeStart = false;
+    void Start() override { ++starts; }
+    void Update() override {
+        updatedBeforeStart = updatedBeforeStart || starts == 0;
+        ++updates;
+    }
+};
+
+// Brings a StartFirst to life from inside a per-frame step.
+class Spawner : public Behaviour {
+public:
+    std::function<void(World&)> spawn;
+    void Update() override {
+        if (spawn) {
+            spawn(world());
+            spawn = nullptr;
+        }
+    }
+};
+
+}  // namespace
+
+// However a behaviour comes to life, its start step comes before its first per-frame step.
+TEST(FrameLoop, StartRunsBeforeTheFirstUpdateHoweverABehaviourComesToLife) {
+    struct Case {
+        const char* how;
+        std::function<StartFirst*(World&)> make;   // before the first frame
+        std::function<void(World&)> duringUpdate;  // in a per-frame step of the first frame
+    };
+    StartFirst* made = nullptr;
+    Object* sleeping = nullptr;
+    const Case cases[] = {
+        {"created before the first frame",
+         [](World& w) { return w.CreateObject("a")->Add<StartFirst>(); }, nullptr},
+        {"created during another's per-frame step", [](World&) { return nullptr; },
+         [&](World& w) { made = w.CreateObject("b")->Add<StartFirst>(); }},
+        {"on an object switched on during a per-frame step",
+         [&](World& w) {
+             sleeping = w.CreateObject("c");
+             sleeping->SetActive(false);
+             return sleeping->Add<StartFirst>();
+         },
+         [&](World&) { sleeping->SetActive(true); }},
+        {"enabled during a per-frame step",
+         [](World& w) {
+             auto* b = w.CreateObject("d")->Add<StartFirst>();
+             b->SetEnabled(false);
+             return b;
+         },
+         [&](World&) { made->SetEnabled(true); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        World world;
+        world.CreateObject("spawner")->Add<Spawner>()->spawn = c.duringUpdate;
+        made = c.make(world);
+        for (int frame = 0; frame < 3; ++frame) {
+            world.Step(kStep);
+        }
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->starts, 1);
+        EXPECT_GE(made->updates, 1);
+        EXPECT_FALSE(made->updatedBeforeStart);
     }
 }

@@ -53,6 +53,7 @@ struct MapOptions {
     std::optional<float> freezeTime = std::nullopt;
     // Every advertisement fails to load.
     bool adsFail = false;
+    int buildIndex = kMapBuildIndex;
 };
 
 class Map {
@@ -68,7 +69,7 @@ public:
         if (options.inputMethod) {
             world.preferences().SetInt("inputMethod", *options.inputMethod);
         }
-        world.LoadSceneNow(kMapBuildIndex);
+        world.LoadSceneNow(options.buildIndex);
         gm = GameManager::Instance();
         player = PlayerController::Instance();
         gen = world.Find("CarGenerator")->Get<CarsGenerator>();

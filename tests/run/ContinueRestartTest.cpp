@@ -2,6 +2,7 @@
 
 #include "engine/Ref.h"
 #include "player/MapHarness.h"
+#include "shell/BuildSettings.h"
 
 using namespace map_test;
 
@@ -130,4 +131,17 @@ TEST(ContinueRestartTest, RestartWithoutAnInterstitialNeverReloadsOrWaitsLonger)
     EXPECT_FALSE(run) << "the map did not reload one frame after the restart";
     EXPECT_TRUE(loadingShown);
     EXPECT_EQ(map.world.activeSceneBuildIndex(), kMapBuildIndex);
+}
+
+// Every map's run manager listens for the rewarded ad to load; the service outlives the maps,
+// and a reloaded map must not leave its old manager's listener behind.
+TEST(ContinueRestartTest, ReloadedMapsLeaveOneListenerOnTheRewardedAd) {
+    Map map({.adsFail = true});
+    map.Frames(1);
+    ASSERT_NE(BuildSettings::Instance(), nullptr);
+    for (int reload = 0; reload < 100; ++reload) {
+        map.world.LoadSceneNow(kMapBuildIndex);
+        map.Frames(1);
+    }
+    EXPECT_EQ(BuildSettings::Instance()->rewardedAdLoaded.size(), 1u);
 }

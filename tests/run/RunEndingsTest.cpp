@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "player/MapHarness.h"
@@ -44,7 +46,8 @@ TEST(RunEndingsTest, TestModeEndsTheRunOrStopsCountingAtZero) {
     map.PastCooldown();
     map.Crash(kAhead);
     EXPECT_EQ(map.gm->lives, -1);
-    EXPECT_LE(map.Find("Canvas/LivesBar")->Get<engine::Image>()->fillAmount, 0.0f);
+    EXPECT_EQ(map.Find("Canvas/LivesBar")->Get<engine::Image>()->fillAmount, 0.0f)
+        << "the lives bar's fill left [0, 1]";
     map.Seconds(2.5f);
     EXPECT_FALSE(map.Shown("Canvas/GameOverScreen"));
     EXPECT_FALSE(map.gm->IsGameOver());
@@ -131,4 +134,77 @@ TEST(RunEndingsTest, SlowDownAfterAHitHoldsOrRampsWrong) {
         EXPECT_NEAR(m[lastStep], c.endsAt, 1e-4f);
         EXPECT_FLOAT_EQ(m.back(), m[lastStep]);
     }
+}
+
+// Progress is the build index of the furthest map opened; winning any map stores the larger of
+// it and the next map's index, and the last map shows the game-passed screen instead.
+TEST(RunEndingsTest, WinStoresProgressThatNeverFallsAndTheLastMapShowsTheGamePassedScreen) {
+    struct Case {
+        const char* name;
+        int buildIndex;
+        std::optional<int> stored;
+        int expected;
+        const char* screen;
+    };
+    const Case cases[] = {
+        {"first win", kMapBuildIndex, std::nullopt, kMapBuildIndex + 1,
+         "Canvas/MissionAccomplishedScreen"},
+        {"behind the record", kMapBuildIndex, kMapBuildIndex, kMapBuildIndex + 1,
+         "Canvas/MissionAccomplishedScreen"},
+        {"an early map won again", kMapBuildIndex, 7, 7, "Canvas/MissionAccomplishedScreen"},
+        {"the last map", 9, 9, 10, "Canvas/GamePassedScreen"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Map map({.buildIndex = c.buildIndex});
+        if (c.stored) {
+            map.world.preferences().SetInt("currentScene", *c.stored);
+        }
+        map.Frames(1);
+        map.world.input().TapKey(engine::Key::N);
+        map.Frames(1);
+        EXPECT_EQ(map.world.preferences().GetInt("currentScene", -1), c.expected);
+        map.Seconds(2.1f);
+        for (const char* screen : {"Canvas/MissionAccomplishedScreen", "Canvas/GamePassedScreen"}) {
+            EXPECT_EQ(map.Shown(screen), std::string(screen) == c.screen) << screen;
+        }
+    }
+}
+
+// The buttons of the end screens: the next map is the next build index, the main menu is the
+// first scene.
+TEST(RunEndingsTest, NextMapAndMainMenuLoadTheirScenes) {
+    struct Case {
+        const char* name;
+        void (GameManager::*press)();
+        int from, to;
+    };
+    const Case cases[] = {
+        {"next map from the first", &GameManager::StartNextMap, kMapBuildIndex, kMapBuildIndex + 1},
+        {"next map from the fourth", &GameManager::StartNextMap, 5, 6},
+        {"main menu", &GameManager::OpenMainMenu, 5, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Map map({.buildIndex = c.from});
+        map.Frames(1);
+        (map.gm->*c.press)();
+        EXPECT_EQ(map.world.activeSceneBuildIndex(), c.from) << "a load waits for the frame's end";
+        map.Frames(1);
+        EXPECT_EQ(map.world.activeSceneBuildIndex(), c.to);
+    }
+}
+
+TEST(RunEndingsTest, DefeatScreenStartsTransparentAndFadesIn) {
+    Map map;
+    map.LoseAllLives();
+    ASSERT_TRUE(map.FramesUntil([&] { return map.Shown("Canvas/GameOverScreen"); }, 3 * 60));
+    EXPECT_EQ(DefeatAlpha(map), 0.0f) << "the defeat screen flashed at its own colour";
+    float last = 0.0f;
+    for (int frame = 0; frame < 4 * 60; ++frame) {
+        map.Frames(1);
+        EXPECT_GE(DefeatAlpha(map), last) << "frame " << frame;
+        last = DefeatAlpha(map);
+    }
+    EXPECT_FLOAT_EQ(last, 59.0f / 60.0f);
 }

@@ -1,8 +1,5 @@
 #include "screen/GlTestContext.h"
 
-#include <sys/wait.h>
-#include <unistd.h>
-#include <csignal>
 #include <cstdlib>
 
 #include <GLFW/glfw3.h>
@@ -10,48 +7,16 @@
 #include "app/PngFile.h"
 
 namespace screen_test {
-namespace {
-
-// Xvfb picks a free display number itself and writes it to the pipe once it is ready.
-int StartXvfb(std::string& display) {
-    int fds[2];
-    if (pipe(fds) != 0) {
-        return -1;
-    }
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        const std::string fd = std::to_string(fds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1200x24",
-               "-nolisten", "tcp", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(fds[1]);
-    char buffer[32] = {};
-    const ssize_t n = pid > 0 ? read(fds[0], buffer, sizeof buffer - 1) : -1;
-    close(fds[0]);
-    if (n <= 0) {
-        return -1;
-    }
-    display = ":" + std::string(buffer, static_cast<size_t>(n));
-    while (!display.empty() && (display.back() == '\n' || display.back() == ' ')) {
-        display.pop_back();
-    }
-    return pid;
-}
-
-}  // namespace
 
 GlTestContext::GlTestContext() {
-    std::string display;
-    xvfbPid_ = StartXvfb(display);
-    if (xvfbPid_ < 0) {
-        error_ = "Xvfb did not start";
+    display_ = std::make_unique<test_support::VirtualDisplay>();
+    if (!display_->running()) {
+        error_ = display_->problem();
         return;
     }
-    setenv("DISPLAY", display.c_str(), 1);
+    setenv("DISPLAY", display_->name().c_str(), 1);
     if (!glfwInit()) {
-        error_ = "GLFW found no display at " + display;
+        error_ = "GLFW found no display at " + display_->name();
         return;
     }
     glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_ES_API);
@@ -76,10 +41,6 @@ GlTestContext::~GlTestContext() {
         glfwDestroyWindow(window_);
     }
     glfwTerminate();
-    if (xvfbPid_ > 0) {
-        kill(xvfbPid_, SIGTERM);
-        waitpid(xvfbPid_, nullptr, 0);
-    }
 }
 
 void GlTestContext::SetTarget(int width, int height) {

@@ -4,12 +4,14 @@
 // to draw into, so the real renderer can be tested with no screen and no window manager.
 
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include <GLES3/gl3.h>
 
 #include "engine/Math.h"
 #include "engine/Renderer.h"
+#include "support/VirtualDisplay.h"
 
 struct GLFWwindow;
 
@@ -29,7 +31,7 @@ public:
     void SetTarget(int width, int height);
 
 private:
-    int xvfbPid_ = -1;
+    std::unique_ptr<test_support::VirtualDisplay> display_;
     GLFWwindow* window_ = nullptr;
     std::string error_;
     GLuint framebuffer_ = 0, color_ = 0, depth_ = 0;

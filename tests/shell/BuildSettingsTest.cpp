@@ -300,7 +300,8 @@ TEST_F(BuildSettingsTest, InterstitialCallbackRunsOnTheFrameAfterTheAdIsOver) {
     EXPECT_EQ(console.Count(Yellow("Loading Interstitial Ad")), 2) << "reloaded once closed";
 }
 
-TEST_F(BuildSettingsTest, CopyInAReloadedFirstSceneLoadsItsOwnAdsThenLeavesTheFirstInCharge) {
+// A copy in a reloaded first scene is condemned at once: it requests no ads and writes no line.
+TEST_F(BuildSettingsTest, CopyInAReloadedFirstSceneDoesNothingAndLeavesTheFirstInCharge) {
     RegisterShellTypes(engine::TypeRegistry::Global());
     world = std::make_unique<World>(WriteContent("reload"));
     world->LoadSceneNow(0);
@@ -310,19 +311,18 @@ TEST_F(BuildSettingsTest, CopyInAReloadedFirstSceneLoadsItsOwnAdsThenLeavesTheFi
     Step(60);
     ASSERT_TRUE(first->RewardedAdLoadedFlag());
 
+    const size_t linesBefore = console.Lines().size();
     world->LoadScene(0);
     Step(1);
-    std::vector<BuildSettings*> copies;
-    world->FindObjectsOfType(copies);
-    ASSERT_EQ(copies.size(), 2u);
-    engine::Ref<BuildSettings> second(copies[0] == first ? copies[1] : copies[0]);
-    EXPECT_EQ(network.rewardedUnits.size(), 2u);
-    EXPECT_EQ(network.interstitialUnits.size(), 2u);
-    EXPECT_EQ(console.Count(Cyan("Loading rewarded Ad")), 2);
+    EXPECT_EQ(network.rewardedUnits.size(), 1u) << "the copy requested a rewarded ad";
+    EXPECT_EQ(network.interstitialUnits.size(), 1u) << "the copy requested an interstitial";
+    EXPECT_EQ(console.Lines().size(), linesBefore) << console.Lines().back().text;
     EXPECT_EQ(BuildSettings::Instance(), first);
 
     Step(1);
-    EXPECT_FALSE(second) << "the copy removed itself";
+    std::vector<BuildSettings*> copies;
+    world->FindObjectsOfType(copies);
+    EXPECT_EQ(copies.size(), 1u) << "the copy is still there";
     Step(120);
     EXPECT_EQ(BuildSettings::Instance(), first);
     EXPECT_TRUE(first->RewardedAdLoadedFlag());

@@ -140,3 +140,18 @@ TEST(GameSettingsTest, DraggedVolumesAreCoalescedAndSurviveARestart) {
     EXPECT_NEAR(again.Get<engine::Slider>(kSoundSlider).value(), 0.25f, 0.01f);
     EXPECT_EQ(again.Get<engine::Dropdown>(kInputDropdown).value(), 1);
 }
+
+// The panel counts as open only when it is shown on the screen: under a hidden parent it is
+// closed, and the toggle shows it (itself) and stops time.
+TEST(GameSettingsTest, PanelUnderAHiddenParentCountsAsClosed) {
+    TempDir dir;
+    Game game(dir.path() / "prefs.json");
+    GameSettings* settings = GameSettings::Instance();
+    engine::Object* panel = game.FindAny(kSettingsScreen);
+    panel->SetActive(true);
+    game.FindAny(kSettings)->SetActive(false);
+    ASSERT_FALSE(settings->IsOpen());
+    settings->ToggleSettingsMenu();
+    EXPECT_EQ(game.world.time().timeScale, 0.0f);
+    EXPECT_TRUE(panel->activeSelf());
+}

@@ -242,3 +242,24 @@ TEST(MenusTest, ClearProgressAsksThenForgetsEverything) {
     EXPECT_EQ(Shown(game).name, "Country Road");
     EXPECT_EQ(game.Get<engine::Text>(kCard + "/Name").color, kWhite);
 }
+
+// Esc in the menus closes the settings panel first, then goes back from the selection to the
+// start screen; on the start screen it leaves nothing.
+TEST(MenusTest, EscapeClosesTheSettingsThenGoesBack) {
+    TempDir dir;
+    Game game(dir.path() / "prefs.json", {.scene = kSelection});
+    const auto escape = [&] {
+        game.world.input().TapKey(engine::Key::Escape);
+        game.Frames(2);
+    };
+    game.Tap(kSettingsButton);
+    ASSERT_TRUE(game.Shown(kSettingsScreen));
+    escape();
+    EXPECT_FALSE(game.Shown(kSettingsScreen));
+    EXPECT_EQ(game.sceneIndex(), kSelection);
+    EXPECT_EQ(game.world.time().timeScale, 1.0f);
+    escape();
+    EXPECT_EQ(game.sceneIndex(), kStartScreen);
+    escape();
+    EXPECT_EQ(game.sceneIndex(), kStartScreen);
+}

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "app/RunProgram.h"
 #include "audio/SoundManager.h"
 #include "engine/Audio.h"
 #include "engine/Console.h"
@@ -474,4 +476,34 @@ TEST(FieldTest, RelayRefillsABlockOutOfLineOrLosesCarsOnTheWay) {
     EXPECT_GT(maxPool, 0u);
     EXPECT_GT(reused, 0);
     EXPECT_EQ(FailedSteps(capture.Lines()), 0);
+}
+
+// Should a refill fail part-way all the same (here: the scene was checked against the game's
+// content, but the world reads a copy that lacks a high level's car, which the refills at that
+// level ask for), the block's volume still moves on, so the relay keeps refilling blocks instead of
+// leaving the road empty.
+TEST(FieldTest, RefillThatFailsLeavesTheRelayWorking) {
+    powerlane::RegisterGameTypes();
+    engine::Random::Seed(31);
+    engine::World checked(kGameContent, kGameGenerated);
+    const engine::SceneDesc& map = checked.content().Scene(2);
+    namespace fs = std::filesystem;
+    app_test::TempDir dir;
+    const fs::path copy = dir.path() / "content";
+    fs::copy(kGameContent, copy, fs::copy_options::recursive);
+    fs::remove(copy / "Prefabs/Cars/Car1024.json");
+    engine::World world(copy, kGameGenerated);
+    engine::ConsoleCapture capture;
+    world.LoadSceneNow(map);
+    if (engine::Object* player = world.Find("Player")) {
+        player->SetActive(false);
+    }
+    world.Step(1.0f / 60.0f);
+    auto* gen = world.Find("CarGenerator")->Get<CarsGenerator>();
+    gen->LevelUp(9, 1.0f, CarsGenerator::CurrentSpeed());
+    for (int frame = 0; frame < 60 * 60; ++frame) {
+        world.Step(1.0f / 60.0f);
+    }
+    EXPECT_GE(capture.Count("Prefabs/Cars/Car1024.json"), 4)
+        << "the relay stopped after the first failed refill";
 }

@@ -367,3 +367,27 @@ TEST(MatrixTest, OccupyOutsideTheGridMarksACellOrLogsWhereItShouldNot) {
     EXPECT_THROW(Matrix(6, 2, Point(3, 0), 0.0f), std::out_of_range);
     EXPECT_TRUE(capture.Contains(" x = 3, z = 2"));
 }
+
+// On a three-line block the route makes exactly one choice, on line 1, so its end lane shows it:
+// from a middle lane it steps aside 2 times in 3 (either way alike), from an edge lane 1 in 2.
+TEST(MatrixTest, RouteTurnsWithTheChanceOfItsLane) {
+    struct Case {
+        int lane;
+        double left, right;  // expected shares of routes that end one lane left or right
+    };
+    const Case cases[] = {{0, 0.0, 0.5}, {2, 1.0 / 3, 1.0 / 3}, {5, 0.5, 0.0}};
+    constexpr int kRoutes = 6000;
+    engine::Random::Seed(17);
+    for (const Case& c : cases) {
+        SCOPED_TRACE("lane " + std::to_string(c.lane));
+        int left = 0, right = 0;
+        for (int i = 0; i < kRoutes; ++i) {
+            const Matrix m(6, 3, Point(c.lane, 0), 0.0f);
+            left += m.EndPoint().x == c.lane - 1;
+            right += m.EndPoint().x == c.lane + 1;
+        }
+        // Six standard deviations at most, so the fixed seed is no cherry-pick.
+        EXPECT_NEAR(static_cast<double>(left) / kRoutes, c.left, 0.04);
+        EXPECT_NEAR(static_cast<double>(right) / kRoutes, c.right, 0.04);
+    }
+}

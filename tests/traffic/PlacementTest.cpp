@@ -356,3 +356,87 @@ TEST(PlacementTest, ObstacleLeavesOnAnyTouchOrStaysWhenShotOrCrossed) {
         EXPECT_EQ(static_cast<bool>(obstacle), !c.removed);
     }
 }
+
+namespace {
+
+// The taken cells of a block before anything is placed: its route and entry zone.
+std::set<Cell> RouteCells(const Matrix& block) {
+    std::set<Cell> cells;
+    for (int x = 0; x < block.laneNumber; ++x) {
+        for (int z = 0; z < block.lineNumber; ++z) {
+            if (!block.carMatrix[x][z]) {
+                cells.insert({x, z});
+            }
+        }
+    }
+    return cells;
+}
+
+}  // namespace
+
+// Pick-ups are placed before obstacles: an obstacle takes its lane's cells, which a pick-up
+// placed after it could be handed, off the route.
+TEST(PlacementTest, PickUpsStayOnTheRouteWhateverTheObstacles) {
+    int pickUps = 0;
+    for (uint64_t seed = 1; seed <= 40; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        FieldScene field(seed);
+        field.world.Step(kStep);  // the generator lays both routes in its start step
+        CarsGenerator& gen = *field.gen;
+        const engine::Template& box = field.Template("Prefabs/Perks/Box");
+        const engine::Template& slow = field.Template("Prefabs/Perks/Slow");
+        const engine::Template& block = field.Template("Prefabs/Obstacles/Block");
+        gen.weaponBoxes = {&box, &box};
+        gen.perks = {&slow, &slow};
+        gen.obstacles = {&block, &block, &block, &block};
+        gen.weaponCount = gen.perksCount = gen.obstacleCount = 10;
+        gen.weaponProbability = gen.perkProbability = 100.0f;
+        gen.obstacleProbability = 100;
+        const std::set<Cell> route[2] = {RouteCells(*gen.Block1()), RouteCells(*gen.Block2())};
+        gen.GenerateLevel(5, 1.0f, 20.0f);
+        ASSERT_FALSE(gen.ObstacleList().empty());
+        for (const auto& perk : gen.PerksList()) {
+            ++pickUps;
+            const int b = BlockOf(gen, *perk);
+            const Cell cell = CellOf(gen, perk->object().position(), b * gen.BlockLength());
+            EXPECT_EQ(route[b].count(cell), 1u) << "a pick-up off the route";
+        }
+    }
+    EXPECT_GT(pickUps, 100);
+}
+
+// A pick-up's place comes from its draws in this order: the chance, the cell (x, then z, again
+// until a route cell comes up), then the sideways jitter within xMaxOffset.
+TEST(PlacementTest, PickUpIsPlacedByItsDrawsInOrder) {
+    for (uint64_t seed = 1; seed <= 20; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        FieldScene field(seed);
+        field.world.Step(kStep);
+        CarsGenerator& gen = *field.gen;
+        gen.weaponBoxes = {&field.Template("Prefabs/Perks/Box")};
+        gen.weaponCount = 1;
+        gen.weaponProbability = 100.0f;
+        gen.xMaxOffset = 1.5f;
+        const std::set<Cell> route = RouteCells(*gen.Block1());
+
+        engine::Random::Seed(seed * 7919);
+        const int chance = engine::Random::Range(0, 101);
+        Cell cell{-1, -1};
+        while (!route.count(cell)) {
+            const int x = engine::Random::Range(0, gen.Block1()->laneNumber);
+            cell = {x, engine::Random::Range(0, gen.Block1()->lineNumber)};
+        }
+        const float jitter = engine::Random::Range(-gen.xMaxOffset, gen.xMaxOffset);
+
+        engine::Random::Seed(seed * 7919);
+        gen.GenerateLevel(0, 0.0f, 0.0f);
+        if (chance >= 100) {
+            continue;  // the box's one chance in 101 of not being placed
+        }
+        ASSERT_FALSE(gen.PerksList().empty());
+        const engine::Vec3 p = gen.PerksList().front()->object().position();
+        EXPECT_FLOAT_EQ(p.x, gen.LaneWidth() * cell.x - gen.GridWidth() * 0.5f + jitter);
+        EXPECT_FLOAT_EQ(p.y, gen.spawnHeight);
+        EXPECT_FLOAT_EQ(p.z, gen.PlaceLength() * cell.z);
+    }
+}

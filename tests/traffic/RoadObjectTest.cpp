@@ -127,3 +127,38 @@ TEST(RoadObjectTest, KindsLoseTheirClassOrTheirValues) {
     EXPECT_NE(dynamic_cast<Obstacle*>(block), nullptr);
     EXPECT_FALSE(block->MovesInFlow());
 }
+
+// On the game's map road objects touch one another: an obstacle over a pick-up consumes the
+// pick-up, and obstacles that meet stay where they are.
+TEST(RoadObjectTest, RoadObjectsOfTheMapTouchOneAnother) {
+    struct Case {
+        const char* below;
+        const char* above;
+        bool belowStays, aboveStays;
+    };
+    const Case cases[] = {
+        {"Prefabs/Perks/SlowTime", "Prefabs/Obstacles/Barrier", false, true},
+        {"Prefabs/Perks/WeaponBox", "Prefabs/Obstacles/Oil", false, true},
+        {"Prefabs/Perks/SlowTime", "Prefabs/Perks/WeaponBox", false, false},
+        {"Prefabs/Obstacles/Spikes", "Prefabs/Obstacles/Barrier", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.below) + " under " + c.above);
+        powerlane::RegisterGameTypes();
+        engine::World world(kGameContent, kGameGenerated);
+        world.LoadSceneNow(2);
+        world.Step(kStep);
+        // Far ahead of the player's car and the traffic's first block.
+        const engine::Vec3 at(0.0f, 0.0f, 400.0f);
+        engine::Object* below =
+            world.Instantiate(world.content().GetTemplate(c.below), at, engine::IdentityRotation());
+        world.Step(kStep);
+        ASSERT_TRUE(below->activeSelf());
+        engine::Object* above =
+            world.Instantiate(world.content().GetTemplate(c.above), at, engine::IdentityRotation());
+        world.Step(kStep);
+        world.Step(kStep);
+        EXPECT_EQ(below->activeSelf(), c.belowStays);
+        EXPECT_EQ(above->activeSelf(), c.aboveStays);
+    }
+}

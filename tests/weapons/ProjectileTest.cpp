@@ -224,3 +224,22 @@ TEST(ProjectileTest, ShotObstacleStaysOnTheRoad) {
         }();
     }
 }
+
+// A rocket explodes at its first contact, whatever it is: also a fresh explosion in its path.
+TEST(ProjectileTest, RocketExplodesAtAFreshExplosionInItsPath) {
+    Road road;
+    ASSERT_NE(ReadyToFire(road), nullptr);
+    const engine::Vec3 at = InPath(road, 12.0f, road.Muzzle().y);
+    road.world.Instantiate(road.world.content().GetTemplate("Prefabs/FX/Explosion"),
+                           at - engine::Vec3(0.0f, 1.0f, 0.0f), engine::IdentityRotation());
+    ASSERT_EQ(road.Fire(), 1);
+    engine::Ref<Projectile> rocket(road.Any<Projectile>());
+    engine::Vec3 explodedAt{0.0f};
+    rocket->explode.Subscribe(
+        [&](Projectile* p, engine::Object*) { explodedAt = p->object().position(); });
+    for (int frame = 0; frame < 64 && rocket; ++frame) {
+        road.Frames(1);
+    }
+    EXPECT_FALSE(rocket) << "the rocket flew through the explosion";
+    EXPECT_LT(std::abs(explodedAt.z - at.z), 4.0f);
+}

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -14,15 +15,15 @@
 #include "engine/UI.h"
 #include "engine/World.h"
 #include "game/GameTypes.h"
+#include "support/VirtualDisplay.h"
 #include "window/GameProcess.h"
-#include "window/VirtualDisplay.h"
 #include "window/XClient.h"
 
 namespace fs = std::filesystem;
 using app_test::TempDir;
+using test_support::VirtualDisplay;
 using window_test::CountOf;
 using window_test::GameProcess;
-using window_test::VirtualDisplay;
 using window_test::XClient;
 
 namespace {
@@ -318,4 +319,35 @@ TEST_F(WindowTest, MouseTakesThePlayerFromTheFirstSceneIntoTheFirstMap) {
     ASSERT_TRUE(started) << game->Errors();
     Close(*game, window);
     EXPECT_NE(game->Output().find("scene 2 (Map1)"), std::string::npos) << game->Output();
+}
+
+// A game played in the window with the mouse, the keyboard and the focus can be recorded, and the
+// record replays headless to the same run.
+TEST_F(WindowTest, GamePlayedInTheWindowReplaysHeadlessToTheSameSummary) {
+    ASSERT_TRUE(XClient::HaveXdo()) << "xdotool is missing (tools/setup.sh installs it)";
+    const fs::path record = dir_.path() / "played.rec";
+    std::unique_ptr<GameProcess> game;
+    const unsigned long window =
+        Open(game, {"--scene", "2", "--seed", "4", "--record", record.string()});
+    ASSERT_NE(window, 0u);
+    // A finger on the joystick, swept one way and the other, a rocket key and a look away.
+    const std::string id = std::to_string(window);
+    ASSERT_TRUE(x_->Xdo("windowfocus --sync " + id + " " + XdoAt(window, {162, 826}) +
+                        " mousedown 1 sleep 0.4 " + XdoAt(window, {320, 826}) + " sleep 0.6 " +
+                        XdoAt(window, {40, 826}) + " sleep 0.6 mouseup 1 key --delay 0 u"));
+    ASSERT_TRUE(x_->Xdo("windowfocus " + std::to_string(x_->root())));
+    ASSERT_TRUE(game->WaitForLine("Window lost focus")) << game->Errors();
+    Close(*game, window);
+
+    fs::create_directories(dir_.path() / "replay");
+    GameProcess replay(display_->name(), {"--replay", record.string()}, dir_.path() / "replay");
+    ASSERT_EQ(replay.WaitForExit(), 0) << replay.Errors();
+    const std::regex speed(R"(, \d+ game seconds per second)");
+    const std::string played = std::regex_replace(game->Output(), speed, "");
+    EXPECT_NE(played.find("scene 2 (Map1)"), std::string::npos) << played;
+    EXPECT_EQ(std::regex_replace(replay.Output(), speed, ""), played);
+    const std::string lines = window_test::ReadFile(record);
+    for (const char* field : {"\"touches\"", "\"mouse\"", "\"keys\":[\"U\"]", "\"focused\""}) {
+        EXPECT_NE(lines.find(field), std::string::npos) << field;
+    }
 }

@@ -56,7 +56,7 @@ def pause_screen():
     entry = lambda name, y, label, method: button(name, (0.5, y), label, [call(pm, pm, method)],
                                                   size=(520, 140))
     return widget("Image", "PauseScreen", (0.5, 0.5), (SCREEN_W, SCREEN_H), active=False,
-                  color="#000000b0", order=15, children=[
+                  color="#000000b0", order=15, stretch=True, children=[
                       text("Title", (0.5, 0.70), "Paused", font=110),
                       entry("ResumeButton", 0.56, "Resume", "Resume"),
                       entry("RestartButton", 0.48, "Restart", "Restart"),
@@ -280,13 +280,14 @@ def map_scene(name, values):
                                                    visible=False)]}
     return {
         "name": name,
-        # Block volumes meet only the relay trigger; road objects pass through one another, so
-        # an obstacle sliding down its lane leaves the pick-ups on it alone.
+        # Block volumes meet only the relay trigger and the roadside only its recycling trigger.
+        # Road objects touch one another: an obstacle sliding over a pick-up consumes it.
         "layerMatrix": {"Block": ["Relay"], "Relay": ["Block"], "UI": [],
-                        "RoadObject": ["Default", "Traffic", "Player", "Projectile"],
+                        "RoadObject": ["Default", "Traffic", "Player", "RoadObject", "Projectile"],
                         "Roadside": ["RoadsideTrigger"], "RoadsideTrigger": ["Roadside"],
-                        # A rocket leaves the car it was fired from alone.
-                        "Projectile": ["Default", "Traffic", "RoadObject"]},
+                        # A rocket explodes at whatever it meets first, another rocket or a fresh
+                        # explosion too, but leaves the car it was fired from alone.
+                        "Projectile": ["Default", "Traffic", "RoadObject", "Projectile"]},
         "objects": [
             managers(),
             {"name": "Main Camera", "tag": "MainCamera", "position": [0, 9, -11],
@@ -362,8 +363,10 @@ def boot_scene():
         "objects": [
             managers(),
             {"name": "FrameRate", "behaviours": [{"type": "FrameRateSetter"}]},
-            {"name": "Main Camera", "tag": "MainCamera", "position": [0, 4.2, -9.5],
-             "rotation": [18, 0, 0], "behaviours": [{"type": "Camera", "fieldOfView": 50}]},
+            {"name": "Main Camera", "tag": "MainCamera", "position": [0, 4.5, -11],
+             "rotation": [16, 0, 0],
+             "behaviours": [{"type": "Camera", "fieldOfView": 50,
+                             "minHorizontalFieldOfView": 40}]},
             {"name": "Ground", "position": [0, -0.05, 10],
              "behaviours": [shape("Box", [60, 0.1, 80], "#2b2f3a")]},
             {"name": "Turntable", "position": [0, 0.02, 0],
@@ -376,18 +379,19 @@ def boot_scene():
                                  "autoPlay": True}]}],
              "children": cars},
             {"name": "StartScreen", "behaviours": [{"type": "StartScreenController",
-                                                    "startButton": "Canvas/StartButton"}]},
+                                                    "startButton": "Canvas/StartButton"},
+                                                   {"type": "SceneLoader"}]},
             {"name": "Canvas", "layer": "UI", "children": [
                 text("Title", (0.5, 0.86), "POWERLANE", size=(1000, 170), font=140),
                 text("Tagline", (0.5, 0.805), "Merge your way to 2048", size=(1000, 80), font=52,
                      color="#c8d2e6"),
                 widget("Image", "ShowcaseButtons", (0.5, 0.5), (0, 0), raycastTarget=False,
                        children=[
-                           button("PreviousCar", (0.1, 0.5), "<", [call(menu, "CarsMenu",
+                           button("PreviousCar", (0.5, 0.4), "<", [call(menu, "CarsMenu",
                                                                         "PreviousCar")],
-                                  size=(150, 200)),
-                           button("NextCar", (0.9, 0.5), ">", [call(menu, "CarsMenu", "NextCar")],
-                                  size=(150, 200)),
+                                  size=(150, 200), offset=(-432, 0)),
+                           button("NextCar", (0.5, 0.4), ">", [call(menu, "CarsMenu", "NextCar")],
+                                  size=(150, 200), offset=(432, 0)),
                        ]),
                 button("StartButton", (0.5, 0.2), "Start", [], size=(600, 170)),
                 version_label(),
@@ -439,7 +443,7 @@ def controls_hint():
     for p in (joystick, tilt, swipe):
         p["active"] = False
     overlay = widget("Button", "ControlsHint", centre, (SCREEN_W, SCREEN_H), active=False,
-                     label="", color="#000000e0", order=45, children=[
+                     label="", color="#000000e0", order=45, stretch=True, children=[
                          text("Title", (0.5, 0.76), "Your controls", font=96),
                          joystick, tilt, swipe,
                          text("Message", (0.5, 0.38), "", size=(980, 200), font=44),
@@ -468,7 +472,7 @@ def selection_scene():
             {"name": "Main Camera", "tag": "MainCamera", "position": [0, 3, -8],
              "behaviours": [{"type": "Camera"}]},
             {"name": "Maps", "children": maps},
-            {"name": "Navigation", "behaviours": [{"type": "SceneLoader"}]},
+            {"name": "Navigation", "behaviours": [{"type": "SceneLoader", "backScene": 0}]},
             {"name": "ControlsHint", "behaviours": [{
                 "type": "ControlsHint", "overlay": "Canvas/ControlsHint",
                 "message": "Canvas/ControlsHint/Message",
@@ -490,10 +494,10 @@ def selection_scene():
                 "confirmButton": "Canvas/ConfirmClear/ClearButton",
                 "cancelButton": "Canvas/ConfirmClear/KeepButton"}]},
             {"name": "Canvas", "layer": "UI", "children": [
-                widget("Image", "Background", (0.5, 0.5), (SCREEN_W, SCREEN_H), color="#141a26",
+                widget("Image", "Background", (0.5, 0.5), (SCREEN_W, SCREEN_H), color="#141a26", stretch=True,
                        raycastTarget=False, order=-10),
                 text("Title", (0.5, 0.9), "Choose a map", size=(1000, 140), font=100),
-                widget("Image", "Card", (0.5, 0.56), (900, 1000), color="#1e2a44",
+                widget("Image", "Card", (0.5, 0.57), (900, 1000), color="#1e2a44",
                        raycastTarget=False, children=[
                            widget("Image", "Preview", (0.5, 0.64), (800, 450), color="#ffffff",
                                   raycastTarget=False, children=[
@@ -513,19 +517,19 @@ def selection_scene():
                                 color="#c8d2e6"),
                            text("Best", (0.5, 0.395), "", size=(860, 70), font=40),
                        ]),
-                button("PreviousMap", (0.09, 0.64), "<", [call(changer, "MapAssetChanger",
+                button("PreviousMap", (0.5, 0.265), "<", [call(changer, "MapAssetChanger",
                                                                "ChangeMapView", -1)],
-                       size=(140, 220)),
-                button("NextMap", (0.91, 0.64), ">", [call(changer, "MapAssetChanger",
+                       size=(150, 160), offset=(-385, 0)),
+                button("NextMap", (0.5, 0.265), ">", [call(changer, "MapAssetChanger",
                                                            "ChangeMapView", 1)],
-                       size=(140, 220)),
-                button("PlayButton", (0.5, 0.27), "Play", [], size=(600, 160)),
+                       size=(150, 160), offset=(385, 0)),
+                button("PlayButton", (0.5, 0.265), "Play", [], size=(460, 160)),
                 button("BackButton", (0.5, 0.17), "Main menu",
                        [call("Navigation", "SceneLoader", "LoadScene", 0)], size=(520, 120)),
                 button("ClearButton", (0.5, 0.08), "Clear progress", [], size=(520, 110),
                        color="#5a2a2a"),
                 widget("Image", "ConfirmClear", (0.5, 0.5), (SCREEN_W, SCREEN_H), active=False,
-                       color="#000000c8", order=40, children=[
+                       color="#000000c8", order=40, stretch=True, children=[
                            widget("Image", "Panel", (0.5, 0.5), (900, 600), color="#2a1e1e",
                                   raycastTarget=False),
                            text("Question", (0.5, 0.56), "Forget progress, bests and settings?",

@@ -125,7 +125,7 @@ def settings_panel():
     label = lambda name, y, words: ui("Text", name, centre, (700, 70), (0, y), text=words,
                                      fontSize=44, color="#c8d2e6", raycastTarget=False)
     panel = ui("Image", "SettingsScreen", centre, (1080, 1920), active=False, color="#000000b8",
-               order=60, children=[
+               order=60, stretch=True, children=[
                    ui("Image", "Panel", centre, (900, 1120), color="#1e2a44"),
                    ui("Text", "Title", centre, (800, 110), (0, 440), text="Settings",
                       fontSize=80, color="#ffffff", raycastTarget=False),

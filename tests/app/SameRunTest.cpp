@@ -1,0 +1,153 @@
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "app/RunProgram.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using app_test::TempDir;
+
+std::string ReadFile(const fs::path& file) {
+    std::ostringstream text;
+    text << std::ifstream(file).rdbuf();
+    return text.str();
+}
+
+struct Ran {
+    int exitCode = -1;
+    std::string out, err;
+};
+
+Ran RunBinary(const std::string& args, const TempDir& dir) {
+    const fs::path home = dir.path() / "home";
+    const fs::path config = dir.path() / "config";
+    fs::create_directories(home);
+    fs::create_directories(config);
+    const fs::path err = dir.path() / "stderr.txt";
+    const app_test::Ran run = app_test::RunCommand(app_test::GameCommand(args, config, home) +
+                                                   " 2>'" + err.string() + "'");
+    return {run.exitCode, run.output, ReadFile(err)};
+}
+
+// The wall-clock parts of a run: the log's time stamps and the summary's speed.
+std::string WithoutClock(const std::string& text) {
+    static const std::regex stamp(R"(\d\d\.\d\d \d\d:\d\d:\d\d)");
+    static const std::regex speed(R"(, \d+ game seconds per second)");
+    return std::regex_replace(std::regex_replace(text, stamp, "MM.DD hh:mm:ss"), speed, "");
+}
+
+}  // namespace
+
+// One scene, seed and input: the same run, summary and log alike, every time it is played.
+TEST(SameRunTest, SeedAndInputGiveTheSameSummaryAndLogLines) {
+    const char* runs[] = {
+        "--scene 2 --seed 1 --seconds 40 --autopilot",
+        "--scene 5 --seed 77 --seconds 40 --autopilot",
+        "--scene 9 --seed 2026 --seconds 30 --press U@3,N@9",
+    };
+    for (const char* args : runs) {
+        SCOPED_TRACE(args);
+        TempDir a, b;
+        const Ran first = RunBinary(std::string("--headless ") + args, a);
+        const Ran second = RunBinary(std::string("--headless ") + args, b);
+        ASSERT_EQ(first.exitCode, 0) << first.err;
+        ASSERT_EQ(second.exitCode, 0) << second.err;
+        EXPECT_EQ(WithoutClock(first.out), WithoutClock(second.out));
+        EXPECT_EQ(WithoutClock(first.err), WithoutClock(second.err));
+        EXPECT_NE(first.err.find("#MyLog"), std::string::npos) << "the log was compared";
+    }
+}
+
+// A recorded run replays to the same summary and log without its flags, and the replay leaves
+// the player's settings alone.
+TEST(SameRunTest, RecordedRunReplaysToTheSameSummary) {
+    TempDir dir;
+    const fs::path record = dir.path() / "run.rec";
+    const Ran played = RunBinary(
+        "--headless --scene 4 --seed 9 --seconds 45 --autopilot --press "
+        "N@20 --record '" +
+            record.string() + "'",
+        dir);
+    ASSERT_EQ(played.exitCode, 0) << played.err;
+
+    TempDir elsewhere;
+    const Ran replayed = RunBinary("--replay '" + record.string() + "'", elsewhere);
+    ASSERT_EQ(replayed.exitCode, 0) << replayed.err;
+    EXPECT_EQ(WithoutClock(replayed.out), WithoutClock(played.out));
+    EXPECT_EQ(WithoutClock(replayed.err), WithoutClock(played.err));
+    EXPECT_NE(played.out.find("merges"), std::string::npos);
+    for (const auto& entry : fs::recursive_directory_iterator(elsewhere.path() / "config")) {
+        ADD_FAILURE() << "a replay wrote " << entry.path();
+    }
+}
+
+// A record that is not one, is broken or comes from a newer build is refused before any frame
+// runs: one line naming the file, the bad-input exit code, no summary.
+TEST(SameRunTest, BrokenOrForeignRecordIsRefusedOnOneLine) {
+    const std::string head =
+        R"({"format":"powerlane input record","version":1,"scene":2,"seed":3,"noAds":false,)"
+        R"("preferences":{}})"
+        "\n";
+    const std::string frame0 = R"({"frame":0,"dt":0.016})"
+                               "\n";
+    const struct {
+        const char* name;
+        std::string text;
+        const char* says;
+    } cases[] = {
+        {"empty", "", "is empty"},
+        {"not JSON", "hello\n", "not a Powerlane input record"},
+        {"foreign JSON",
+         R"({"format":"something else","version":1})"
+         "\n",
+         "not a Powerlane input record"},
+        {"newer version",
+         R"({"format":"powerlane input record","version":2})"
+         "\n",
+         "version 2"},
+        {"scene missing",
+         R"({"format":"powerlane input record","version":1,"seed":3})"
+         "\n",
+         "\"scene\""},
+        {"scene not built",
+         std::string(R"({"format":"powerlane input record","version":1,)") +
+             R"("scene":99,"seed":3,"noAds":false,"preferences":{}})" + "\n",
+         "scene 99"},
+        {"frame out of order", head + R"({"frame":1,"dt":0.016})" + "\n", "frame 0"},
+        {"step beyond range", head + R"({"frame":0,"dt":1e999})" + "\n", "line 2"},
+        {"negative step", head + R"({"frame":0,"dt":-0.5})" + "\n", "\"dt\""},
+        {"unknown key", head + frame0 + R"({"frame":1,"dt":0.016,"keys":["Hyper"]})" + "\n",
+         "\"keys\""},
+        {"unknown field", head + R"({"frame":0,"dt":0.016,"mood":1})" + "\n", "\"mood\""},
+        {"bad touch", head + R"({"frame":0,"dt":0.016,"touches":[[1,"Pressed",0,0,0]]})" + "\n",
+         "\"touches\""},
+        {"cut off", head + frame0 + R"({"frame":1,"dt":0.0)", "cut off"},
+        {"wrong end", head + frame0 + R"({"end":7})" + "\n", "closing line"},
+        {"after the end", head + frame0 + R"({"end":1})" + "\n" + frame0, "follows"},
+        {"endless line", head + std::string(100000, ' ') + "\n", "longer than"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const fs::path record = dir.path() / "bad.rec";
+        std::ofstream(record, std::ios::binary) << c.text;
+        const Ran ran = RunBinary("--replay '" + record.string() + "'", dir);
+        EXPECT_EQ(ran.exitCode, 1) << ran.err;
+        EXPECT_EQ(ran.out, "");
+        EXPECT_EQ(ran.err.find('\n'), ran.err.size() - 1) << ran.err;
+        EXPECT_NE(ran.err.find(record.string()), std::string::npos) << ran.err;
+        EXPECT_NE(ran.err.find(c.says), std::string::npos) << ran.err;
+    }
+    TempDir dir;
+    for (const fs::path& where : {dir.path() / "missing.rec", dir.path()}) {
+        const Ran ran = RunBinary("--replay '" + where.string() + "'", dir);
+        EXPECT_EQ(ran.exitCode, 1) << ran.err;
+        EXPECT_EQ(ran.err.find('\n'), ran.err.size() - 1) << ran.err;
+    }
+}
