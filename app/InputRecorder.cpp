@@ -18,8 +18,10 @@ InputRecorder::InputRecorder(const std::filesystem::path& file, const InputRecor
             fmt::format("--record cannot write {}: {}", file.string(), std::strerror(errno)));
     }
     ordered_json prefs = ordered_json::object();
-    for (const auto& [key, value] : header.preferences) {
-        std::visit([&](auto v) { prefs[key] = v; }, value);
+    for (const auto& entry : header.preferences) {
+        // A named reference: clang does not let a lambda capture a structured binding.
+        const auto& key = entry.first;
+        std::visit([&](auto v) { prefs[key] = v; }, entry.second);
     }
     const ordered_json head = {
         {"format", kInputRecordFormat}, {"version", kInputRecordVersion},

@@ -68,8 +68,10 @@ public:
     // Calls f(key, value) for every value in key order, with an int or a float as stored.
     template <typename F>
     void ForEach(F&& f) const {
-        for (const auto& [key, value] : values_) {
-            std::visit([&](auto v) { f(key, v); }, value);
+        for (const auto& entry : values_) {
+            // A named reference: clang does not let a lambda capture a structured binding.
+            const auto& key = entry.first;
+            std::visit([&](auto v) { f(key, v); }, entry.second);
         }
     }
 

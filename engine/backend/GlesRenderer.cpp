@@ -10,6 +10,7 @@
 #include "engine/Physics.h"
 #include "engine/Shape.h"
 #include "engine/World.h"
+#include "engine/backend/PictureCache.h"
 #include "engine/backend/TextAtlas.h"
 #include "engine/backend/UiBatch.h"
 #include "engine/backend/WidgetPainter.h"
@@ -143,7 +144,8 @@ GlesRenderer::GlesRenderer(const std::filesystem::path& contentRoot,
                            const std::filesystem::path& generatedRoot) {
     atlas_ = std::make_unique<TextAtlas>(FindFont(contentRoot, generatedRoot));
     ui_ = std::make_unique<UiBatch>(*atlas_);
-    painter_ = std::make_unique<WidgetPainter>(*ui_);
+    pictures_ = std::make_unique<PictureCache>(contentRoot, generatedRoot);
+    painter_ = std::make_unique<WidgetPainter>(*ui_, pictures_.get());
     sceneProgram_ = std::make_unique<GlProgram>(kSceneVertex, kSceneFragment);
     shadowProgram_ = std::make_unique<GlProgram>(kShadowVertex, kShadowFragment);
     for (int k = 0; k < kKinds; ++k) {

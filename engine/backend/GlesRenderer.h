@@ -18,6 +18,7 @@ class BoxCollider;
 class Content;
 class Shape;
 class TextAtlas;
+class PictureCache;
 class UiBatch;
 class WidgetPainter;
 
@@ -68,6 +69,7 @@ private:
 
     std::unique_ptr<TextAtlas> atlas_;
     std::unique_ptr<UiBatch> ui_;
+    std::unique_ptr<PictureCache> pictures_;
     std::unique_ptr<WidgetPainter> painter_;
     std::unique_ptr<GlProgram> sceneProgram_;
     std::unique_ptr<GlProgram> shadowProgram_;

@@ -9,6 +9,7 @@ namespace {
 constexpr float kSolid = 0.0f;
 constexpr float kGlyph = 1.0f;
 constexpr float kDisc = 2.0f;
+constexpr float kPicture = 3.0f;
 
 constexpr const char* kVertex = R"(#version 300 es
 layout(location = 0) in vec2 aPosition;
@@ -52,6 +53,10 @@ void main() {
         float ring = vOutline.a > 0.0 ? smoothstep(vParams.y - w, vParams.y + w, d) : 0.0;
         vec3 rgb = mix(vOutline.rgb, vColor.rgb, fill);
         oColor = vec4(rgb, max(vColor.a * fill, vOutline.a * ring));
+        return;
+    }
+    if (mode == 3) {
+        oColor = texture(uAtlas, vUv) * vColor;
         return;
     }
     float r = length(vUv);
@@ -138,6 +143,14 @@ void UiBatch::Disc(Vec2 centre, float radius, Color color, float inner) {
          inner);
 }
 
+void UiBatch::Picture(const ScreenRect& rect, GLuint texture, Color tint) {
+    if (texture == 0 || tint.a <= 0.0f || rect.size().x <= 0.0f || rect.size().y <= 0.0f) {
+        return;
+    }
+    pictures_.push_back({vertices_.size(), texture});
+    Quad(rect, 0, 0, 1, 1, tint, {0, 0, 0, 0}, kPicture, 0.0f);
+}
+
 float UiBatch::FitSize(std::string_view utf8, float size, float width) const {
     const float measured = atlas_.Measure(utf8, size);
     return measured > width && measured > 0.0f ? size * width / measured : size;
@@ -176,9 +189,23 @@ long UiBatch::Draw(Vec2 screen, int& drawCalls) {
     glBindVertexArray(vao_);
     const long bytes =
         buffer_.Upload(vertices_.data(), static_cast<long>(vertices_.size() * sizeof(Vertex)));
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices_.size()));
+    // One call for everything between pictures, one for each picture.
+    size_t from = 0;
+    const auto drawTo = [&](size_t to) {
+        if (to > from) {
+            glDrawArrays(GL_TRIANGLES, static_cast<GLint>(from), static_cast<GLsizei>(to - from));
+            ++drawCalls;
+        }
+        from = to;
+    };
+    for (const PictureRun& run : pictures_) {
+        drawTo(run.first);
+        glBindTexture(GL_TEXTURE_2D, run.texture);
+        drawTo(run.first + 6);
+        glBindTexture(GL_TEXTURE_2D, atlas_.texture());
+    }
+    drawTo(vertices_.size());
     glBindVertexArray(0);
-    ++drawCalls;
     return bytes;
 }
 

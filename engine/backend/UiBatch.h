@@ -23,8 +23,13 @@ public:
     UiBatch(const UiBatch&) = delete;
     UiBatch& operator=(const UiBatch&) = delete;
 
-    void Clear() { vertices_.clear(); }
+    void Clear() {
+        vertices_.clear();
+        pictures_.clear();
+    }
     void Rect(const ScreenRect& rect, Color color);
+    // A picture (a texture whose rows run from the top) filling the rectangle, tinted.
+    void Picture(const ScreenRect& rect, GLuint texture, Color tint);
     // A filled disc, or a ring when `inner` (a fraction of the radius) is above 0.
     void Disc(Vec2 centre, float radius, Color color, float inner = 0.0f);
     // A line of text centred on `centre`, `size` pixels per em, with an optional outline.
@@ -53,6 +58,12 @@ private:
     GLuint vao_ = 0;
     GLint screenUniform_ = -1;
     std::vector<Vertex> vertices_;
+    // Where the vertices of each picture begin; the text atlas is bound everywhere else.
+    struct PictureRun {
+        size_t first;
+        GLuint texture;
+    };
+    std::vector<PictureRun> pictures_;
 };
 
 }  // namespace engine

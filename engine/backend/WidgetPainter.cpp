@@ -7,6 +7,7 @@
 #include "engine/Shape.h"
 #include "engine/UI.h"
 #include "engine/World.h"
+#include "engine/backend/PictureCache.h"
 #include "engine/backend/UiBatch.h"
 
 namespace engine {
@@ -175,6 +176,10 @@ void WidgetPainter::Draw(Widget& widget, float scale) {
         return;
     }
     if (auto* image = dynamic_cast<Image*>(&widget)) {
+        if (const GLuint picture = pictures_ ? pictures_->Find(image->picture) : 0) {
+            batch_.Picture(rect, picture, image->color);
+            return;
+        }
         const float fill = std::clamp(image->fillAmount, 0.0f, 1.0f);
         ScreenRect shown = rect;
         shown.max.x = rect.min.x + size.x * fill;

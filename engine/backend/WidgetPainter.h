@@ -7,6 +7,7 @@
 namespace engine {
 
 class Label;
+class PictureCache;
 class UiBatch;
 class Widget;
 class World;
@@ -15,7 +16,8 @@ class World;
 // tint and flash, and every active widget in its drawing order.
 class WidgetPainter {
 public:
-    explicit WidgetPainter(UiBatch& batch) : batch_(batch) {}
+    explicit WidgetPainter(UiBatch& batch, PictureCache* pictures = nullptr)
+        : batch_(batch), pictures_(pictures) {}
 
     // Each label upright at its object's place, never smaller than a readable size, fading into
     // the fog; the far ones first so the near ones come on top.
@@ -42,6 +44,7 @@ private:
     void Draw(Widget& widget, float scale);
 
     UiBatch& batch_;
+    PictureCache* pictures_;
     std::vector<Label*> labels_;
     std::vector<PlacedLabel> placed_;
     std::vector<Widget*> widgets_;

@@ -145,3 +145,32 @@ TEST(ContinueRestartTest, ReloadedMapsLeaveOneListenerOnTheRewardedAd) {
     }
     EXPECT_EQ(BuildSettings::Instance()->rewardedAdLoaded.size(), 1u);
 }
+
+// The last counted hit lies further back than the cooldown once the run continues, so the very
+// first hit afterwards costs the life the continue gave.
+TEST(ContinueRestartTest, FirstHitAfterAContinueCostsALife) {
+    Map map;
+    LoseAndWaitForTheDefeatScreen(map);
+    ASSERT_TRUE(ContinueThroughTheAd(map));
+    ASSERT_EQ(map.gm->lives, 1);
+    map.Crash(kAhead);
+    EXPECT_EQ(map.gm->lives, 0);
+}
+
+// Pressed while no rewarded ad is ready, the continue button does nothing: the run stays lost
+// and the offer stays up.
+TEST(ContinueRestartTest, ContinueWithNoRewardedAdReadyDoesNothing) {
+    Map map;
+    LoseAndWaitForTheDefeatScreen(map);
+    ASSERT_TRUE(map.Shown(kContinueButton));
+    // A fresh ad that has not loaded stands for one used up or still loading.
+    BuildSettings::Instance()->rewardedAd =
+        engine::AdNetwork::Current().CreateRewardedAd("ca-app-pub-3940256099942544/5224354917");
+    map.Tap(ButtonAt(map, kContinueButton));
+    map.Seconds(2.0f);
+    EXPECT_FALSE(map.Find(engine::LocalAdNetwork::kPlaceholderPath));
+    EXPECT_EQ(map.gm->lives, 0);
+    EXPECT_EQ(map.gm->CurrentGameState(), GameState::Pause);
+    EXPECT_TRUE(map.Shown(kDefeatScreen));
+    EXPECT_TRUE(map.Shown(kContinueButton));
+}

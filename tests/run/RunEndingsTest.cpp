@@ -208,3 +208,24 @@ TEST(RunEndingsTest, DefeatScreenStartsTransparentAndFadesIn) {
     }
     EXPECT_FLOAT_EQ(last, 59.0f / 60.0f);
 }
+
+// A hit during the slow-down of an earlier one starts its own routine beside it: the new knock
+// holds only as long as the earlier ramp leaves it alone, and both ramps end by themselves.
+TEST(RunEndingsTest, OverlappingSlowDownsRunSideBySide) {
+    constexpr float kFine = 1.0f / 200.0f;
+    Map map;
+    map.Frames(1);
+    map.Crash(kRightSide, kFine);
+    map.Seconds(0.5f, kFine);
+    ASSERT_GT(map.gm->GlobalSpeedMultiplier(), 0.7f) << "the side ramp is under way";
+    map.Crash(kAhead, kFine);
+    EXPECT_FLOAT_EQ(map.gm->GlobalSpeedMultiplier(), -1.5f);
+    map.Seconds(0.3f, kFine);
+    EXPECT_GT(map.gm->GlobalSpeedMultiplier(), -1.5f)
+        << "the side ramp stopped when the front hit came";
+    map.Seconds(3.0f, kFine);
+    const float settled = map.gm->GlobalSpeedMultiplier();
+    EXPECT_GE(settled, 1.0f);
+    map.Seconds(1.0f, kFine);
+    EXPECT_EQ(map.gm->GlobalSpeedMultiplier(), settled) << "a ramp never ended";
+}

@@ -115,14 +115,25 @@ def player():
         {"id": "spikeCollisionLeft", "kind": "PunchRotation", "amount": [0, 0, 6],
          "duration": 0.6, "vibrato": 10},
     ]
+    # A burst of hot sparks at the wheel that touched the spikes: a bright core and pieces
+    # thrown back and out.
     spark = lambda name, x: {
-        "name": name, "position": [x, 0.3, 1.3], "active": False,
-        "behaviours": [shape("Sphere", [0.5, 0.5, 0.5], "#ffd23f")],
-        "children": [{"name": "Spark", "position": [0, 0.3, -0.4],
-                      "behaviours": [shape("Sphere", [0.25, 0.25, 0.25], "#ff8c1a")]}]}
-    smoke = lambda name, pos, size, color: {
+        "name": name, "position": [x, 0.5, 1.3], "active": False,
+        "behaviours": [shape("Sphere", [0.8, 0.6, 0.8], "#ffe14d")],
+        "children": [{"name": f"Spark{i + 1}", "position": p,
+                      "behaviours": [shape("Sphere", [s, s, s], c)]}
+                     for i, (p, s, c) in enumerate([
+                         ([0, 0.4, -0.6], 0.45, "#ff8c1a"),
+                         ([0.45 if x > 0 else -0.45, 0.3, -0.3], 0.4, "#fff6c8"),
+                         ([0, 0.75, -1.1], 0.3, "#ffb347"),
+                         ([0.7 if x > 0 else -0.7, 0.6, -0.9], 0.28, "#ffe14d")])]}
+    # Smoke that grows with the damage: a grey puff, a dark cloud, then fire.
+    smoke = lambda name, pos, puffs: {
         "name": name, "position": pos, "active": False,
-        "behaviours": [shape("Sphere", size, color)]}
+        "behaviours": [shape("Sphere", puffs[0][1], puffs[0][2])],
+        "children": [{"name": f"Puff{i + 1}", "position": p,
+                      "behaviours": [shape("Sphere", size, colour)]}
+                     for i, (p, size, colour) in enumerate(puffs[1:])]}
     confetti = [{"name": f"Piece{i + 1}",
                  "position": [(-3 + (i * 37) % 7), 3 + (i * 13) % 4, -2 + (i * 29) % 5],
                  "behaviours": [shape("Box", [0.3, 0.05, 0.2],
@@ -143,12 +154,16 @@ def player():
         "children": [
             {"template": "Prefabs/Player/PlayerCar"},
             {"name": "SafeAura", "active": False,
-             "behaviours": [shape("Sphere", [3.2, 2.4, 5.2], "#6bd5ff40", center=[0, 0.7, 0])]},
+             "behaviours": [shape("Sphere", [3.4, 2.6, 5.4], "#7fe0ff66", center=[0, 0.7, 0])]},
             spark("SparksR", 1.1),
             spark("SparksL", -1.1),
-            smoke("Damage1", [0.3, 1.2, 1.4], [0.6, 0.6, 0.6], "#5a5a5a"),
-            smoke("Damage2", [-0.4, 1.5, 1.2], [0.9, 0.9, 0.9], "#3a3a3a"),
-            smoke("Damage3", [0, 1.0, 1.7], [0.7, 0.5, 0.7], "#ff6a1a"),
+            smoke("Damage1", [0.4, 1.5, 1.3], [([0, 0, 0], [1.0, 0.9, 1.0], "#7a7a7a"),
+                                               ([-0.3, 0.6, -0.4], [0.7, 0.7, 0.7], "#9a9a9a")]),
+            smoke("Damage2", [-0.4, 1.8, 1.0], [([0, 0, 0], [1.4, 1.2, 1.4], "#3a3a3a"),
+                                                ([0.4, 0.8, -0.5], [1.0, 1.0, 1.0], "#555555"),
+                                                ([-0.2, 1.5, -1.0], [0.7, 0.7, 0.7], "#6a6a6a")]),
+            smoke("Damage3", [0, 1.2, 1.6], [([0, 0, 0], [1.1, 0.9, 1.1], "#ff6a1a"),
+                                             ([0, 0.5, 0.1], [0.6, 0.8, 0.6], "#ffd23f")]),
             {"name": "Confetti", "active": False, "children": confetti},
             {"name": "WeaponSocket", "position": [0, 1.7, -0.4]},
             {"name": "ProjectileMount", "position": [0, 1.0, 2.9]},
@@ -330,14 +345,21 @@ def map_scene(name, values):
     }
 
 
-# Eight maps, build indices 2 to 9, each a little faster and busier than the one before.
+# Eight maps, build indices 2 to 9, each faster and busier than the one before: the road's speed
+# range, how rarely a slot holds a car to merge with (so how long the 2048 takes), obstacles, the
+# cars' own pace and the share of ordinary cars. Tuned with tools/balance.sh so that a player who
+# reacts in a quarter second wins less often and takes longer on every map than on the one before.
+MIN_SPEED = [17, 21, 26, 33, 39, 45, 50, 55]
+MAX_SPEED = [38, 46, 55, 68, 79, 89, 98, 106]
+TARGET_CAR_RATE = [3, 4, 6, 8, 11, 13, 17, 20]
 MAPS = [
-    (f"Map{n}", {
-        "run": {"minimumSpeed": 20 + 2 * i, "maximumSpeed": 45 + 3 * i},
-        "generator": {"obstacleProbability": 35 + 5 * i, "carSpeed": 8 + 0.5 * i,
-                      "baseCarPercent": min(0.5 + 0.03 * i, 0.7)},
+    (f"Map{i + 1}", {
+        "run": {"minimumSpeed": MIN_SPEED[i], "maximumSpeed": MAX_SPEED[i]},
+        "generator": {"targetCarRate": TARGET_CAR_RATE[i], "obstacleProbability": 20 + 9 * i,
+                      "carSpeed": 8 + 0.5 * i,
+                      "baseCarPercent": round(min(0.5 + 0.03 * i, 0.7), 2)},
     })
-    for i, n in enumerate(range(1, 9))
+    for i in range(8)
 ]
 
 # Not in the build list: the map with blocks long enough for the stress fill of the benchmarks.

@@ -198,18 +198,20 @@ def main():
 
     write("Shell/Managers", managers())
 
+    # Large enough to pick out a car of the player's level a long way up the road.
     write("FX/Highlight", {
         "name": "Highlight",
-        "position": [0, 2.2, 0],
+        # Above the car's number, which is drawn over the roof.
+        "position": [0, 3.6, 0],
         "behaviours": [
-            shape("Cylinder", [0.9, 0.05, 0.9], "#7cff6b"),
+            shape("Cylinder", [1.8, 0.12, 1.8], "#7cff6b"),
             {"type": "TweenAnimator", "tweens": [
                 {"id": "bob", "kind": "Move", "amount": [0, 0.3, 0], "duration": 0.6,
                  "ease": "InOutSine", "loops": -1, "yoyo": True, "autoPlay": True}]},
         ],
         "children": [
-            {"name": "Arrow", "position": [0, -0.35, 0], "rotation": [180, 0, 0],
-             "behaviours": [shape("Wedge", [0.6, 0.5, 0.6], "#7cff6b")]},
+            {"name": "Arrow", "position": [0, -0.5, 0], "rotation": [180, 0, 0],
+             "behaviours": [shape("Wedge", [1.1, 0.8, 0.6], "#7cff6b")]},
         ],
     })
 
@@ -245,9 +247,10 @@ def main():
         "behaviours": [{"type": "BoxCollider", "size": [2.6, 0.6, 0.8], "center": [0, 0.3, 0]},
                        {"type": "SpikeObstacle"}],
         "children": [{"name": "Strip", "position": [0, 0.05, 0],
-                      "behaviours": [shape("Box", [2.6, 0.1, 0.6], "#3a3a3a")]}] + [
-            {"name": f"Spike{i + 1}", "position": [-1.1 + i * 0.44, 0.25, 0],
-             "behaviours": [shape("Wedge", [0.3, 0.35, 0.3], "#c0c0c8")]} for i in range(6)],
+                      # A warning yellow strip, so the spikes read against the asphalt.
+                      "behaviours": [shape("Box", [2.6, 0.1, 0.7], "#f5c542")]}] + [
+            {"name": f"Spike{i + 1}", "position": [-1.1 + i * 0.44, 0.35, 0],
+             "behaviours": [shape("Wedge", [0.36, 0.55, 0.4], "#e6e6ee")]} for i in range(6)],
     })
 
     write("Weapons/RocketLauncher", {
@@ -273,12 +276,17 @@ def main():
             {"type": "Projectile", "destroyAfter": 3, "rigidBody": ".", "force": 1000,
              "afterEffectTemplate": "Prefabs/FX/Explosion"},
         ],
+        # Large for a rocket, with a flame and a smoke trail, so a shot reads on a phone.
         "children": [
             {"name": "Body", "rotation": [90, 0, 0],
-             "behaviours": [shape("Cylinder", [0.25, 1.0, 0.25], "#e8553f")]},
-            {"name": "Flame", "position": [0, 0, -0.7],
-             "behaviours": [shape("Sphere", [0.3, 0.3, 0.5], "#ffb347")]},
-        ],
+             "behaviours": [shape("Cylinder", [0.45, 1.4, 0.45], "#e8553f")]},
+            {"name": "Nose", "position": [0, 0, 0.8],
+             "behaviours": [shape("Sphere", [0.45, 0.45, 0.6], "#f2f2f2")]},
+            {"name": "Flame", "position": [0, 0, -0.95],
+             "behaviours": [shape("Sphere", [0.55, 0.55, 0.9], "#ffd23f")]},
+        ] + [{"name": f"Trail{i + 1}", "position": [0, 0.1 * i, -1.6 - 0.7 * i],
+              "behaviours": [shape("Sphere", [0.5 + 0.2 * i] * 3, "#c8c8c8" + ["b0", "80", "50"][i])]}
+             for i in range(3)],
     })
     # The blast takes every car its volume touches off the road, as the rocket does.
     write("FX/Explosion", {
@@ -290,13 +298,18 @@ def main():
         "children": [
             # Only the fireball grows: the blast's reach is the volume above.
             {"name": "Fireball", "position": [0, 1, 0],
-             "behaviours": [shape("Sphere", [1.4, 1.4, 1.4], "#ff8c1a"),
+             "behaviours": [shape("Sphere", [2.0, 2.0, 2.0], "#ff8c1a"),
                             {"type": "TweenAnimator", "tweens": [
                                 {"id": "burst", "kind": "Scale", "amount": [2.5, 2.5, 2.5],
                                  "duration": 0.6, "ease": "OutQuad", "autoPlay": True}]}]},
             {"name": "Core", "position": [0, 1, 0],
-             "behaviours": [shape("Sphere", [0.8, 0.8, 0.8], "#fff27a")]},
-        ],
+             "behaviours": [shape("Sphere", [1.6, 1.6, 1.6], "#fff27a")]},
+            {"name": "Glow", "position": [0, 1.2, 0],
+             "behaviours": [shape("Sphere", [6.5, 4.5, 6.5], "#ffb34766")]},
+        ] + [{"name": f"Debris{i + 1}", "position": p, "rotation": [30 * i, 45 * i, 0],
+              "behaviours": [shape("Box", [0.5, 0.3, 0.4], "#3a3a3a")]}
+             for i, p in enumerate([[-2.2, 2.4, 0.5], [2.0, 2.8, -0.6], [0.6, 3.4, 1.8],
+                                    [-1.0, 3.0, -1.9]])],
     })
     write("Perks/WeaponBox", {
         "name": "WeaponBox", "layer": "RoadObject",
