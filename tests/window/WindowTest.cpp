@@ -296,31 +296,6 @@ TEST_F(WindowTest, KeyTappedThroughTheWindowReachesTheGame) {
     EXPECT_NE(game->Output().find("result won"), std::string::npos) << game->Output();
 }
 
-// The game as a player meets it: the first scene's Start, the map selection's Play, a tap on
-// the controls card that the first map opens with, all with the mouse, ends on the first map.
-TEST_F(WindowTest, MouseTakesThePlayerFromTheFirstSceneIntoTheFirstMap) {
-    ASSERT_TRUE(XClient::HaveXdo()) << "xdotool is missing (tools/setup.sh installs it)";
-    std::unique_ptr<GameProcess> game;
-    const unsigned long window = Open(game, {});
-    ASSERT_NE(window, 0u);
-    const std::string content = POWERLANE_TEST_CONTENT_DIR;
-    const engine::Vec2 size{540, 960};
-    const auto click = [&](engine::Vec2 at) { return x_->Xdo(XdoAt(window, at) + " click 1"); };
-    ASSERT_TRUE(click(ButtonInWindow(size, content, 0, "Canvas/StartButton")));
-    ASSERT_TRUE(game->WaitForLine("MapDisplay:")) << game->Errors();
-    ASSERT_TRUE(click(ButtonInWindow(size, content, 1, "Canvas/PlayButton")));
-    // The card covers the whole window and goes at a tap.
-    const engine::Vec2 card = size * 0.5f;
-    bool started = false;
-    for (int tap = 0; tap < 20 && !started; ++tap) {
-        ASSERT_TRUE(click(card));
-        started = game->WaitForLine("Generating Level", 1, 1.0);
-    }
-    ASSERT_TRUE(started) << game->Errors();
-    Close(*game, window);
-    EXPECT_NE(game->Output().find("scene 2 (Map1)"), std::string::npos) << game->Output();
-}
-
 // A game played in the window with the mouse, the keyboard and the focus can be recorded, and the
 // record replays headless to the same run.
 TEST_F(WindowTest, GamePlayedInTheWindowReplaysHeadlessToTheSameSummary) {
@@ -350,4 +325,29 @@ TEST_F(WindowTest, GamePlayedInTheWindowReplaysHeadlessToTheSameSummary) {
     for (const char* field : {"\"touches\"", "\"mouse\"", "\"keys\":[\"U\"]", "\"focused\""}) {
         EXPECT_NE(lines.find(field), std::string::npos) << field;
     }
+}
+
+// The game as a player meets it: the first scene's Start, the map selection's Play, a tap on
+// the controls card that the first map opens with, all with the mouse, ends on the first map.
+TEST_F(WindowTest, MouseTakesThePlayerFromTheFirstSceneIntoTheFirstMap) {
+    ASSERT_TRUE(XClient::HaveXdo()) << "xdotool is missing (tools/setup.sh installs it)";
+    std::unique_ptr<GameProcess> game;
+    const unsigned long window = Open(game, {});
+    ASSERT_NE(window, 0u);
+    const std::string content = POWERLANE_TEST_CONTENT_DIR;
+    const engine::Vec2 size{540, 960};
+    const auto click = [&](engine::Vec2 at) { return x_->Xdo(XdoAt(window, at) + " click 1"); };
+    ASSERT_TRUE(click(ButtonInWindow(size, content, 0, "Canvas/StartButton")));
+    ASSERT_TRUE(game->WaitForLine("MapDisplay:")) << game->Errors();
+    ASSERT_TRUE(click(ButtonInWindow(size, content, 1, "Canvas/PlayButton")));
+    // The card covers the whole window and goes at a tap.
+    const engine::Vec2 card = size * 0.5f;
+    bool started = false;
+    for (int tap = 0; tap < 20 && !started; ++tap) {
+        ASSERT_TRUE(click(card));
+        started = game->WaitForLine("Generating Level", 1, 1.0);
+    }
+    ASSERT_TRUE(started) << game->Errors();
+    Close(*game, window);
+    EXPECT_NE(game->Output().find("scene 2 (Map1)"), std::string::npos) << game->Output();
 }
