@@ -4,6 +4,7 @@ autopilot profile and an SVG chart of the win rate and the median time to win pe
 
 import argparse
 import json
+import math
 import pathlib
 import statistics
 from xml.sax.saxutils import escape
@@ -89,7 +90,7 @@ def chart(report, path):
     wins = [(p, {i: 100 * f["win_rate"] for i, f in report[p].items()}) for p in profiles]
     times = [(p, {i: f["time_to_win"] for i, f in report[p].items()}) for p in profiles]
     longest = max([v for _, vs in times for v in vs.values() if v is not None] or [1])
-    top_time = 60 * (int(longest // 60) + 1)
+    top_time = 60 * math.ceil(longest * 1.05 / 60)
     parts = [f'<svg xmlns="http://www.w3.org/2000/svg" width="{width}" height="{height}" '
              f'font-family="DejaVu Sans, sans-serif">',
              f'<rect width="{width}" height="{height}" fill="#ffffff"/>']

@@ -2,12 +2,10 @@
 
 #include <poll.h>
 #include <signal.h>
-#include <sys/socket.h>
-#include <sys/un.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstring>
 #include <string>
 
 // A private X server (Xvfb) for the tests that open windows, so they need no desktop and never
@@ -16,20 +14,24 @@ namespace test_support {
 
 class VirtualDisplay {
 public:
+    // The screen is square, so a window of any shape fits on it.
+    static constexpr int kScreenWidth = 1920;
+    static constexpr int kScreenHeight = 1920;
+
     VirtualDisplay() {
-        // Servers started at the same moment by tests running side by side can race for one
-        // display number; the loser is stopped and started again.
+        // Test programs start their servers side by side, and two can race for one display
+        // number: the loser exits, and a fresh server tries again.
         constexpr int kAttempts = 5;
-        for (int attempt = 0; attempt < kAttempts && !running(); ++attempt) {
-            Stop();
+        for (int attempt = 0; attempt < kAttempts && name_.empty(); ++attempt) {
             Start();
-            if (running() && !Accepts()) {
-                name_.clear();
-                problem_ = "Xvfb's display did not accept a connection";
-            }
         }
     }
-    ~VirtualDisplay() { Stop(); }
+    ~VirtualDisplay() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
     VirtualDisplay(const VirtualDisplay&) = delete;
     VirtualDisplay& operator=(const VirtualDisplay&) = delete;
 
@@ -40,6 +42,11 @@ public:
     const std::string& problem() const { return problem_; }
 
 private:
+    static void Quiet() {
+        freopen("/dev/null", "w", stdout);
+        freopen("/dev/null", "w", stderr);
+    }
+
     void Start() {
         int fds[2];
         if (pipe(fds) != 0) {
@@ -48,48 +55,32 @@ private:
         }
         pid_ = fork();
         if (pid_ == 0) {
+            // A test that dies leaves no server behind.
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
             close(fds[0]);
             Quiet();
             const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1920x24",
+            const std::string screen =
+                std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24";
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
                    "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
             _exit(127);
         }
         close(fds[1]);
-        ReadDisplayNumber(fds[0]);
+        const std::string number = ReadDisplayNumber(fds[0]);
         close(fds[0]);
-    }
-    void Stop() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
+        if (!number.empty() && Serving(number)) {
+            name_ = ":" + number;
+            return;
         }
+        problem_ = "Xvfb did not start (is the xvfb package installed?)";
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
         pid_ = -1;
-    }
-    // Whether this server, and not another one's leftovers, answers on the display's socket.
-    bool Accepts() const {
-        if (pid_ <= 0 || waitpid(pid_, nullptr, WNOHANG) != 0) {
-            return false;
-        }
-        const std::string path = "/tmp/.X11-unix/X" + name_.substr(1);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
-        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-        const bool ok = fd >= 0 && connect(fd, reinterpret_cast<const sockaddr*>(&address),
-                                           sizeof address) == 0;
-        if (fd >= 0) {
-            close(fd);
-        }
-        return ok;
-    }
-    static void Quiet() {
-        freopen("/dev/null", "w", stdout);
-        freopen("/dev/null", "w", stderr);
     }
 
     // Xvfb writes the number of the display it chose once it accepts connections.
-    void ReadDisplayNumber(int fd) {
+    static std::string ReadDisplayNumber(int fd) {
         std::string number;
         pollfd p{fd, POLLIN, 0};
         constexpr int kStartTimeoutMs = 20000;
@@ -100,11 +91,14 @@ private:
             }
             number += c;
         }
-        if (number.empty()) {
-            problem_ = "Xvfb did not start (is the xvfb package installed?)";
-            return;
-        }
-        name_ = ":" + number;
+        return number;
+    }
+
+    // Still running a moment later, and its socket is there.
+    bool Serving(const std::string& number) const {
+        usleep(50000);
+        return waitpid(pid_, nullptr, WNOHANG) == 0 &&
+               access(("/tmp/.X11-unix/X" + number).c_str(), F_OK) == 0;
     }
 
     pid_t pid_ = -1;

@@ -2,6 +2,7 @@
 
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -35,7 +36,7 @@ inline int CountOf(const std::string& text, const std::string& part) {
 class GameProcess {
 public:
     // Generous: the tests share the machine, and the sanitizer build is slow.
-    static constexpr double kPatience = 60.0;
+    static constexpr double kPatience = 120.0;
 
     GameProcess(const std::string& display, const std::vector<std::string>& args,
                 const std::filesystem::path& folder)
@@ -46,6 +47,7 @@ public:
         if (pid_ != 0) {
             return;
         }
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
         setenv("DISPLAY", display.c_str(), 1);
         unsetenv("WAYLAND_DISPLAY");
         setenv("XDG_CONFIG_HOME", config.c_str(), 1);
@@ -77,13 +79,13 @@ public:
 
     // Waits until the console has shown `line` `times` times; false when the game ended or the
     // patience ran out first.
-    bool WaitForLine(const std::string& line, int times = 1) {
-        return WaitUntil([&] { return CountOf(Errors(), line) >= times; });
+    bool WaitForLine(const std::string& line, int times = 1, double seconds = kPatience) {
+        return WaitUntil([&] { return CountOf(Errors(), line) >= times; }, seconds);
     }
 
     // The exit code, or nothing if the game is still running after the patience.
     std::optional<int> WaitForExit() {
-        WaitUntil([] { return false; });
+        WaitUntil([] { return false; }, kPatience);
         return exitCode_;
     }
 
@@ -91,9 +93,8 @@ public:
 
 private:
     template <typename Done>
-    bool WaitUntil(Done done) {
-        const auto end =
-            std::chrono::steady_clock::now() + std::chrono::duration<double>(kPatience);
+    bool WaitUntil(Done done, double seconds) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         while (std::chrono::steady_clock::now() < end) {
             if (done()) {
                 return true;

@@ -15,15 +15,15 @@
 #include "engine/UI.h"
 #include "engine/World.h"
 #include "game/GameTypes.h"
-#include "window/GameProcess.h"
 #include "support/VirtualDisplay.h"
+#include "window/GameProcess.h"
 #include "window/XClient.h"
 
 namespace fs = std::filesystem;
 using app_test::TempDir;
+using test_support::VirtualDisplay;
 using window_test::CountOf;
 using window_test::GameProcess;
-using test_support::VirtualDisplay;
 using window_test::XClient;
 
 namespace {
@@ -61,16 +61,23 @@ double MeanDifference(const Picture& a, const Picture& b) {
     return sum / (a.rgba.size() * 0.75);
 }
 
-// Where the fixture's button is drawn in a window of `size`, by the engine's own layout, in X's
+// Where a scene's button is drawn in a window of `size`, by the engine's own layout, in X's
 // window coordinates (origin at the top left).
-engine::Vec2 ButtonInWindow(engine::Vec2 size) {
+engine::Vec2 ButtonInWindow(engine::Vec2 size, const std::string& content = kFixture, int scene = 0,
+                            const std::string& path = "Canvas/Button") {
     powerlane::RegisterGameTypes();
-    engine::World world(kFixture);
+    engine::World world(content, POWERLANE_TEST_GENERATED_DIR);
     world.content().LoadAll();
-    world.LoadSceneNow(0);
+    world.LoadSceneNow(scene);
     world.input().SetScreenSize(size);
     world.Step(1.0f / 60.0f);
-    const engine::Vec2 centre = world.Find("Canvas/Button")->Get<engine::Button>()->Rect().center();
+    const engine::Object* object = world.Find(path);
+    const engine::Button* button = object ? object->Get<engine::Button>() : nullptr;
+    if (!button) {
+        ADD_FAILURE() << "no active button " << path;
+        return {-1, -1};
+    }
+    const engine::Vec2 centre = button->Rect().center();
     return {centre.x, size.y - centre.y};
 }
 
@@ -146,7 +153,8 @@ TEST(WindowNoDisplayTest, SaysSoInOneLineAndExitsWithItsCode) {
     }
 }
 
-// The window presents frames, and the screenshot is the window's frame at its size.
+// The window presents frames, and the screenshot is the window's frame at its size (a few
+// frames in: the pictures themselves are the screen tests' business).
 TEST_F(WindowTest, ScreenshotIsAWholePictureOfTheWindowsSize) {
     const struct {
         std::vector<std::string> size;
@@ -156,12 +164,14 @@ TEST_F(WindowTest, ScreenshotIsAWholePictureOfTheWindowsSize) {
         {{}, 540, 960},
         {{"--window", "960x540"}, 960, 540},
         {{"--window", "333x777"}, 333, 777},
+        // The private display's whole screen.
+        {{"--fullscreen"}, VirtualDisplay::kScreenWidth, VirtualDisplay::kScreenHeight},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.size));
         const fs::path png = dir_.path() / "shot.png";
         std::vector<std::string> args{"--scene",      "2",          "--seed", "1",
-                                      "--screenshot", png.string(), "--at",   "0.5"};
+                                      "--screenshot", png.string(), "--at",   "0.05"};
         args.insert(args.end(), c.size.begin(), c.size.end());
         auto game = Start(args);
         ASSERT_EQ(game->WaitForExit(), 0) << game->Errors();
@@ -315,4 +325,29 @@ TEST_F(WindowTest, GamePlayedInTheWindowReplaysHeadlessToTheSameSummary) {
     for (const char* field : {"\"touches\"", "\"mouse\"", "\"keys\":[\"U\"]", "\"focused\""}) {
         EXPECT_NE(lines.find(field), std::string::npos) << field;
     }
+}
+
+// The game as a player meets it: the first scene's Start, the map selection's Play, a tap on
+// the controls card that the first map opens with, all with the mouse, ends on the first map.
+TEST_F(WindowTest, MouseTakesThePlayerFromTheFirstSceneIntoTheFirstMap) {
+    ASSERT_TRUE(XClient::HaveXdo()) << "xdotool is missing (tools/setup.sh installs it)";
+    std::unique_ptr<GameProcess> game;
+    const unsigned long window = Open(game, {});
+    ASSERT_NE(window, 0u);
+    const std::string content = POWERLANE_TEST_CONTENT_DIR;
+    const engine::Vec2 size{540, 960};
+    const auto click = [&](engine::Vec2 at) { return x_->Xdo(XdoAt(window, at) + " click 1"); };
+    ASSERT_TRUE(click(ButtonInWindow(size, content, 0, "Canvas/StartButton")));
+    ASSERT_TRUE(game->WaitForLine("MapDisplay:")) << game->Errors();
+    ASSERT_TRUE(click(ButtonInWindow(size, content, 1, "Canvas/PlayButton")));
+    // The card covers the whole window and goes at a tap.
+    const engine::Vec2 card = size * 0.5f;
+    bool started = false;
+    for (int tap = 0; tap < 20 && !started; ++tap) {
+        ASSERT_TRUE(click(card));
+        started = game->WaitForLine("Generating Level", 1, 1.0);
+    }
+    ASSERT_TRUE(started) << game->Errors();
+    Close(*game, window);
+    EXPECT_NE(game->Output().find("scene 2 (Map1)"), std::string::npos) << game->Output();
 }

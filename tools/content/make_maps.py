@@ -351,7 +351,7 @@ def map_scene(name, values):
 # reacts in a quarter second wins less often and takes longer on every map than on the one before.
 MIN_SPEED = [17, 21, 26, 33, 39, 45, 50, 55]
 MAX_SPEED = [38, 46, 55, 68, 79, 89, 98, 106]
-TARGET_CAR_RATE = [3, 4, 6, 8, 11, 13, 17, 20]
+TARGET_CAR_RATE = [3, 4, 6, 8, 11, 12, 18, 20]
 MAPS = [
     (f"Map{i + 1}", {
         "run": {"minimumSpeed": MIN_SPEED[i], "maximumSpeed": MAX_SPEED[i]},
