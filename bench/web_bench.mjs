@@ -1,11 +1,12 @@
 // The browser build in headless Chromium (software WebGL 2): milliseconds from navigation to the
 // first frame the game draws, and frames per second while map 1 runs.
-//   node bench/web_bench.mjs URL PLAYWRIGHT_DIR [CHROMIUM] [SECONDS]
+//   node bench/web_bench.mjs URL PLAYWRIGHT_DIR [CHROMIUM] [SECONDS] [PIXEL_RATIO]
 // tools/web-bench.sh builds, serves and runs it.
 import { createRequire } from "node:module";
 import path from "node:path";
 
-const [url, playwrightDir, chromiumPath = "chromium", secondsText = "10"] = process.argv.slice(2);
+const [url, playwrightDir, chromiumPath = "chromium", secondsText = "10", ratioText = "2"] =
+    process.argv.slice(2);
 const require = createRequire(path.resolve(playwrightDir, "package.json"));
 const { chromium } = require("playwright-core");
 const seconds = Number(secondsText);
@@ -17,7 +18,7 @@ const browser = await chromium.launch({
            "--disable-background-networking", "--disable-component-update", "--disable-sync",
            "--no-first-run"],
 });
-const context = await browser.newContext({ viewport: { width: 390, height: 844 }, deviceScaleFactor: 2,
+const context = await browser.newContext({ viewport: { width: 390, height: 844 }, deviceScaleFactor: Number(ratioText),
                                            hasTouch: true, isMobile: true });
 const page = await context.newPage();
 const state = () => page.evaluate(() => JSON.parse(UTF8ToString(Module._powerlane_state())));
@@ -28,8 +29,6 @@ await page.waitForFunction(() => typeof Module !== "undefined" && Module._powerl
                                  JSON.parse(UTF8ToString(Module._powerlane_state())).frames > 0,
                            null, { timeout: 60000, polling: 5 });
 const firstFrame = Date.now() - start;
-const timing = await page.evaluate(() => performance.timing.navigationStart);
-void timing;
 
 // Map 1 as the game loads it for a player who picked it.
 await page.evaluate((index) => Module._powerlane_load_scene(index), map1);

@@ -4,6 +4,7 @@
 #include "audio/SoundManager.h"
 #include "engine/Preferences.h"
 #include "engine/World.h"
+#include "player/InputMethod.h"
 
 namespace {
 
@@ -97,6 +98,19 @@ void GameSettings::ShowStoredInputMethod() {
 
 void GameSettings::Update() {
     CoalesceSliderWrites();
+    ShowWhetherTiltWorks();
+}
+
+void GameSettings::ShowWhetherTiltWorks() {
+    if (!tiltUnavailable) {
+        return;
+    }
+    const bool tilt = inputTypeDropdown &&
+                      inputTypeDropdown->value() == static_cast<int>(InputMethod::Accelerometer);
+    const bool show = tilt && !world().input().acceleration();
+    if (tiltUnavailable->activeSelf() != show) {
+        tiltUnavailable->SetActive(show);
+    }
 }
 
 // While a slider is dragged its value goes to the sound manager every frame, but the store is

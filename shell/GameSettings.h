@@ -17,6 +17,8 @@ public:
     engine::Ref<engine::Slider> soundVolumeSlider;
     engine::Ref<engine::Button> toggleSettingsButton;
     engine::ObjectRef settingsScreen;
+    // Shown while tilt is chosen on a device (or browser) that gives no motion readings.
+    engine::ObjectRef tiltUnavailable;
 
     engine::Event<int> SwitchInput;
     // Raised with the panel's new state after each toggle; a pause menu keeps time stopped
@@ -37,6 +39,7 @@ private:
     void OnMusicSlider(float value);
     void OnSoundSlider(float value);
     void CoalesceSliderWrites();
+    void ShowWhetherTiltWorks();
 
     bool dragging_ = false;
     double lastFlush_ = 0.0;

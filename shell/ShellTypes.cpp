@@ -26,6 +26,7 @@ void RegisterShellTypes(engine::TypeRegistry& registry) {
         .Field("soundVolumeSlider", &GameSettings::soundVolumeSlider)
         .Field("toggleSettingsButton", &GameSettings::toggleSettingsButton)
         .Field("settingsScreen", &GameSettings::settingsScreen)
+        .Field("tiltUnavailable", &GameSettings::tiltUnavailable)
         .Method("ToggleSettingsMenu", &GameSettings::ToggleSettingsMenu);
     registry.Add<StartScreenController>("StartScreenController")
         .Field("startButton", &StartScreenController::startButton);

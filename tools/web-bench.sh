@@ -16,4 +16,8 @@ for _ in $(seq 100); do
     [ -n "$port" ] && break
     sleep 0.1
 done
-node bench/web_bench.mjs "http://127.0.0.1:$port/" "$out/node" "${CHROMIUM:-$(command -v chromium)}" "${1:-10}"
+# A phone's screen at its full pixel density, then at one pixel per CSS pixel.
+for ratio in 2 1; do
+    node bench/web_bench.mjs "http://127.0.0.1:$port/" "$out/node" \
+        "${CHROMIUM:-$(command -v chromium)}" "${1:-10}" "$ratio"
+done

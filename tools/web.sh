@@ -16,9 +16,9 @@ for lib in nlohmann glm fmt stb; do
     ln -sfn "/usr/include/$lib" "$headers/$lib"
 done
 
-# Host tools: the generated content (the synthesised sounds) and the clip encoder.
+# Host tools: the generated content (the synthesised sounds, the UI font) and the clip encoder.
 cmake -S . -B "$out/host" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPOWERLANE_BENCH=OFF >/dev/null
-cmake --build "$out/host" --target sounds clipenc >/dev/null
+cmake --build "$out/host" --target sounds font clipenc >/dev/null
 
 # The content as the page packs it: content/ as it is, and the generated folder with every clip
 # as Ogg Vorbis in place of its WAV.

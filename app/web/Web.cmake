@@ -24,7 +24,7 @@ target_compile_definitions(powerlane PRIVATE POWERLANE_VERSION="${PROJECT_VERSIO
 set_target_properties(powerlane PROPERTIES SUFFIX ".js")
 target_link_options(powerlane PRIVATE
     -sUSE_GLFW=3 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sALLOW_MEMORY_GROWTH=1
-    -sENVIRONMENT=web -sEXIT_RUNTIME=0 -lopenal -lidbfs.js -lhtml5
+    -sENVIRONMENT=web -sEXIT_RUNTIME=0 -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString -lopenal -lidbfs.js -lhtml5
     "SHELL:--preload-file ${POWERLANE_WEB_CONTENT}@/content"
     "SHELL:--preload-file ${POWERLANE_WEB_GENERATED}@/generated")
 set_property(TARGET powerlane APPEND PROPERTY LINK_DEPENDS ${POWERLANE_WEB_CONTENT}/../.staged)

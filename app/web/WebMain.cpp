@@ -11,15 +11,18 @@
 #include <nlohmann/json.hpp>
 
 #include "app/CommandLine.h"
+#include "app/RunSummary.h"
 #include "app/Session.h"
 #include "engine/Audio.h"
 #include "engine/Console.h"
 #include "engine/Content.h"
+#include "engine/Object.h"
 #include "engine/Platform.h"
 #include "engine/Preferences.h"
 #include "engine/Renderer.h"
+#include "engine/UI.h"
 #include "engine/World.h"
-#include "engine/backend/ClearRenderer.h"
+#include "engine/backend/GlesRenderer.h"
 #include "engine/backend/OpenALAudioDevice.h"
 #include "engine/backend/web/WebPage.h"
 #include "engine/backend/web/WebStorage.h"
@@ -76,7 +79,6 @@ bool Start(Game& game) {
         return false;
     }
     game.audio = engine::OpenAudioOutput();
-    game.renderer = std::make_unique<engine::ClearRenderer>();
     engine::Preferences::SetWrittenListener(engine::WebStorage::Persist);
     engine::Platform::SetLinkOpener(engine::WebPage::OpenInNewTab);
     engine::WebPage::UnlockOnFirstGesture();
@@ -86,6 +88,7 @@ bool Start(Game& game) {
     options.generated = POWERLANE_GENERATED_DIR;
     options.prefs = std::filesystem::path(kStorage) / "preferences.json";
     try {
+        game.renderer = std::make_unique<engine::GlesRenderer>(options.content, options.generated);
         game.session = std::make_unique<powerlane::Session>(options, *game.audio, *game.renderer);
     } catch (const std::exception& e) {
         engine::Console::Error(e.what());
@@ -150,7 +153,39 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* powerlane_state() {
                             {"presses", game.watch.presses},
                             {"pressIds", game.watch.pressIds},
                             {"screen", {input.screenSize().x, input.screenSize().y}},
-                            {"tilt", input.acceleration().has_value()}};
+                            {"tilt", input.acceleration().has_value()},
+                            {"run", powerlane::SummaryJson(game.session->Summary())}};
+    if (const engine::Object* player = world.Find("Player")) {
+        state["playerX"] = player->position().x;
+    }
+    text = state.dump();
+    return text.c_str();
+}
+
+// For the page's tests: where a widget is (screen pixels from the bottom left) and whether it
+// shows; for the joystick also whether a finger holds it.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* powerlane_widget(const char* path) {
+    static std::string text;
+    const Game& game = TheGame();
+    const engine::Object* object = game.session ? game.session->world().Find(path) : nullptr;
+    const engine::Widget* widget = object ? object->Get<engine::Widget>() : nullptr;
+    if (!widget) {
+        return "{}";
+    }
+    const engine::ScreenRect rect = widget->Rect();
+    nlohmann::json state = {{"shown", object->activeInHierarchy()},
+                            {"min", {rect.min.x, rect.min.y}},
+                            {"max", {rect.max.x, rect.max.y}}};
+    if (const auto* dropdown = object->Get<engine::Dropdown>(); dropdown && dropdown->expanded()) {
+        for (int i = 0; i < static_cast<int>(dropdown->options.size()); ++i) {
+            const engine::ScreenRect option = dropdown->OptionRect(i);
+            state["options"].push_back({option.min.x, option.min.y, option.max.x, option.max.y});
+        }
+    }
+    if (const auto* joystick = object->Get<engine::FollowerJoystick>()) {
+        state["held"] = joystick->held();
+        state["deflection"] = {joystick->deflection().x, joystick->deflection().y};
+    }
     text = state.dump();
     return text.c_str();
 }

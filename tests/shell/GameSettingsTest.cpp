@@ -141,6 +141,29 @@ TEST(GameSettingsTest, DraggedVolumesAreCoalescedAndSurviveARestart) {
     EXPECT_EQ(again.Get<engine::Dropdown>(kInputDropdown).value(), 1);
 }
 
+// Choosing tilt where no motion readings come says so on the panel; once the sensor reads, or
+// with another method, the line goes.
+TEST(GameSettingsTest, ThePanelSaysWhenTiltIsNotAvailable) {
+    TempDir dir;
+    Game game(dir.path() / "prefs.json", {.scene = kFirstMap});
+    const std::string line = kSettingsScreen + "/TiltUnavailable";
+    game.Tap(kSettingsButton);
+    EXPECT_FALSE(game.Shown(line));
+    game.Pick(kInputDropdown, 1);
+    game.Frames(1);
+    EXPECT_TRUE(game.Shown(line));
+    EXPECT_EQ(game.Get<engine::Text>(line).text, "Tilt is not available on this device");
+    game.world.input().SetAcceleration(engine::Vec3(0.0f, 0.0f, -1.0f));
+    game.Frames(2);
+    EXPECT_FALSE(game.Shown(line));
+    game.world.input().SetAcceleration(std::nullopt);
+    game.Frames(2);
+    EXPECT_TRUE(game.Shown(line));
+    game.Pick(kInputDropdown, 0);
+    game.Frames(1);
+    EXPECT_FALSE(game.Shown(line));
+}
+
 // The panel counts as open only when it is shown on the screen: under a hidden parent it is
 // closed, and the toggle shows it (itself) and stops time.
 TEST(GameSettingsTest, PanelUnderAHiddenParentCountsAsClosed) {

@@ -39,7 +39,8 @@ async function open() {
     await waitFor((s) => s.frames > 3, "frames");
 }
 
-// Fingers as the phone reports them, through the browser's own input pipeline.
+// Fingers as the phone reports them, through the browser's own input pipeline: the fingers that
+// go down, move or lift (touchEnd with none lifts them all).
 async function touch(cdp, type, points) {
     await cdp.send("Input.dispatchTouchEvent", {
         type,
@@ -76,23 +77,215 @@ test("the canvas fills the screen at the phone's pixel density", async () => {
     await page.screenshot({ path: path.join(shots, "web-start.png") });
 });
 
-test("two fingers at once: one held while the other taps, each with its own id", async () => {
-    const cdp = await context.newCDPSession(page);
-    const before = await state();
-    await touch(cdp, "touchStart", [[1, 100, 700]]);
-    await waitFor((s) => s.touches === 1, "the first finger");
-    await touch(cdp, "touchMove", [[1, 120, 690]]);
-    await touch(cdp, "touchStart", [[1, 120, 690], [2, 320, 700]]);
-    const both = await waitFor((s) => s.touches === 2, "both fingers");
-    await touch(cdp, "touchEnd", [[1, 120, 690]]);
-    await waitFor((s) => s.touches === 1, "the tap lifted, the held finger still down");
+// Screen pixels from the bottom left (the game's) to the page's CSS pixels from the top left.
+async function cssPoint([x, y]) {
+    const s = await state();
+    const ratio = s.screen[0] / (await page.evaluate(() => window.innerWidth));
+    return [x / ratio, (s.screen[1] - y) / ratio];
+}
+
+// Asphalt: dark and nearly grey, also under a screen effect's tint.
+const kRoad = "Math.max(r, g, b) - Math.min(r, g, b) < 60 && Math.max(r, g, b) > 35 && Math.max(r, g, b) < 140";
+
+// The share of the canvas's pixels in a band (fractions of the height from the top) that a test
+// on their colour accepts.
+async function share(top, bottom, test) {
+    return page.evaluate(([t, b, source]) => {
+        const canvas = document.getElementById("canvas");
+        const copy = document.createElement("canvas");
+        copy.width = canvas.width;
+        copy.height = canvas.height;
+        const g = copy.getContext("2d");
+        g.drawImage(canvas, 0, 0);
+        const y0 = Math.floor(t * canvas.height), y1 = Math.floor(b * canvas.height);
+        const data = g.getImageData(0, y0, canvas.width, y1 - y0).data;
+        const accept = new Function("r", "g", "b", `return ${source};`);
+        let hits = 0;
+        for (let i = 0; i < data.length; i += 4) hits += accept(data[i], data[i + 1], data[i + 2]) ? 1 : 0;
+        return hits / (data.length / 4);
+    }, [top, bottom, test]);
+}
+
+async function widget(path) {
+    return page.evaluate((p) => JSON.parse(Module.ccall("powerlane_widget", "string", ["string"], [p])),
+                         path);
+}
+
+async function centre(path) {
+    const w = await waitForWidget(path);
+    return cssPoint([(w.min[0] + w.max[0]) / 2, (w.min[1] + w.max[1]) / 2]);
+}
+
+async function waitForWidget(path) {
+    const deadline = Date.now() + 20000;
+    for (;;) {
+        const w = await widget(path);
+        if (w.shown) return w;
+        if (Date.now() > deadline) assert.fail(`${path} never showed`);
+        await page.waitForTimeout(50);
+    }
+}
+
+// A finger down and up, then a few frames for the game to act on it.
+async function tap(cdp, [x, y], id = 9) {
+    const { frames } = await state();
+    await touch(cdp, "touchStart", [[id, x, y]]);
     await touch(cdp, "touchEnd", []);
-    const done = await waitFor((s) => s.touches === 0, "both lifted");
-    assert.equal(done.mostTouches, 2);
+    await waitFor((s) => s.frames >= frames + 4, "frames after the tap");
+}
+
+// The settings panel by its own buttons, waiting until it shows or has gone.
+async function openSettings(cdp) {
+    await tap(cdp, await centre("Managers/GameSettings/SettingsButton"));
+    await waitForWidget("Managers/GameSettings/SettingsScreen");
+}
+
+async function closeSettings(cdp) {
+    await tap(cdp, await centre("Managers/GameSettings/SettingsScreen/CloseButton"));
+    const deadline = Date.now() + 20000;
+    while ((await widget("Managers/GameSettings/SettingsScreen")).shown) {
+        if (Date.now() > deadline) assert.fail("the settings panel stayed open");
+        await page.waitForTimeout(50);
+    }
+}
+
+// From the start screen to map 1 as a player goes: start, play, the controls card if it shows.
+async function startMapOne(cdp) {
+    await tap(cdp, await centre("Canvas/StartButton"));
+    await waitFor((s) => s.scene === 1, "the map selection");
+    await tap(cdp, await centre("Canvas/PlayButton"));
+    await page.waitForTimeout(300);
+    const card = await widget("Canvas/ControlsHint");
+    if (card.shown) {
+        await tap(cdp, await cssPoint([900 / 1080 * 780, 300 / 1920 * 1688]));
+    }
+    return waitFor((s) => s.scene === 2, "map 1");
+}
+
+test("start, map 1, and the joystick held while the fire button is tapped", async () => {
+    const cdp = await context.newCDPSession(page);
+    await startMapOne(cdp);
+    await page.waitForTimeout(1500);
+    const before = await state();
+
+    const thumb = [100, 700];
+    await touch(cdp, "touchStart", [[1, ...thumb]]);
+    await page.waitForTimeout(100);
+    await touch(cdp, "touchMove", [[1, thumb[0] + 60, thumb[1]]]);
+    await page.waitForTimeout(100);
+    assert.equal((await widget("Canvas/Joystick")).held, true, "the joystick took the thumb");
+    const fire = await centre("Canvas/FireButton");
+    await touch(cdp, "touchStart", [[1, thumb[0] + 60, thumb[1]], [2, ...fire]]);
+    const both = await waitFor((s) => s.touches === 2, "both fingers");
+    await touch(cdp, "touchEnd", [[2, ...fire]]);
+    await waitFor((s) => s.touches === 1, "the fire finger lifted, the thumb still down");
+    const stick = await widget("Canvas/Joystick");
+    assert.equal(stick.held, true, "the joystick kept its thumb through the tap");
+    assert.ok(stick.deflection[0] > 0.3, JSON.stringify(stick));
+    await page.waitForTimeout(500);
+    await page.screenshot({ path: path.join(shots, "web-map1.png") });
+    // The lower half is mostly road (dark grey), the top sky (light blue); cars in their level
+    // colours and their white or yellow numbers stand out on the far road.
+    assert.ok(await share(0.6, 0.95, kRoad) > 0.5, "road");
+    assert.ok(await share(0.05, 0.3, "b > 200 && r > 150 && r < b") > 0.8, "sky");
+    assert.ok(await share(0.38, 0.6, "Math.max(r, g, b) - Math.min(r, g, b) > 90") > 0.003,
+              "coloured cars");
+    assert.ok(await share(0.38, 0.6, "r > 225 && g > 225 && b > 225") > 0.002, "white numbers");
+    await touch(cdp, "touchEnd", []);
+    const after = await waitFor((s) => s.touches === 0, "both lifted");
+
+    assert.equal(after.mostTouches, 2);
     const ids = both.pressIds.slice(before.pressIds.length);
-    assert.equal(ids.length, 2);
-    assert.notEqual(ids[0], ids[1]);
+    assert.equal(new Set(ids).size, ids.length, `each finger its own id: ${ids}`);
+    assert.ok(after.playerX > before.playerX + 0.5, `steered right: ${before.playerX} -> ${after.playerX}`);
 });
+
+test("settings and progress survive a reload", async () => {
+    const cdp = await context.newCDPSession(page);
+    await openSettings(cdp);
+    const slider = await waitForWidget("Managers/GameSettings/SettingsScreen/MusicSlider");
+    const at = await cssPoint([slider.min[0] + 0.25 * (slider.max[0] - slider.min[0]),
+                               (slider.min[1] + slider.max[1]) / 2]);
+    await tap(cdp, at);
+    await closeSettings(cdp);
+    await page.waitForFunction(() => !Module.storage.busy && Module.storage.saved > 0);
+    await page.waitForTimeout(300);
+    const saved = await prefs();
+    assert.ok(Math.abs(saved.musicVolume - 0.25) < 0.08, JSON.stringify(saved));
+    assert.equal(saved.controlsHintShown, 1);
+
+    await open();
+    assert.deepEqual(await prefs(), saved);
+    // The card was seen: play leads straight into the map.
+    await tap(cdp, await centre("Canvas/StartButton"));
+    await waitFor((s) => s.scene === 1, "the map selection");
+    await tap(cdp, await centre("Canvas/PlayButton"));
+    await waitFor((s) => s.scene === 2, "map 1 without the card");
+});
+
+const kPanel = "Managers/GameSettings/SettingsScreen";
+
+async function pick(cdp, dropdown, option) {
+    await tap(cdp, await centre(dropdown));
+    await page.waitForTimeout(100);
+    const w = await widget(dropdown);
+    assert.ok(w.options, `${dropdown} did not open: ${JSON.stringify(w)}`);
+    const [x0, y0, x1, y1] = w.options[option];
+    await tap(cdp, await cssPoint([(x0 + x1) / 2, (y0 + y1) / 2]));
+}
+
+function motion(x, y, z) {
+    return page.evaluate(([ax, ay, az]) => window.dispatchEvent(new DeviceMotionEvent("devicemotion", {
+        accelerationIncludingGravity: { x: ax, y: ay, z: az }, interval: 16 })), [x, y, z]);
+}
+
+test("tilt: the panel says it is not there until the phone reports motion, then tilt steers", async () => {
+    const cdp = await context.newCDPSession(page);
+    await openSettings(cdp);
+    await pick(cdp, `${kPanel}/InputDropdown`, 1);
+    await waitForWidget(`${kPanel}/TiltUnavailable`);
+    assert.equal((await state()).tilt, false);
+    await page.screenshot({ path: path.join(shots, "web-settings-tilt.png") });
+
+    await motion(0, 0, 9.8);
+    await waitFor((s) => s.tilt, "the motion reading");
+    await page.waitForTimeout(100);
+    assert.deepEqual(await widget(`${kPanel}/TiltUnavailable`), {}, "the line went");
+    await closeSettings(cdp);
+    const before = await state();
+    // The right edge of the phone tipped down.
+    for (let i = 0; i < 20; ++i) {
+        await motion(-3, 0, 9.3);
+        await page.waitForTimeout(16);
+    }
+    const after = await state();
+    assert.ok(after.playerX > before.playerX + 0.5, `tilted right: ${before.playerX} -> ${after.playerX}`);
+
+    await openSettings(cdp);
+    await pick(cdp, `${kPanel}/InputDropdown`, 0);
+    await closeSettings(cdp);
+});
+
+test("turned to landscape, the canvas follows and the game draws at the new shape", async () => {
+    await page.setViewportSize({ width: 844, height: 390 });
+    await waitFor((s) => s.screen[0] === 1688 && s.screen[1] === 780, "the landscape size");
+    await page.waitForTimeout(300);
+    await page.screenshot({ path: path.join(shots, "web-landscape.png") });
+    assert.ok(await share(0.7, 0.95, kRoad) > 0.4, "road across the bottom");
+    await page.setViewportSize({ width: 390, height: 844 });
+    await waitFor((s) => s.screen[0] === 780, "portrait again");
+});
+
+test("the first touch unlocked the sound, and the music plays", async () => {
+    assert.equal(await page.evaluate(() => AL.currentCtx.audioCtx.state), "running");
+    const playing = await page.evaluate(() => Object.values(AL.currentCtx.sources)
+        .filter((source) => source.state === 0x1012 /* AL_PLAYING */).length);
+    assert.ok(playing >= 1, `${playing} sources playing`);
+});
+
+async function prefs() {
+    return page.evaluate(() => JSON.parse(FS.readFile("/persist/preferences.json", { encoding: "utf8" })));
+}
 
 test("a tap shorter than a frame is still seen as a press", async () => {
     const before = await state();
@@ -121,15 +314,7 @@ test("a hidden page loses focus and gets it back when shown", async () => {
     await waitFor((s) => s.focused, "focus back");
 });
 
-test("settings survive a reload; a corrupt stored file is kept aside and defaults used", async () => {
-    await page.evaluate(() => {
-        FS.writeFile("/persist/preferences.json", '{"musicVolume": 0.25, "soundVolume": 0.75}\n');
-        return new Promise((done) => FS.syncfs(false, done));
-    });
-    await open();
-    const kept = await page.evaluate(() => FS.readFile("/persist/preferences.json", { encoding: "utf8" }));
-    assert.deepEqual(JSON.parse(kept), { musicVolume: 0.25, soundVolume: 0.75 });
-
+test("a corrupt stored file is kept aside and the game starts from defaults", async () => {
     await page.evaluate(() => FS.writeFile("/persist/preferences.json", "{not json"));
     await page.evaluate(() => new Promise((done) => FS.syncfs(false, done)));
     lines.length = 0;

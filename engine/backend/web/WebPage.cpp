@@ -10,16 +10,17 @@ EM_JS(void, OpenTab, (const char* url), {
 });
 
 EM_JS(void, ListenForFirstGesture, (), {
-    let askedForMotion = false;
+    // Asked again on later taps (choosing tilt in the settings is one) until the user answers.
+    let motionAnswered = false;
     const unlock = function() {
         const context = typeof AL !== "undefined" && AL.currentCtx && AL.currentCtx.audioCtx;
         if (context && context.state !== "running") context.resume();
-        if (askedForMotion) return;
-        askedForMotion = true;
-        if (typeof DeviceMotionEvent !== "undefined" &&
-            typeof DeviceMotionEvent.requestPermission === "function") {
-            DeviceMotionEvent.requestPermission().catch(function() {});
+        if (motionAnswered || typeof DeviceMotionEvent === "undefined" ||
+            typeof DeviceMotionEvent.requestPermission !== "function") {
+            return;
         }
+        DeviceMotionEvent.requestPermission().then(function() { motionAnswered = true; })
+            .catch(function() {});
     };
     for (const type of ["touchend", "mouseup", "keydown"]) {
         window.addEventListener(type, unlock, true);

@@ -10,8 +10,8 @@ public:
     // In a new tab, with no handle back to this page. The caller has checked the scheme.
     static void OpenInNewTab(const std::string& url);
     // Browsers start sound suspended until the user touches the page: every touch, click and
-    // key from then on resumes it (a resume that is not needed costs nothing), and the first one
-    // also asks for the motion sensor where the browser wants a permission for it.
+    // key from then on resumes it (a resume that is not needed costs nothing); where the browser
+    // wants a permission for the motion sensor, taps also ask for it until the user answers.
     static void UnlockOnFirstGesture();
     // Hides the loading bar once the game draws.
     static void Loaded();

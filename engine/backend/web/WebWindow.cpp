@@ -60,15 +60,14 @@ EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void* user) {
     return EM_TRUE;
 }
 
+// The toolchain's event struct never fills its supported-fields mask, so a missing reading is
+// told by its values: absent fields arrive as NaN, null ones as 0 (no phone at rest reads 0 g).
 EM_BOOL OnMotion(int, const EmscriptenDeviceMotionEvent* e, void* user) {
-    if (!(e->supportedFields &
-          EMSCRIPTEN_DEVICE_MOTION_EVENT_SUPPORTS_ACCELERATION_INCLUDING_GRAVITY)) {
-        return EM_FALSE;
-    }
     const Vec3 motion{static_cast<float>(e->accelerationIncludingGravityX),
                       static_cast<float>(e->accelerationIncludingGravityY),
                       static_cast<float>(e->accelerationIncludingGravityZ)};
-    if (!std::isfinite(motion.x) || !std::isfinite(motion.y) || !std::isfinite(motion.z)) {
+    if (!std::isfinite(motion.x) || !std::isfinite(motion.y) || !std::isfinite(motion.z) ||
+        motion == Vec3(0.0f)) {
         return EM_FALSE;
     }
     Of(user).Push({.kind = Event::Kind::Motion, .motion = motion});
