@@ -106,7 +106,7 @@ std::string UsageText() {
            "  --fullscreen      fill the primary screen\n"
            "  --screenshot FILE write a PNG of the window's frame at game second S (with --at),\n"
            "                    stepping fixed 1/60 s frames, then exit\n"
-           "  --at S            game second of the screenshot\n"
+           "  --at S            when to take the screenshot, as frames of 1/60 s, like --seconds\n"
            "  --seconds S       how long to run headless, as frames of 1/60 s (default 10, so\n"
            "                    600 frames); game time falls behind while the game slows it\n"
            "  --seed K          seed of the random source (default: from the clock)\n"

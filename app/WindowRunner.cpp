@@ -110,7 +110,8 @@ int Play(engine::Window& window, Session& session, const RunOptions& options, st
     return ReportSummary(session.Summary(), options, out, log);
 }
 
-// Fixed frames, so second S shows the same frame on every run with the same seed.
+// Fixed frames, so second S shows the same frame on every run with the same seed; counted as
+// frames, so a game that has stopped its time (an end screen) still gets there.
 int Screenshot(engine::Window& window, Session& session, engine::Renderer& renderer,
                const RunOptions& options, std::ostream& log) {
     const double at = *options.screenshotAt;

@@ -16,9 +16,14 @@ for lib in nlohmann glm fmt stb; do
     ln -sfn "/usr/include/$lib" "$headers/$lib"
 done
 
-# Host tools: the generated content (the synthesised sounds, the UI font) and the clip encoder.
+# Host tools: the generated content (the synthesised sounds, the UI font, the map previews, which
+# the desktop game draws on a virtual display when there is one) and the clip encoder.
 cmake -S . -B "$out/host" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPOWERLANE_BENCH=OFF >/dev/null
-cmake --build "$out/host" --target sounds font clipenc >/dev/null
+host_targets=(sounds font clipenc)
+if command -v xvfb-run >/dev/null; then
+    host_targets+=(previews)
+fi
+cmake --build "$out/host" --target "${host_targets[@]}" >/dev/null
 
 # The content as the page packs it: content/ as it is, and the generated folder with every clip
 # as Ogg Vorbis in place of its WAV.

@@ -89,7 +89,7 @@ std::vector<Vec3> BackOfBody(const engine::Object& car) {
 }  // namespace
 
 TEST_F(MapScreenTest, FirstMapAtFiveSecondsShowsRoadCarsByLevelColourTheirNumbersLivesAndJoystick) {
-    auto session = StartFirstMap(2, 540, 960);
+    auto session = StartFirstMap(1, 540, 960);
     RunTo(*session, 5.0);
     engine::World& world = session->world();
     const engine::FramePixels frame = Picture("map1_5s_540x960");
@@ -102,27 +102,33 @@ TEST_F(MapScreenTest, FirstMapAtFiveSecondsShowsRoadCarsByLevelColourTheirNumber
 
     // Cars ahead, each in its level's colour and with its number over it.
     const std::vector<NPCCar*> cars = CarsAhead(world, camera);
-    ASSERT_GE(cars.size(), 3u) << "seed 2 has traffic in the lanes ahead at 5 s";
+    ASSERT_GE(cars.size(), 3u) << "seed 1 has traffic in the lanes ahead at 5 s";
     std::set<int> levelsSeen;
-    int coloured = 0;
+    int coloured = 0, checked = 0;
     std::vector<engine::Label*> labels;
     for (NPCCar* car : cars) {
         SCOPED_TRACE(car->object().name());
         const Rgb body = Of(car->object().Find("Cube")->Get<engine::Shape>()->color);
-        int hits = 0;
-        const std::vector<Vec3> points = BackOfBody(car->object());
-        for (const Vec3& p : points) {
-            hits += Distance(At(frame, OnScreen(camera, p)), body) < 60.0f ? 1 : 0;
+        int hits = 0, seen = 0;
+        for (const Vec3& p : BackOfBody(car->object())) {
+            const Vec2 at = OnScreen(camera, p);
+            if (Inside(frame, at)) {
+                ++seen;
+                hits += LitShadeOf(At(frame, at), body) ? 1 : 0;
+            }
         }
-        if (hits * 4 >= static_cast<int>(points.size())) {
+        labels.push_back(car->object().Find("Number")->Get<engine::Label>());
+        if (seen < 8) {
+            continue;  // mostly off the screen
+        }
+        ++checked;
+        if (hits * 4 >= seen) {
             ++coloured;
             levelsSeen.insert(static_cast<int>(car->carLevel));
         }
-        labels.push_back(car->object().Find("Number")->Get<engine::Label>());
     }
     // Some hide behind the car in front of them or under its number.
-    EXPECT_GE(coloured * 2, static_cast<int>(cars.size()))
-        << "the cars ahead must show their level's body colour";
+    EXPECT_GE(coloured * 3, checked * 2) << "the cars ahead must show their level's body colour";
     EXPECT_GE(levelsSeen.size(), 2u) << "cars of different levels in different colours";
 
     // Text ink: with the numbers hidden the same frame differs where they were drawn.
@@ -133,6 +139,9 @@ TEST_F(MapScreenTest, FirstMapAtFiveSecondsShowsRoadCarsByLevelColourTheirNumber
     for (engine::Label* label : labels) {
         label->SetEnabled(true);
         const Vec2 at = OnScreen(camera, label->object().position());
+        if (!Inside(frame, at)) {
+            continue;
+        }
         const Vec2 half(24.0f, 14.0f);
         EXPECT_GT(Changed(frame, bare, at - half, at + half), 20)
             << "car " << label->text << " shows no number at " << at.x << "," << at.y;

@@ -34,6 +34,18 @@ inline float Distance(Rgb a, Rgb b) {
                      (a.b - b.b) * (a.b - b.b));
 }
 
+// The colour as a lit face shows it: the same colour, darker or a little brighter.
+inline bool LitShadeOf(Rgb pixel, Rgb colour, float tolerance = 28.0f) {
+    const float dot = pixel.r * colour.r + pixel.g * colour.g + pixel.b * colour.b;
+    const float norm = colour.r * colour.r + colour.g * colour.g + colour.b * colour.b;
+    if (norm <= 0.0f) {
+        return Distance(pixel, colour) < tolerance;
+    }
+    const float k = dot / norm;
+    const Rgb shade{colour.r * k, colour.g * k, colour.b * k};
+    return k > 0.45f && k < 1.2f && Distance(pixel, shade) < tolerance;
+}
+
 inline float Luminance(Rgb c) {
     return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b;
 }
