@@ -65,6 +65,7 @@ TypeBuilder<T> AddWidget(TypeRegistry& registry, std::string name) {
         .Field("offset", &Widget::offset, Range{-10000, 10000})
         .Field("size", &Widget::size, Range{0, 10000})
         .Field("stretch", &Widget::stretch)
+        .Field("landscapeScale", &Widget::landscapeScale, Range{0.25, 4})
         .Field("raycastTarget", &Widget::raycastTarget)
         .Field("order", &Widget::order, Range{-1000, 1000});
     return builder;

@@ -117,7 +117,8 @@ float UiScale(Vec2 screenSize) {
 }
 
 float Widget::scale() const {
-    return UiScale(world().input().screenSize());
+    const Vec2 screen = world().input().screenSize();
+    return UiScale(screen) * (screen.x > screen.y ? landscapeScale : 1.0f);
 }
 
 ScreenRect Widget::Rect() const {
@@ -125,7 +126,7 @@ ScreenRect Widget::Rect() const {
     if (stretch) {
         return {Vec2(0.0f), screen};
     }
-    const float s = UiScale(screen);
+    const float s = scale();
     const Vec2 centre = anchor * screen + offset * s;
     const Vec2 half = glm::abs(size) * (0.5f * s);
     return {centre - half, centre + half};

@@ -42,6 +42,9 @@ public:
     Vec2 size{100.0f, 100.0f};
     // Covers the whole screen whatever its shape (backdrops), ignoring anchor, offset and size.
     bool stretch = false;
+    // On a screen wider than tall, offset and size grow by this much: the reference scale follows
+    // the short side there, which leaves thumb-sized controls small.
+    float landscapeScale = 1.0f;
     // Whether the element catches the pointer (for IsPointerOverWidget and for presses).
     bool raycastTarget = true;
     // Drawing order: higher comes on top and is hit first.

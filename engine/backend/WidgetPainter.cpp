@@ -16,6 +16,14 @@ namespace {
 // A car's number is at least this tall in reference pixels (an em), however far the car is.
 constexpr float kMinLabelSize = 54.0f;
 constexpr float kFullSizeDistance = 28.0f;
+// Numbers fade out between these shares of the fog's start and end, well before the fog hides
+// the cars: further away a lane is a few pixels wide and numbers would run together.
+constexpr float kFadeStartOfFogStart = 1.15f;
+constexpr float kFadeEndOfFogEnd = 0.36f;
+// Space kept free around a number, in ems, so neighbouring numbers never read as one.
+constexpr float kLabelGap = 0.5f;
+// Height of the digits' ink in ems.
+constexpr float kInkHeight = 0.75f;
 
 float Luminance(const Color& c) {
     return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b;
@@ -83,8 +91,10 @@ void WidgetPainter::Labels(World& world, const Mat4& view, const Mat4& projectio
         }
         // Far numbers crowd one another on a few pixels of road: they fade out well before the
         // cars do.
+        const float fadeStart = fogStart * kFadeStartOfFogStart;
+        const float fadeEnd = fogEnd * kFadeEndOfFogEnd;
         const float fade =
-            1.0f - std::clamp((clip.w - fogStart) / (fogEnd * 0.45f - fogStart), 0.0f, 1.0f);
+            1.0f - std::clamp((clip.w - fadeStart) / (fadeEnd - fadeStart), 0.0f, 1.0f);
         if (fade <= 0.02f) {
             continue;
         }
@@ -94,15 +104,38 @@ void WidgetPainter::Labels(World& world, const Mat4& view, const Mat4& projectio
         // not pile up on one another.
         const float floor = minSize * std::clamp(kFullSizeDistance / clip.w, 0.5f, 1.0f);
         const float size = std::clamp(projected, floor, std::max(floor, maxSize));
-        placed_.push_back({clip.w, (ndc + 1.0f) * 0.5f * screen, size, fade, label});
+        placed_.push_back({clip.w, (ndc + 1.0f) * 0.5f * screen, size, fade, label, {}});
     }
-    std::sort(placed_.begin(), placed_.end(),
-              [](const PlacedLabel& a, const PlacedLabel& b) { return a.depth > b.depth; });
+    KeepNearestApart();
     for (const PlacedLabel& p : placed_) {
         const Color ink = WithAlpha(p.label->color, p.label->color.a * p.alpha);
         const Color outline = OutlineFor(p.label->color);
         batch_.Text(p.label->text, p.at, p.size, ink, WithAlpha(outline, outline.a * p.alpha));
     }
+}
+
+void WidgetPainter::KeepNearestApart() {
+    std::sort(placed_.begin(), placed_.end(),
+              [](const PlacedLabel& a, const PlacedLabel& b) { return a.depth < b.depth; });
+    size_t kept = 0;
+    for (PlacedLabel& p : placed_) {
+        // The box of the digits' ink; the gap is the farther (smaller) label's.
+        const Vec2 half =
+            Vec2(batch_.atlas().Measure(p.label->text, p.size), p.size * kInkHeight) * 0.5f;
+        p.box = {p.at - half, p.at + half};
+        const ScreenRect spaced = Inset(p.box, -p.size * kLabelGap);
+        const bool clear =
+            std::none_of(placed_.begin(), placed_.begin() + kept, [&](const PlacedLabel& nearer) {
+                return spaced.min.x < nearer.box.max.x && nearer.box.min.x < spaced.max.x &&
+                       spaced.min.y < nearer.box.max.y && nearer.box.min.y < spaced.max.y;
+            });
+        if (clear) {
+            placed_[kept++] = p;
+        }
+    }
+    placed_.resize(kept);
+    // Far ones first, so a nearer number's outline lies over anything behind it.
+    std::reverse(placed_.begin(), placed_.end());
 }
 
 void WidgetPainter::ScreenEffects(World& world, Vec2 screen) {
@@ -126,7 +159,7 @@ void WidgetPainter::ScreenEffects(World& world, Vec2 screen) {
     }
 }
 
-void WidgetPainter::Widgets(World& world, Vec2 screen) {
+void WidgetPainter::Widgets(World& world, Vec2 /*screen*/) {
     widgets_.clear();
     ordered_.clear();
     world.FindObjectsOfType(widgets_);
@@ -140,9 +173,8 @@ void WidgetPainter::Widgets(World& world, Vec2 screen) {
         }
         return a.depth != b.depth ? a.depth < b.depth : a.index < b.index;
     });
-    const float scale = UiScale(screen);
     for (const Ordered& o : ordered_) {
-        Draw(*o.widget, scale);
+        Draw(*o.widget, o.widget->scale());
     }
 }
 

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/Math.h"
+#include "engine/UI.h"
 
 namespace engine {
 
@@ -19,12 +20,13 @@ public:
     explicit WidgetPainter(UiBatch& batch, PictureCache* pictures = nullptr)
         : batch_(batch), pictures_(pictures) {}
 
-    // Each label upright at its object's place, never smaller than a readable size, fading into
-    // the fog; the far ones first so the near ones come on top.
+    // Each label upright at its object's place, never smaller than a readable size, fading out
+    // with distance; a label that would touch a nearer one is left out.
     void Labels(World& world, const Mat4& view, const Mat4& projection, Vec2 screen, float fogStart,
                 float fogEnd);
     // The slow-time tint and the feedback flash, over the scene and under the widgets.
     void ScreenEffects(World& world, Vec2 screen);
+    // Each at its own widget scale, which follows the input model's screen.
     void Widgets(World& world, Vec2 screen);
 
 private:
@@ -34,6 +36,7 @@ private:
         float size;
         float alpha;
         const Label* label;
+        ScreenRect box;
     };
     struct Ordered {
         int order;
@@ -41,6 +44,8 @@ private:
         int index;
         Widget* widget;
     };
+    // Keeps the nearest labels whose boxes (with a gap) are clear of nearer ones, far ones first.
+    void KeepNearestApart();
     void Draw(Widget& widget, float scale);
 
     UiBatch& batch_;

@@ -34,6 +34,7 @@ struct Effect {
     std::function<void(Map&, bool)> show;
     int minChanged;           // pixels that must differ between the two pictures
     float tolerance = 40.0f;  // per pixel
+    int maxChanged = 0;       // above 0: at most this many, so the effect leaves the road in view
 };
 
 std::function<void(Map&, bool)> Toggle(std::string path) {
@@ -207,7 +208,7 @@ const Effect kEffects[] = {
          ASSERT_TRUE(map.FramesUntil([&] { return FirstOf<AfterEffect>(map) != nullptr; }, 90));
          map.Frames(12);
      },
-     ToggleFirst<AfterEffect>(), 1500},
+     ToggleFirst<AfterEffect>(), 600, 40.0f, 1800},
     {"mission_accomplished",
      [](Map& map) {
          map.Frames(1);
@@ -258,6 +259,9 @@ TEST_P(EffectsScreenTest, EffectIsVisible) {
     effect.show(map, true);
     const int changed = Changed(with, without, {0, 0}, {kWidth, kHeight}, effect.tolerance);
     EXPECT_GE(changed, effect.minChanged) << effect.name << " hardly shows";
+    if (effect.maxChanged > 0) {
+        EXPECT_LE(changed, effect.maxChanged) << effect.name << " hides too much of the road";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Screen, EffectsScreenTest, testing::ValuesIn(kEffects),

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -136,18 +137,29 @@ TEST_F(MapScreenTest, FirstMapAtFiveSecondsShowsRoadCarsByLevelColourTheirNumber
         label->SetEnabled(false);
     }
     const engine::FramePixels bare = Redraw(world);
+    // A number right beside a nearer car's gives way to it, so the two never read as one.
+    const auto crowded = [&](const engine::Label* label) {
+        const Vec3 s = camera.WorldToScreenPoint(label->object().position());
+        return std::any_of(labels.begin(), labels.end(), [&](const engine::Label* other) {
+            const Vec3 o = camera.WorldToScreenPoint(other->object().position());
+            return o.z < s.z && std::abs(o.x - s.x) < 70.0f && std::abs(o.y - s.y) < 40.0f;
+        });
+    };
+    int shown = 0;
     for (engine::Label* label : labels) {
         label->SetEnabled(true);
         const Vec2 at = OnScreen(camera, label->object().position());
-        if (!Inside(frame, at)) {
+        if (!Inside(frame, at) || crowded(label)) {
             continue;
         }
+        ++shown;
         const Vec2 half(24.0f, 14.0f);
         EXPECT_GT(Changed(frame, bare, at - half, at + half), 20)
             << "car " << label->text << " shows no number at " << at.x << "," << at.y;
         EXPECT_GT(Matching(frame, at - half, at + half, Of(label->color), 50.0f), 8)
             << "the number " << label->text << " is drawn in its ink";
     }
+    EXPECT_GE(shown, 3);
 
     // The lives bar, full, in its colour; the joystick's ring, light over the road.
     const engine::Image* lives = world.Find("Canvas/LivesBar")->Get<engine::Image>();

@@ -6,10 +6,15 @@ after changing it; the output is committed."""
 import json
 import pathlib
 
+from make_templates import CORNER_LANDSCAPE_SCALE
+
 CONTENT = pathlib.Path(__file__).resolve().parents[2] / "content"
 SCENES = CONTENT / "Scenes"
 
 SCREEN_W, SCREEN_H = 1080, 1920
+# How much the thumb controls grow on a landscape screen; the corner buttons share the settings
+# button's growth.
+THUMB_LANDSCAPE_SCALE = 1.3
 
 
 def shape(kind, size, color, **extra):
@@ -75,12 +80,17 @@ def canvas():
     return {
         "name": "Canvas", "layer": "UI",
         "children": [
-            widget("FollowerJoystick", "Joystick", (0.3, 0.14), (640, 520),
+            # Anchored to the bottom corners: in portrait they sit where the thumbs are, and a wide
+            # screen keeps them clear of the lanes in its middle.
+            widget("FollowerJoystick", "Joystick", (0, 0), (640, 520), offset=(324, 269),
+                   landscapeScale=THUMB_LANDSCAPE_SCALE,
                    handleRange=120, deadZone=0.05, handler="Player"),
-            widget("Button", "FireButton", (0.85, 0.14), (220, 220), interactable=False,
+            widget("Button", "FireButton", (1, 0), (220, 220), offset=(-162, 269),
+                   landscapeScale=THUMB_LANDSCAPE_SCALE, interactable=False,
                    label="Fire", color="#404040",
                    # The icon sits above the button's label, which reads below it.
-                   children=[widget("Image", "FireIcon", (0.85, 0.14), (110, 56), offset=(0, 58),
+                   children=[widget("Image", "FireIcon", (1, 0), (110, 56), offset=(-162, 327),
+                                    landscapeScale=THUMB_LANDSCAPE_SCALE,
                                     color="#808080", raycastTarget=False)]),
             widget("Image", "LivesBarBack", (0.5, 0.95), (600, 44), color="#202020",
                    raycastTarget=False),
@@ -96,7 +106,8 @@ def canvas():
                 restart, menu,
             ], "#0b2a12e0"),
             end_screen("GamePassedScreen", "You beat every map!", [restart, menu], "#2a220be0"),
-            button("PauseButton", (0, 1), "Pause", [], size=(200, 110), offset=[120, -90]),
+            button("PauseButton", (0, 1), "Pause", [], size=(200, 110), offset=[120, -90],
+                   landscapeScale=CORNER_LANDSCAPE_SCALE),
             pause_screen(),
             widget("Image", "LoadingScreen", (0.5, 0.5), (SCREEN_W, SCREEN_H), active=False,
                    color="#000000", order=20, stretch=True,
@@ -412,11 +423,11 @@ def boot_scene():
                      color="#c8d2e6"),
                 widget("Image", "ShowcaseButtons", (0.5, 0.5), (0, 0), raycastTarget=False,
                        children=[
-                           button("PreviousCar", (0.5, 0.4), "<", [call(menu, "CarsMenu",
+                           button("PreviousCar", (0.25, 0.4), "<", [call(menu, "CarsMenu",
                                                                         "PreviousCar")],
-                                  size=(150, 200), offset=(-432, 0)),
-                           button("NextCar", (0.5, 0.4), ">", [call(menu, "CarsMenu", "NextCar")],
-                                  size=(150, 200), offset=(432, 0)),
+                                  size=(150, 200), offset=(-162, 0)),
+                           button("NextCar", (0.75, 0.4), ">", [call(menu, "CarsMenu", "NextCar")],
+                                  size=(150, 200), offset=(162, 0)),
                        ]),
                 button("StartButton", (0.5, 0.2), "Start", [], size=(600, 170)),
                 version_label(),

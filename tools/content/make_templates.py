@@ -27,11 +27,21 @@ LEVELS = [
 BODY = [2.0, 0.8, 4.0]  # every car has the same footprint: the lanes are measured on it
 
 
+CORNER_LANDSCAPE_SCALE = 1.6
+
+
 def shape(kind, size, color, center=None):
     b = {"type": "Shape", "kind": kind, "size": size, "color": color}
     if center:
         b["center"] = center
     return b
+
+
+# Scales an effect's piece down to nothing (or, with a positive amount, up) as it plays.
+def shrink(delay, duration, amount=-1.0, ease="InQuad"):
+    return {"type": "TweenAnimator", "tweens": [
+        {"id": "shrink", "kind": "Scale", "amount": [amount] * 3, "delay": delay,
+         "duration": duration, "ease": ease, "autoPlay": True}]}
 
 
 def wheel(name, x, z):
@@ -155,8 +165,9 @@ def settings_panel():
                         "settingsScreen": "GameSettings/SettingsScreen",
                         "tiltUnavailable": "GameSettings/SettingsScreen/TiltUnavailable"}],
         "children": [
+            # Corner buttons grow on a landscape screen, where the reference scale follows its height.
             ui("Button", "SettingsButton", (1, 1), (200, 110), (-120, -90), label="Settings",
-               order=70),
+               order=70, landscapeScale=CORNER_LANDSCAPE_SCALE),
             panel,
         ],
     }
@@ -299,19 +310,22 @@ def main():
             {"type": "BoxCollider", "size": [5, 2.5, 5], "center": [0, 1, 0]},
             {"type": "AfterEffect", "effectDuration": 1.5},
         ],
+        # A bright flash that swells and is gone within a second; the glow is see-through, so the
+        # cars behind it stay in view.
         "children": [
-            # Only the fireball grows: the blast's reach is the volume above.
-            {"name": "Fireball", "position": [0, 1, 0],
-             "behaviours": [shape("Sphere", [2.0, 2.0, 2.0], "#ff8c1a"),
-                            {"type": "TweenAnimator", "tweens": [
-                                {"id": "burst", "kind": "Scale", "amount": [2.5, 2.5, 2.5],
-                                 "duration": 0.6, "ease": "OutQuad", "autoPlay": True}]}]},
-            {"name": "Core", "position": [0, 1, 0],
-             "behaviours": [shape("Sphere", [1.6, 1.6, 1.6], "#fff27a")]},
+            {"name": "Burst", "position": [0, 1, 0],
+             "behaviours": [shrink(0.0, 0.25, amount=1.2, ease="OutQuad")],
+             "children": [
+                 {"name": "Fireball",
+                  "behaviours": [shape("Sphere", [1.5, 1.5, 1.5], "#ff8c1a90"),
+                                 shrink(0.2, 0.5)]},
+                 {"name": "Core",
+                  "behaviours": [shape("Sphere", [0.8, 0.8, 0.8], "#fff27ae0"), shrink(0.0, 0.4)]},
+             ]},
             {"name": "Glow", "position": [0, 1.2, 0],
-             "behaviours": [shape("Sphere", [6.5, 4.5, 6.5], "#ffb34766")]},
+             "behaviours": [shape("Sphere", [4.0, 2.6, 4.0], "#ffb34755"), shrink(0.1, 0.6)]},
         ] + [{"name": f"Debris{i + 1}", "position": p, "rotation": [30 * i, 45 * i, 0],
-              "behaviours": [shape("Box", [0.5, 0.3, 0.4], "#3a3a3a")]}
+              "behaviours": [shape("Box", [0.5, 0.3, 0.4], "#3a3a3a"), shrink(0.3, 0.6)]}
              for i, p in enumerate([[-2.2, 2.4, 0.5], [2.0, 2.8, -0.6], [0.6, 3.4, 1.8],
                                     [-1.0, 3.0, -1.9]])],
     })
