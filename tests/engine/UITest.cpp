@@ -57,6 +57,7 @@ TEST_F(UITest, WidgetRectIsAnchorTimesScreenPlusReferenceOffsetScaledToFitTheScr
         const char* fault;
         Vec2 screen;
         Vec2 center, size;
+        float landscapeScale = 1.0f;
     };
     // Offset (10, -50) and size (100, 40) in reference pixels, anchored at (0.25, 1).
     const Case cases[] = {
@@ -66,6 +67,12 @@ TEST_F(UITest, WidgetRectIsAnchorTimesScreenPlusReferenceOffsetScaledToFitTheScr
          {1920, 1080},
          {480 + 5.625f, 1080 - 28.125f},
          {56.25f, 22.5f}},
+        {"a landscape screen grows a widget by its landscape scale",
+         {1920, 1080},
+         {480 + 11.25f, 1080 - 56.25f},
+         {112.5f, 45},
+         2.0f},
+        {"a portrait screen ignores the landscape scale", {540, 960}, {140, 935}, {50, 20}, 2.0f},
     };
     auto* image = Make<Image>("Image", {100.0f, 40.0f});
     image->anchor = {0.25f, 1.0f};
@@ -73,6 +80,7 @@ TEST_F(UITest, WidgetRectIsAnchorTimesScreenPlusReferenceOffsetScaledToFitTheScr
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fault);
         input().SetScreenSize(c.screen);
+        image->landscapeScale = c.landscapeScale;
         const ScreenRect rect = image->Rect();
         EXPECT_NEAR(rect.center().x, c.center.x, 1e-3f);
         EXPECT_NEAR(rect.center().y, c.center.y, 1e-3f);
