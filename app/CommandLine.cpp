@@ -5,8 +5,27 @@
 
 #include <fmt/format.h>
 
+#include "engine/FileRead.h"
+
 namespace powerlane {
 namespace {
+
+// An argument as the error line shows it: quoted, control characters escaped, cut to a length
+// that keeps the line readable.
+std::string Quoted(const std::string& arg) {
+    std::string shown;
+    for (const char c : arg) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
+            shown += fmt::format("\\x{:02x}", static_cast<unsigned char>(c));
+        } else {
+            shown += c;
+        }
+        if (shown.size() > 80) {
+            break;
+        }
+    }
+    return "\"" + engine::Shorten(shown, 80) + "\"";
+}
 
 template <typename T>
 bool ParseNumber(const std::string& text, T& out) {
@@ -164,7 +183,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             if (!v) return result;
             if (!ParseNumber(*v, o.scene) || o.scene < 0) {
                 result.error =
-                    fmt::format("--scene needs a build index (0 or more), not \"{}\"", *v);
+                    fmt::format("--scene needs a build index (0 or more), not {}", Quoted(*v));
                 return result;
             }
         } else if (flag == "--seconds") {
@@ -172,7 +191,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             if (!v) return result;
             if (!ParseGameSeconds(*v, o.seconds)) {
                 result.error = fmt::format(
-                    "--seconds needs a number of seconds from 0 to a year, not \"{}\"", *v);
+                    "--seconds needs a number of seconds from 0 to a year, not {}", Quoted(*v));
                 return result;
             }
         } else if (flag == "--seed") {
@@ -181,7 +200,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             uint64_t seed = 0;
             if (!ParseNumber(*v, seed)) {
                 result.error =
-                    fmt::format("--seed needs a whole number (0 or more), not \"{}\"", *v);
+                    fmt::format("--seed needs a whole number (0 or more), not {}", Quoted(*v));
                 return result;
             }
             o.seed = seed;
@@ -197,7 +216,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             const std::string* v = value("KEY@SECONDS");
             if (!v) return result;
             if (!ParsePresses(*v, o.presses)) {
-                result.error = fmt::format("--press needs KEY@SECONDS, e.g. N@30, not \"{}\"", *v);
+                result.error =
+                    fmt::format("--press needs KEY@SECONDS, e.g. N@30, not {}", Quoted(*v));
                 return result;
             }
         } else if (flag == "--click") {
@@ -205,7 +225,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             if (!v) return result;
             if (!ParseClick(*v, o.clicks)) {
                 result.error = fmt::format(
-                    "--click needs PATH@SECONDS, e.g. Canvas/PauseButton@3, not \"{}\"", *v);
+                    "--click needs PATH@SECONDS, e.g. Canvas/PauseButton@3, not {}", Quoted(*v));
                 return result;
             }
         } else if (flag == "--prefs") {
@@ -218,7 +238,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             const auto profile = AutopilotProfile::Named(*v);
             if (!profile) {
                 result.error = fmt::format(
-                    "--autopilot-profile needs expert, human or never-merge, not \"{}\"", *v);
+                    "--autopilot-profile needs expert, human or never-merge, not {}", Quoted(*v));
                 return result;
             }
             o.autopilot = true;
@@ -238,8 +258,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             if (!v) return result;
             if (!ParseSize(*v, o.windowWidth, o.windowHeight)) {
                 result.error = fmt::format(
-                    "--window needs WIDTHxHEIGHT, each from 64 to 16384, e.g. 540x960, not \"{}\"",
-                    *v);
+                    "--window needs WIDTHxHEIGHT, each from 64 to 16384, e.g. 540x960, not {}",
+                    Quoted(*v));
                 return result;
             }
         } else if (flag == "--screenshot") {
@@ -252,12 +272,12 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             double at = 0.0;
             if (!ParseGameSeconds(*v, at)) {
                 result.error =
-                    fmt::format("--at needs a game second from 0 to a year, not \"{}\"", *v);
+                    fmt::format("--at needs a game second from 0 to a year, not {}", Quoted(*v));
                 return result;
             }
             o.screenshotAt = at;
         } else {
-            result.error = fmt::format("unknown option \"{}\" (see --help)", flag);
+            result.error = fmt::format("unknown option {} (see --help)", Quoted(flag));
             return result;
         }
     }

@@ -3,15 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <system_error>
 
 #include <fmt/format.h>
 
 #include "engine/Console.h"
 #include "engine/Content.h"
+#include "engine/FileRead.h"
 #include "engine/World.h"
 
 namespace engine {
@@ -100,6 +99,9 @@ AudioClipPtr DecodeWav(std::string_view bytes, std::string name, std::string* er
 
 namespace {
 
+// Several minutes of stereo music; anything larger is not a clip of this game.
+constexpr size_t kMaxClipBytes = 64 * 1024 * 1024;
+
 struct CachedClip {
     std::weak_ptr<const AudioClip> clip;
     std::filesystem::file_time_type written;
@@ -112,6 +114,12 @@ std::map<std::string, CachedClip, std::less<>>& ClipCache() {
 }
 
 AudioClipPtr LoadAudioFile(const std::filesystem::path& file) {
+    if (auto problem = CheckFile(file)) {
+        if (problem->kind != FileReadError::Kind::Missing) {
+            Console::Warning(fmt::format("{}: the file {}", file.string(), problem->reason));
+        }
+        return nullptr;
+    }
     std::error_code ec;
     const uintmax_t size = std::filesystem::file_size(file, ec);
     if (ec) {
@@ -126,13 +134,15 @@ AudioClipPtr LoadAudioFile(const std::filesystem::path& file) {
             return clip;
         }
     }
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
+    std::string bytes;
+    if (auto problem = ReadRegularFile(file, kMaxClipBytes, bytes)) {
+        Console::Warning(fmt::format("{}: the file {}", file.string(), problem->reason));
+        return nullptr;
+    }
     std::string error;
     AudioClipPtr clip = file.extension() == ".ogg"
-                            ? DecodeVorbis(bytes.str(), file.stem().string(), &error)
-                            : DecodeWav(bytes.str(), file.stem().string(), &error);
+                            ? DecodeVorbis(bytes, file.stem().string(), &error)
+                            : DecodeWav(bytes, file.stem().string(), &error);
     if (!clip) {
         Console::Warning(
             fmt::format("{}: {}", file.string(), error.empty() ? "unreadable" : error));
@@ -157,13 +167,29 @@ std::filesystem::path ClipFile(std::string_view path, Locate locate) {
     return std::filesystem::exists(ogg, ec) ? ogg : wav;
 }
 
+namespace {
+
+// Clip paths stay inside the content folders, as every other content path does.
+bool InsideContent(std::string_view path) {
+    if (auto bad = PathOutsideFolder(path)) {
+        Console::Warning(fmt::format("Sound clip \"{}\" {}", Shorten(path, 120), *bad));
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 AudioClipPtr LoadAudioClip(const std::filesystem::path& contentRoot, std::string_view path) {
+    if (!InsideContent(path)) {
+        return nullptr;
+    }
     return LoadAudioFile(
         ClipFile(path, [&](const std::string& file) { return contentRoot / file; }));
 }
 
 AudioClipPtr LoadAudioClip(World& world, std::string_view path) {
-    if (!world.hasContent()) {
+    if (!world.hasContent() || !InsideContent(path)) {
         return nullptr;
     }
     return LoadAudioFile(
@@ -319,8 +345,8 @@ void AudioSource::OnDestroy() {
 
 void RegisterAudioSourceType(TypeRegistry& registry) {
     registry.Add<AudioSource>("AudioSource")
-        .Field("volume", &AudioSource::volume)
-        .Field("pitch", &AudioSource::pitch)
+        .Field("volume", &AudioSource::volume, Range{0, 1})
+        .Field("pitch", &AudioSource::pitch, Range{0, 10})
         .Field("loop", &AudioSource::loop);
 }
 

@@ -1,12 +1,11 @@
 #include "engine/Content.h"
 
 #include <algorithm>
-#include <fstream>
 #include <set>
-#include <sstream>
 
 #include <fmt/format.h>
 
+#include "engine/FileRead.h"
 #include "engine/Object.h"
 #include "engine/World.h"
 
@@ -16,16 +15,90 @@ using nlohmann::json;
 
 namespace {
 
+// Each part is cut, so that a huge name or value in a file still makes one readable line.
 std::string FormatError(const std::string& file, const std::string& objectPath,
                         const std::string& field, const std::string& reason) {
-    std::string message = file;
+    std::string message = Shorten(file, 160);
     if (!objectPath.empty()) {
-        message += fmt::format(": object \"{}\"", objectPath);
+        message += fmt::format(": object \"{}\"", Shorten(objectPath, 120));
     }
     if (!field.empty()) {
-        message += (objectPath.empty() ? ": field \"" : ", field \"") + field + "\"";
+        message += (objectPath.empty() ? ": field \"" : ", field \"") + Shorten(field, 80) + "\"";
     }
-    return message + ": " + reason;
+    return message + ": " + Shorten(reason, 240);
+}
+
+// Deeper documents are refused before anything recursive (reading, copying, printing) meets them.
+constexpr int kMaxNesting = 64;
+constexpr size_t kMaxFileBytes = 16 * 1024 * 1024;
+
+// The JSON path of the value being parsed ("objects[0].behaviours[1].speed"), kept while parsing
+// so that an error inside a value can name its field.
+class ParsePath {
+public:
+    bool OnEvent(int depth, json::parse_event_t event, const json& parsed) {
+        switch (event) {
+            case json::parse_event_t::object_start:
+            case json::parse_event_t::array_start:
+                if (depth >= kMaxNesting) {
+                    tooDeep_ = true;
+                    throw std::length_error("nested too deep");
+                }
+                frames_.push_back({event == json::parse_event_t::array_start, {}, 0});
+                break;
+            case json::parse_event_t::key:
+                frames_.back().key = parsed.get<std::string>();
+                break;
+            case json::parse_event_t::object_end:
+            case json::parse_event_t::array_end:
+                frames_.pop_back();
+                Advance();
+                break;
+            case json::parse_event_t::value:
+                Advance();
+                break;
+        }
+        return true;
+    }
+
+    bool tooDeep() const { return tooDeep_; }
+
+    std::string Text() const {
+        std::string path;
+        for (const auto& f : frames_) {
+            if (f.array) {
+                path += fmt::format("[{}]", f.index);
+            } else if (!f.key.empty() || &f != &frames_.front()) {
+                path += (path.empty() ? "" : ".") + f.key;
+            }
+        }
+        return path;
+    }
+
+private:
+    struct Frame {
+        bool array;
+        std::string key;
+        size_t index;
+    };
+    void Advance() {
+        if (!frames_.empty() && frames_.back().array) {
+            ++frames_.back().index;
+        }
+    }
+    std::vector<Frame> frames_;
+    bool tooDeep_ = false;
+};
+
+// nlohmann's messages start with "[json.exception.parse_error.101] "; the rest is for people.
+std::string WithoutExceptionTag(const char* what) {
+    std::string_view text(what);
+    if (text.starts_with("[json.exception.")) {
+        if (const size_t end = text.find("] "); end != std::string_view::npos) {
+            text.remove_prefix(end + 2);
+        }
+    }
+    return std::string(text);
 }
 
 const std::set<std::string, std::less<>> kObjectKeys{"name",       "template", "tag",      "layer",
@@ -137,9 +210,10 @@ Content::Content(std::filesystem::path root, std::filesystem::path generated)
         throw ContentError(file, "", "layers", "more than 32 layers");
     }
     for (size_t i = 0; i < scenes_.size(); ++i) {
-        if (!std::filesystem::exists(FileOf(scenes_[i]))) {
-            throw ContentError(file, "", fmt::format("scenes[{}]", i),
-                               fmt::format("the scene \"{}\" does not exist", scenes_[i]));
+        if (auto problem = CheckPath(scenes_[i])) {
+            throw ContentError(
+                file, "", fmt::format("scenes[{}]", i),
+                fmt::format("the scene \"{}\" {}", Shorten(scenes_[i], 100), *problem));
         }
     }
 }
@@ -160,22 +234,71 @@ std::filesystem::path Content::Find(std::string_view relativeFile) const {
     return std::filesystem::exists(inGenerated, ec) ? inGenerated : inContent;
 }
 
-std::string Content::ReadText(std::string_view relativeFile) const {
-    std::ifstream in(Find(relativeFile), std::ios::binary);
-    if (!in) {
-        throw ContentError(std::string(relativeFile), "", "", "the file does not exist");
+std::optional<std::string> Content::CheckPath(std::string_view path) const {
+    if (auto bad = PathOutsideFolder(path)) {
+        return bad;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    if (auto problem = CheckFile(FileOf(path))) {
+        return problem->reason;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> PathOutsideFolder(std::string_view path) {
+    if (path.empty()) {
+        return "is an empty path";
+    }
+    if (path.front() == '/') {
+        return "is not a path within the content folder";
+    }
+    for (const char c : path) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == '\\') {
+            return "is not a path within the content folder";
+        }
+    }
+    for (size_t start = 0; start <= path.size();) {
+        size_t slash = path.find('/', start);
+        if (slash == std::string_view::npos) {
+            slash = path.size();
+        }
+        if (path.substr(start, slash - start) == "..") {
+            return "leaves the content folder";
+        }
+        start = slash + 1;
+    }
+    return std::nullopt;
+}
+
+std::string Content::ReadText(std::string_view relativeFile) const {
+    const std::string file(relativeFile);
+    if (auto bad = PathOutsideFolder(file)) {
+        throw ContentError(file, "", "", "the file " + *bad);
+    }
+    std::string text;
+    if (auto problem = ReadRegularFile(Find(file), kMaxFileBytes, text)) {
+        throw ContentError(file, "", "", "the file " + problem->reason);
+    }
+    return text;
 }
 
 json Content::Parse(const std::string& file) const {
     const std::string text = ReadText(file);
+    ParsePath path;
     try {
-        return json::parse(text);
+        return json::parse(text, [&path](int depth, json::parse_event_t event, json& parsed) {
+            return path.OnEvent(depth, event, parsed);
+        });
     } catch (const json::parse_error& e) {
-        throw ContentError(file, "", "", fmt::format("not valid JSON ({})", e.what()));
+        throw ContentError(file, "", "", "not valid JSON (" + WithoutExceptionTag(e.what()) + ")");
+    } catch (const json::exception& e) {
+        // A number beyond double range, for one: the value is unusable, the field is known.
+        throw ContentError(file, "", path.Text(), WithoutExceptionTag(e.what()));
+    } catch (const std::length_error&) {
+        if (!path.tooDeep()) {
+            throw;
+        }
+        throw ContentError(file, "", path.Text(),
+                           fmt::format("nested deeper than {} levels", kMaxNesting));
     }
 }
 
@@ -208,6 +331,10 @@ const Template& Content::GetTemplate(std::string_view path) {
     const std::string file = key + ".json";
     if (std::find(loading_.begin(), loading_.end(), key) != loading_.end()) {
         throw ContentError(file, "", "template", "the template contains itself");
+    }
+    if (loading_.size() >= kMaxNesting) {
+        throw ContentError(file, "", "template",
+                           fmt::format("templates nested deeper than {} levels", kMaxNesting));
     }
     loading_.push_back(key);
     struct Pop {
@@ -321,9 +448,10 @@ ObjectDesc Content::ReadObject(const json& j, const std::string& file,
                                "expected a template path");
         }
         const std::string templatePath = it->get<std::string>();
-        if (!std::filesystem::exists(FileOf(templatePath))) {
-            throw ContentError(file, ChildPath(parentPath, name), "template",
-                               fmt::format("the template \"{}\" does not exist", templatePath));
+        if (auto problem = CheckPath(templatePath)) {
+            throw ContentError(
+                file, ChildPath(parentPath, name), "template",
+                fmt::format("the template \"{}\" {}", Shorten(templatePath, 100), *problem));
         }
         d.prototype = &GetTemplate(templatePath);
         if (!d.name) {
@@ -334,12 +462,22 @@ ObjectDesc Content::ReadObject(const json& j, const std::string& file,
     }
     d.path = ChildPath(parentPath, name);
 
-    auto vec3 = [&](const json& v, const char* key) {
+    auto vec3 = [&](const json& v, const char* key, const Range& range) {
         if (!v.is_array() || v.size() != 3 ||
             !std::all_of(v.begin(), v.end(), [](const json& n) { return n.is_number(); })) {
             throw ContentError(file, d.path, key, "expected an array of 3 numbers");
         }
-        return Vec3(v[0].get<float>(), v[1].get<float>(), v[2].get<float>());
+        Vec3 out;
+        for (int i = 0; i < 3; ++i) {
+            const double n = v[i].get<double>();
+            if (!(n >= range.min && n <= range.max)) {
+                throw ContentError(
+                    file, d.path, key,
+                    fmt::format("{} is outside the range {} to {}", n, range.min, range.max));
+            }
+            out[i] = static_cast<float>(n);
+        }
+        return out;
     };
     for (const auto& [key, value] : j.items()) {
         if (!kObjectKeys.contains(key)) {
@@ -366,11 +504,11 @@ ObjectDesc Content::ReadObject(const json& j, const std::string& file,
             d.active = value.get<bool>();
             d.hasActive = true;
         } else if (key == "position") {
-            d.position = vec3(value, "position");
+            d.position = vec3(value, "position", kPositionRange);
         } else if (key == "rotation") {
-            d.rotation = vec3(value, "rotation");
+            d.rotation = vec3(value, "rotation", kRotationRange);
         } else if (key == "scale") {
-            d.scale = vec3(value, "scale");
+            d.scale = vec3(value, "scale", kScaleRange);
         } else if (key == "behaviours") {
             if (!value.is_array()) {
                 throw ContentError(file, d.path, key, "expected an array of behaviours");

@@ -44,6 +44,11 @@ struct BehaviourDesc {
     std::vector<FieldValue> fields;
 };
 
+// The ranges of an object's transform in content, per component.
+inline constexpr Range kPositionRange{-100000.0, 100000.0};
+inline constexpr Range kRotationRange{-360.0, 360.0};  // degrees
+inline constexpr Range kScaleRange{-1000.0, 1000.0};
+
 // One object of a template or scene as read and checked from its file.
 struct ObjectDesc {
     std::string path;                     // within its document, for messages
@@ -107,6 +112,9 @@ public:
     std::string ReadText(std::string_view relativeFile) const;
     nlohmann::json ReadJson(std::string_view relativeFile) const;
     std::filesystem::path FileOf(std::string_view path) const;
+    // Why the content at `path` cannot be used ("does not exist", "leaves the content folder",
+    // "cannot be read (...)"), or nothing when it is a readable file.
+    std::optional<std::string> CheckPath(std::string_view path) const;
 
 private:
     nlohmann::json Parse(const std::string& file) const;
@@ -128,6 +136,10 @@ private:
     std::vector<std::string>
         loading_;  // templates being read, to catch a template that contains itself
 };
+
+// Content paths stay inside their folder: no absolute path, no "..", no control characters.
+// Says what is wrong, or nothing for a sound path.
+std::optional<std::string> PathOutsideFolder(std::string_view path);
 
 // The world-space box of the rendered shape of a template's object (childPath below its root,
 // "" for the root), placed as the template places it; none when that object has no shape.

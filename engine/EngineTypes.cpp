@@ -9,6 +9,18 @@
 
 namespace engine {
 
+namespace {
+
+template <typename M>
+void ReadInRange(M& out, const nlohmann::json& v, ReadContext& ctx, Range range) {
+    const Range* fieldRange = ctx.range;
+    ctx.range = &range;
+    FieldReader<M>::Read(out, v, ctx);
+    ctx.range = fieldRange;
+}
+
+}  // namespace
+
 void FieldReader<Tween>::Read(Tween& out, const nlohmann::json& v, ReadContext& ctx) {
     if (!v.is_object()) {
         ctx.Fail("expected a tween object");
@@ -20,19 +32,19 @@ void FieldReader<Tween>::Read(Tween& out, const nlohmann::json& v, ReadContext& 
         } else if (key == "kind") {
             FieldReader<TweenKind>::Read(out.kind, value, ctx);
         } else if (key == "amount") {
-            FieldReader<Vec3>::Read(out.amount, value, ctx);
+            ReadInRange(out.amount, value, ctx, kTweenAmountRange);
         } else if (key == "duration") {
-            FieldReader<float>::Read(out.duration, value, ctx);
+            ReadInRange(out.duration, value, ctx, kTweenSecondsRange);
         } else if (key == "delay") {
-            FieldReader<float>::Read(out.delay, value, ctx);
+            ReadInRange(out.delay, value, ctx, kTweenSecondsRange);
         } else if (key == "ease") {
             FieldReader<Ease>::Read(out.ease, value, ctx);
         } else if (key == "loops") {
-            FieldReader<int>::Read(out.loops, value, ctx);
+            ReadInRange(out.loops, value, ctx, kTweenLoopsRange);
         } else if (key == "yoyo") {
             FieldReader<bool>::Read(out.yoyo, value, ctx);
         } else if (key == "vibrato") {
-            FieldReader<int>::Read(out.vibrato, value, ctx);
+            ReadInRange(out.vibrato, value, ctx, kTweenVibratoRange);
         } else if (key == "autoPlay") {
             FieldReader<bool>::Read(out.autoPlay, value, ctx);
         } else {
@@ -49,12 +61,12 @@ namespace {
 template <typename T>
 TypeBuilder<T> AddWidget(TypeRegistry& registry, std::string name) {
     TypeBuilder<T> builder = registry.Add<T>(std::move(name));
-    builder.Field("anchor", &Widget::anchor)
-        .Field("offset", &Widget::offset)
-        .Field("size", &Widget::size)
+    builder.Field("anchor", &Widget::anchor, Range{0, 1})
+        .Field("offset", &Widget::offset, Range{-10000, 10000})
+        .Field("size", &Widget::size, Range{0, 10000})
         .Field("stretch", &Widget::stretch)
         .Field("raycastTarget", &Widget::raycastTarget)
-        .Field("order", &Widget::order);
+        .Field("order", &Widget::order, Range{-1000, 1000});
     return builder;
 }
 
@@ -62,60 +74,60 @@ TypeBuilder<T> AddWidget(TypeRegistry& registry, std::string name) {
 
 void RegisterEngineTypes(TypeRegistry& registry) {
     registry.Add<BoxCollider>("BoxCollider")
-        .Field("size", &BoxCollider::size)
-        .Field("center", &BoxCollider::center);
+        .Field("size", &BoxCollider::size, Range{0, 10000})
+        .Field("center", &BoxCollider::center, Range{-10000, 10000});
     registry.Add<Body>("Body")
-        .Field("mass", &Body::mass)
-        .Field("velocity", &Body::velocity)
+        .Field("mass", &Body::mass, Range{0.001, 10000})
+        .Field("velocity", &Body::velocity, Range{-10000, 10000})
         .Field("isKinematic", &Body::isKinematic);
     registry.Add<Shape>("Shape")
         .Field("kind", &Shape::kind)
-        .Field("size", &Shape::size)
-        .Field("center", &Shape::center)
+        .Field("size", &Shape::size, Range{0, 10000})
+        .Field("center", &Shape::center, Range{-10000, 10000})
         .Field("color", &Shape::color)
         .Field("visible", &Shape::visible);
     registry.Add<TweenAnimator>("TweenAnimator").Field("tweens", &TweenAnimator::tweens);
     registry.Add<Label>("Label")
         .Field("text", &Label::text)
         .Field("color", &Label::color)
-        .Field("height", &Label::height);
+        .Field("height", &Label::height, Range{0, 100});
 
     AddWidget<Image>(registry, "Image")
         .Field("color", &Image::color)
-        .Field("fillAmount", &Image::fillAmount)
+        .Field("fillAmount", &Image::fillAmount, Range{0, 1})
         .Field("picture", &Image::picture);
     AddWidget<Text>(registry, "Text")
         .Field("text", &Text::text)
         .Field("color", &Text::color)
-        .Field("fontSize", &Text::fontSize);
+        .Field("fontSize", &Text::fontSize, Range{1, 1000});
     AddWidget<Button>(registry, "Button")
         .Field("interactable", &Button::interactable)
         .Field("color", &Button::color)
         .Field("label", &Button::label)
         .Field("calls", &Button::calls);
     AddWidget<Slider>(registry, "Slider")
-        .Field("minValue", &Slider::minValue)
-        .Field("maxValue", &Slider::maxValue)
+        .Field("minValue", &Slider::minValue, Range{-1000000, 1000000})
+        .Field("maxValue", &Slider::maxValue, Range{-1000000, 1000000})
         .Field("interactable", &Slider::interactable)
-        .Field("value", &Slider::initialValue);
+        .Field("value", &Slider::initialValue, Range{-1000000, 1000000});
     AddWidget<Dropdown>(registry, "Dropdown")
         .Field("options", &Dropdown::options)
         .Field("interactable", &Dropdown::interactable);
     AddWidget<FollowerJoystick>(registry, "FollowerJoystick")
-        .Field("handleRange", &FollowerJoystick::handleRange)
-        .Field("deadZone", &FollowerJoystick::deadZone)
+        .Field("handleRange", &FollowerJoystick::handleRange, Range{1, 2000})
+        .Field("deadZone", &FollowerJoystick::deadZone, Range{0, 1})
         .Field("keyboardAndGamepad", &FollowerJoystick::keyboardAndGamepad)
         .Field("handler", &FollowerJoystick::handler);
     registry.Add<Camera>("Camera")
-        .Field("fieldOfView", &Camera::fieldOfView)
-        .Field("minHorizontalFieldOfView", &Camera::minHorizontalFieldOfView)
-        .Field("nearClipPlane", &Camera::nearClipPlane)
-        .Field("farClipPlane", &Camera::farClipPlane);
+        .Field("fieldOfView", &Camera::fieldOfView, Range{1, 179})
+        .Field("minHorizontalFieldOfView", &Camera::minHorizontalFieldOfView, Range{0, 179})
+        .Field("nearClipPlane", &Camera::nearClipPlane, Range{0.001, 1000})
+        .Field("farClipPlane", &Camera::farClipPlane, Range{0.01, 1000000});
     registry.Add<FeedbackPlayer>("FeedbackPlayer")
-        .Field("shakeAmplitude", &FeedbackPlayer::shakeAmplitude)
-        .Field("shakeDuration", &FeedbackPlayer::shakeDuration)
+        .Field("shakeAmplitude", &FeedbackPlayer::shakeAmplitude, Range{0, 100})
+        .Field("shakeDuration", &FeedbackPlayer::shakeDuration, Range{0, 60})
         .Field("flashColor", &FeedbackPlayer::flashColor)
-        .Field("flashDuration", &FeedbackPlayer::flashDuration);
+        .Field("flashDuration", &FeedbackPlayer::flashDuration, Range{0, 60});
 }
 
 }  // namespace engine

@@ -42,6 +42,12 @@ struct EnumNames<Ease> {
     }};
 };
 
+// The ranges of a tween's numbers in content.
+inline constexpr Range kTweenAmountRange{-10000.0, 10000.0};
+inline constexpr Range kTweenSecondsRange{0.0, 600.0};  // duration and delay
+inline constexpr Range kTweenLoopsRange{-1.0, 10000.0};
+inline constexpr Range kTweenVibratoRange{0.0, 100.0};
+
 // A tween as content writes it: {"id": "crash", "kind": "Shake", "amount": [0.3, 0, 0], ...}.
 template <>
 struct FieldReader<Tween> {

@@ -10,11 +10,15 @@
 #include <string>
 #include <system_error>
 
+#include "engine/FileRead.h"
 #include "engine/Input.h"
 #include "engine/World.h"
 
 namespace engine {
 namespace {
+
+// Names in a document can be of any length; a message stays one readable line.
+constexpr size_t kMaxMessage = 300;
 
 using nlohmann::json;
 
@@ -146,7 +150,8 @@ public:
     const std::string& where() const { return where_; }
 
     [[noreturn]] void Fail(std::string_view what) const {
-        throw InputActionsError(fmt::format("input actions: {} {}", where_, what));
+        throw InputActionsError(
+            Shorten(fmt::format("input actions: {} {}", where_, what), kMaxMessage));
     }
 
     const json& Member(const char* name, json::value_t type, bool required) const {
@@ -313,9 +318,10 @@ std::unique_ptr<InputActionAsset> InputActionAsset::FromJson(std::string_view te
     json doc;
     try {
         doc = json::parse(text);
-    } catch (const json::parse_error& e) {
-        throw InputActionsError(
-            fmt::format("input actions: the document is not JSON: {}", e.what()));
+    } catch (const json::exception& e) {
+        // Out-of-range numbers are not parse errors to nlohmann, but the document is as unusable.
+        throw InputActionsError(Shorten(
+            fmt::format("input actions: the document is not JSON: {}", e.what()), kMaxMessage));
     }
     std::unique_ptr<InputActionAsset> asset(new InputActionAsset());
     asset->world_ = &world;

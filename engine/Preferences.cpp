@@ -18,6 +18,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/Console.h"
+#include "engine/FileRead.h"
 
 namespace engine {
 namespace {
@@ -29,33 +30,8 @@ std::string ErrnoMessage(int error) {
     return std::error_code(error, std::generic_category()).message();
 }
 
-// POSIX rather than streams: a stream hides read errors behind a short read.
-std::optional<std::string> ReadFile(const fs::path& file, std::string& error) {
-    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        error = ErrnoMessage(errno);
-        return std::nullopt;
-    }
-    std::string text;
-    char buffer[4096];
-    for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n == 0) {
-            break;
-        }
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            error = ErrnoMessage(errno);
-            ::close(fd);
-            return std::nullopt;
-        }
-        text.append(buffer, static_cast<size_t>(n));
-    }
-    ::close(fd);
-    return text;
-}
+// A handful of numbers; a file far larger than that is not one the game wrote.
+constexpr size_t kMaxFileBytes = 1024 * 1024;
 
 // Anything but an object of numbers that fit their kind is refused as a whole: guessing at a
 // half-understood file would silently hand the game wrong settings.
@@ -142,7 +118,12 @@ std::optional<std::string> WriteAtomically(const fs::path& file, std::string_vie
     }
     fs::path temp = file;
     temp += ".tmp";
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // A save killed half-way leaves its temporary behind, possibly read-only or replaced by a
+    // link; remove it and make a fresh one, never writing through whatever stands there.
+    if (::unlink(temp.c_str()) != 0 && errno != ENOENT) {
+        return fmt::format("cannot remove the stale {}: {}", temp.string(), ErrnoMessage(errno));
+    }
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) {
         return fmt::format("cannot create {}: {}", temp.string(), ErrnoMessage(errno));
     }
@@ -228,20 +209,26 @@ void Preferences::Load() {
     if (status.type() == fs::file_type::not_found) {
         return;
     }
-    // Unreadable is not corrupt: the file may be fine, so leave it where it is.
+    // Unreadable is not corrupt: the file may be fine and is the only record of the player's
+    // progress, so it stays as it is, and nothing is written over it this run.
+    auto keepUnread = [&](const std::string& reason) {
+        keepFile_ = true;
+        Console::Warning(fmt::format(
+            "Cannot read preferences {}: {}; using defaults, and this run's changes will not be "
+            "saved",
+            file_.string(), reason));
+    };
     if (ec || !fs::is_regular_file(status)) {
-        Console::Warning(fmt::format("Cannot read preferences {}: {}; using defaults",
-                                     file_.string(), ec ? ec.message() : "not a regular file"));
+        keepUnread(ec ? ec.message() : "not a regular file");
         return;
     }
-    std::string error;
-    std::optional<std::string> text = ReadFile(file_, error);
-    if (!text) {
-        Console::Warning(
-            fmt::format("Cannot read preferences {}: {}; using defaults", file_.string(), error));
+    std::string text;
+    if (auto problem = ReadRegularFile(file_, kMaxFileBytes, text);
+        problem && problem->kind != FileReadError::Kind::TooLarge) {
+        keepUnread(problem->reason);
         return;
     }
-    if (std::optional<Values> values = Parse(*text)) {
+    if (std::optional<Values> values = Parse(text)) {
         values_ = std::move(*values);
         return;
     }
@@ -362,6 +349,9 @@ bool Preferences::Save() {
     pending_ = false;
     if (file_.empty()) {
         return true;
+    }
+    if (keepFile_) {
+        return false;
     }
     std::optional<std::string> failure;
     try {

@@ -26,6 +26,8 @@ public:
     // moved aside to "<file>.corrupt", or "<file>.corrupt.1", ".2", ... when that name is taken,
     // so an earlier corrupt copy is never overwritten. One warning names both paths and the
     // store starts empty.
+    // A file that exists but cannot be read (permissions, a folder in its place) is left as it
+    // is: one warning, the store starts empty and keeps this run's changes in memory only.
     explicit Preferences(std::filesystem::path file);
     // A store kept in memory only (tests, and worlds that were given no file).
     Preferences() = default;
@@ -49,8 +51,10 @@ public:
     void DeleteAll();
 
     // Writes "<file>.tmp" (creating the folder if needed), flushes it to disk and renames it over
-    // the file, so a crash or a failure leaves the previous file intact. Logs one error line and
-    // returns false on failure; never throws. A store without a file has nothing to write.
+    // the file, so a crash or a failure leaves the previous file intact; a temporary left by a
+    // save that was killed is removed first. Logs one error line and returns false on failure;
+    // never throws. A store without a file has nothing to write; one whose file could not be
+    // read writes nothing and returns false.
     bool Save();
 
     // While deferred, changes stay in memory until Flush (a slider being dragged changes a value
@@ -83,6 +87,7 @@ private:
     void SaveOrDefer();
 
     std::filesystem::path file_;
+    bool keepFile_ = false;  // the file could not be read, so it must not be replaced
     std::map<std::string, Value, std::less<>> values_;
     bool deferred_ = false;
     bool pending_ = false;

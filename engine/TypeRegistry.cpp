@@ -1,12 +1,15 @@
 #include "engine/TypeRegistry.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
+#include <utility>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "engine/Content.h"
+#include "engine/FileRead.h"
 
 namespace engine {
 
@@ -14,6 +17,12 @@ using nlohmann::json;
 
 void ReadContext::Fail(const std::string& reason) const {
     throw ContentError(std::string(file), std::string(objectPath), std::string(field), reason);
+}
+
+void ReadContext::CheckRange(double value) const {
+    if (range && !(value >= range->min && value <= range->max)) {
+        Fail(fmt::format("{} is outside the range {} to {}", value, range->min, range->max));
+    }
 }
 
 const FieldInfo* TypeInfo::FindField(std::string_view fieldName) const {
@@ -81,6 +90,10 @@ long long ReadInteger(const json& v, ReadContext& ctx) {
     if (!v.is_number_integer()) {
         ctx.Fail(fmt::format("expected a whole number, found {}", v.dump()));
     }
+    // Above INT64_MAX a value is only readable unsigned; read signed it would wrap.
+    if (v.is_number_unsigned() && v.get<unsigned long long>() > INT32_MAX) {
+        ctx.Fail(fmt::format("{} is out of range", v.get<unsigned long long>()));
+    }
     const long long n = v.get<long long>();
     if (n < INT32_MIN || n > INT32_MAX) {
         ctx.Fail(fmt::format("{} is out of range", n));
@@ -111,8 +124,14 @@ void ReadFloats(const json& v, ReadContext& ctx, float* out, size_t minCount, si
                      : fmt::format("expected an array of {} to {} numbers, found {}", minCount,
                                    maxCount, v.dump()));
     }
+    // Checked as doubles: a double beyond float range does not convert.
     for (size_t i = 0; i < v.size(); ++i) {
-        out[i] = v[i].get<float>();
+        const double n = v[i].get<double>();
+        ctx.CheckRange(n);
+        if (!ctx.range && std::fabs(n) > FLT_MAX) {
+            ctx.Fail(fmt::format("{} is beyond the range of a float", n));
+        }
+        out[i] = static_cast<float>(n);
     }
 }
 
@@ -137,8 +156,8 @@ TemplateRef ReadTemplate(const json& v, ReadContext& ctx) {
         ctx.Fail("templates can only be read from a content folder");
     }
     const std::string path = v.get<std::string>();
-    if (!std::filesystem::exists(ctx.content->FileOf(path))) {
-        ctx.Fail(fmt::format("the template \"{}\" does not exist", path));
+    if (auto problem = ctx.content->CheckPath(path)) {
+        ctx.Fail(fmt::format("the template \"{}\" {}", Shorten(path, 100), *problem));
     }
     return &ctx.content->GetTemplate(path);
 }
@@ -179,6 +198,11 @@ void FieldReader<SceneCall>::Read(SceneCall& out, const json& v, ReadContext& ct
     out.hasArgument = v.contains("argument");
     if (out.hasArgument) {
         out.argument = static_cast<int>(detail::ReadInteger(v["argument"], ctx));
+        if (out.method->callWithInt) {
+            const Range* fieldRange = std::exchange(ctx.range, &out.method->argumentRange);
+            ctx.CheckRange(out.argument);
+            ctx.range = fieldRange;
+        }
     }
     if (out.hasArgument != static_cast<bool>(out.method->callWithInt)) {
         ctx.Fail(fmt::format("{}.{} {}", typeName, methodName,
@@ -218,7 +242,10 @@ void FieldReader<Color>::Read(Color& out, const json& v, ReadContext& ctx) {
         return;
     }
     float c[4] = {1, 1, 1, 1};
+    static constexpr Range kChannel{0.0, 1.0};
+    const Range* fieldRange = std::exchange(ctx.range, &kChannel);
     detail::ReadFloats(v, ctx, c, 3, 4);
+    ctx.range = fieldRange;
     out = {c[0], c[1], c[2], c[3]};
 }
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -22,6 +23,13 @@ class Content;
 struct Template;
 using TemplateRef = const Template*;
 
+// The values content may give a numeric field, both ends included; for a vector or a list,
+// every number in it.
+struct Range {
+    double min = 0.0;
+    double max = 0.0;
+};
+
 // Where a field is read, for error messages and for references that resolve once the whole
 // tree exists.
 class ReadContext {
@@ -39,8 +47,12 @@ public:
     // While building: finds an object of the document and queues work until the tree is done.
     std::function<Object*(std::string_view path)> findObject;
     std::vector<std::function<void()>>* fixups = nullptr;
+    // The designer's range of the field being read; none for a field that is not a number.
+    const Range* range = nullptr;
 
     [[noreturn]] void Fail(const std::string& reason) const;
+    // Fails naming the range when `value` lies outside it.
+    void CheckRange(double value) const;
 };
 
 // Names of an enumeration's members as written in content: specialise with
@@ -54,6 +66,7 @@ struct FieldReader;
 struct FieldInfo {
     std::string name;
     std::function<void(Behaviour&, const nlohmann::json&, ReadContext&)> read;
+    std::optional<Range> range;  // set for every field that holds numbers
 };
 
 // An operation of a behaviour that content can call, without an argument or with an int.
@@ -61,7 +74,18 @@ struct MethodInfo {
     std::string name;
     std::function<void(Behaviour&)> call;
     std::function<void(Behaviour&, int)> callWithInt;
+    Range argumentRange;  // for an int argument
 };
+
+// Fields whose values are numbers: designers' values for them are checked against a range.
+template <typename M>
+struct HoldsNumbers : std::bool_constant<std::is_arithmetic_v<M> && !std::is_same_v<M, bool>> {};
+template <>
+struct HoldsNumbers<Vec2> : std::true_type {};
+template <>
+struct HoldsNumbers<Vec3> : std::true_type {};
+template <typename M>
+struct HoldsNumbers<std::vector<M>> : HoldsNumbers<M> {};
 
 struct TypeInfo {
     std::string name;
@@ -100,10 +124,26 @@ public:
     // The member may belong to a base class of T.
     template <typename M, typename C>
     requires std::is_base_of_v<C, T> TypeBuilder& Field(std::string name, M C::*member) {
+        static_assert(!HoldsNumbers<M>::value,
+                      "a field of numbers needs the range designers may use: "
+                      "Field(name, member, engine::Range{min, max})");
         info_.fields.push_back(
             {std::move(name), [member](Behaviour& b, const nlohmann::json& v, ReadContext& ctx) {
                  FieldReader<M>::Read(static_cast<T&>(b).*member, v, ctx);
              }});
+        return *this;
+    }
+    template <typename M, typename C>
+    requires std::is_base_of_v<C, T> TypeBuilder& Field(std::string name, M C::*member,
+                                                        Range range) {
+        static_assert(HoldsNumbers<M>::value, "only a field of numbers takes a range");
+        info_.fields.push_back(
+            {std::move(name),
+             [member, range](Behaviour& b, const nlohmann::json& v, ReadContext& ctx) {
+                 ctx.range = &range;
+                 FieldReader<M>::Read(static_cast<T&>(b).*member, v, ctx);
+             },
+             range});
         return *this;
     }
 
@@ -112,10 +152,11 @@ public:
             {std::move(name), [method](Behaviour& b) { (static_cast<T&>(b).*method)(); }, nullptr});
         return *this;
     }
-    TypeBuilder& Method(std::string name, void (T::*method)(int)) {
-        info_.methods.push_back({std::move(name), nullptr, [method](Behaviour& b, int argument) {
-                                     (static_cast<T&>(b).*method)(argument);
-                                 }});
+    TypeBuilder& Method(std::string name, void (T::*method)(int), Range argumentRange) {
+        info_.methods.push_back(
+            {std::move(name), nullptr,
+             [method](Behaviour& b, int argument) { (static_cast<T&>(b).*method)(argument); },
+             argumentRange});
         return *this;
     }
 
@@ -145,6 +186,7 @@ public:
         return TypeBuilder<T>(info);
     }
     const TypeInfo* Find(std::string_view name) const;
+    const std::vector<std::unique_ptr<TypeInfo>>& types() const { return types_; }
 
 private:
     TypeInfo& Emplace(std::string name);
@@ -176,13 +218,17 @@ struct FieldReader<bool> {
 template <>
 struct FieldReader<int> {
     static void Read(int& out, const nlohmann::json& v, ReadContext& ctx) {
-        out = static_cast<int>(detail::ReadInteger(v, ctx));
+        const long long n = detail::ReadInteger(v, ctx);
+        ctx.CheckRange(static_cast<double>(n));
+        out = static_cast<int>(n);
     }
 };
 template <>
 struct FieldReader<float> {
     static void Read(float& out, const nlohmann::json& v, ReadContext& ctx) {
-        out = static_cast<float>(detail::ReadNumber(v, ctx));
+        const double n = detail::ReadNumber(v, ctx);
+        ctx.CheckRange(n);
+        out = static_cast<float>(n);
     }
 };
 template <>

@@ -1,5 +1,8 @@
 // The Ogg Vorbis reader: stb_vorbis, compiled here once for the whole game.
+#include <cstdint>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "engine/Audio.h"
 
@@ -13,10 +16,102 @@
 #pragma GCC diagnostic ignored "-Wunused-parameter"
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 #pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
+// The decoder sizes a codebook with (int) floor(pow(r, dimensions)), which a stream with many
+// dimensions takes past the int range (undefined). Clamped at INT_MAX every comparison it makes
+// with the entry count (below 2^24) comes out as exact arithmetic would have it.
+#include <math.h>
+
+#include <climits>
+static double ClampedPow(double base, double exponent) {
+    const double p = pow(base, exponent);
+    return p > INT_MAX ? INT_MAX : p;
+}
+#define pow ClampedPow
 #include <stb/stb_vorbis.h>
+#undef pow
 #pragma GCC diagnostic pop
 
 namespace engine {
+
+namespace {
+
+// stb_vorbis frees what it took from the heap only when a stream opens: one whose set-up fails
+// half-way would leak it. Given memory of its own it takes nothing else, and that memory goes
+// when the decode ends, whatever happened; a stream that needs more is tried again with more.
+constexpr int kDecoderMemory[] = {256 << 10, 1 << 20, 4 << 20, 16 << 20};
+// Ten minutes of stereo at 48 kHz: a few bytes must not unpack into gigabytes.
+constexpr size_t kMaxSamples = 10 * 60 * 48000 * 2;
+
+// The stream's second packet, put together from its Ogg pages; empty when the pages end first.
+std::string CommentPacket(std::string_view bytes) {
+    std::string packets[2];
+    int packet = 0;
+    for (size_t at = 0; at + 27 <= bytes.size() && packet < 2;) {
+        if (bytes.substr(at, 4) != "OggS") {
+            return {};
+        }
+        const size_t segments = static_cast<unsigned char>(bytes[at + 26]);
+        size_t body = at + 27 + segments;
+        if (body > bytes.size()) {
+            return {};
+        }
+        for (size_t i = 0; i < segments && packet < 2; ++i) {
+            const size_t lacing = static_cast<unsigned char>(bytes[at + 27 + i]);
+            if (body + lacing > bytes.size()) {
+                return {};
+            }
+            packets[packet].append(bytes.substr(body, lacing));
+            body += lacing;
+            if (lacing < 255) {
+                ++packet;
+            }
+        }
+        at = body;
+    }
+    return packet >= 2 ? packets[1] : std::string();
+}
+
+uint32_t Le32(std::string_view bytes, size_t at) {
+    uint32_t value = 0;
+    for (size_t i = 0; i < 4; ++i) {
+        value |= static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + i])) << (8 * i);
+    }
+    return value;
+}
+
+// The decoder trusts the lengths in the comment header: a vendor length of 2^32 - 1 writes
+// before its buffer, and a count it cannot allocate sends it through a null list on its way out.
+// Every length must fit in the packet that holds it.
+bool CommentsFit(std::string_view bytes) {
+    const std::string packet = CommentPacket(bytes);
+    size_t at = 7;  // packet type and "vorbis"
+    auto length = [&](uint32_t& out) {
+        if (at + 4 > packet.size()) {
+            return false;
+        }
+        out = Le32(packet, at);
+        at += 4;
+        return true;
+    };
+    uint32_t vendor = 0, count = 0;
+    if (!length(vendor) || vendor > packet.size() - at) {
+        return false;
+    }
+    at += vendor;
+    if (!length(count) || count > (packet.size() - at) / 4) {
+        return false;
+    }
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t comment = 0;
+        if (!length(comment) || comment > packet.size() - at) {
+            return false;
+        }
+        at += comment;
+    }
+    return true;
+}
+
+}  // namespace
 
 AudioClipPtr DecodeVorbis(std::string_view bytes, std::string name, std::string* error) {
     auto fail = [&](const char* reason) -> AudioClipPtr {
@@ -28,30 +123,53 @@ AudioClipPtr DecodeVorbis(std::string_view bytes, std::string name, std::string*
     if (bytes.size() > static_cast<size_t>(INT32_MAX)) {
         return fail("too large for an Ogg Vorbis clip");
     }
-    int channels = 0, sampleRate = 0;
-    short* decoded = nullptr;
-    const int frames =
-        stb_vorbis_decode_memory(reinterpret_cast<const unsigned char*>(bytes.data()),
-                                 static_cast<int>(bytes.size()), &channels, &sampleRate, &decoded);
-    if (frames < 0 || decoded == nullptr) {
-        std::free(decoded);
+    if (!CommentsFit(bytes)) {
         return fail("not an Ogg Vorbis stream this decoder reads");
     }
-    if (channels != 1 && channels != 2) {
-        std::free(decoded);
-        return fail("only mono and stereo play");
+    for (const int memory : kDecoderMemory) {
+        std::vector<char> arena(static_cast<size_t>(memory));
+        stb_vorbis_alloc alloc{arena.data(), memory};
+        int openError = 0;
+        stb_vorbis* stream =
+            stb_vorbis_open_memory(reinterpret_cast<const unsigned char*>(bytes.data()),
+                                   static_cast<int>(bytes.size()), &openError, &alloc);
+        if (!stream) {
+            if (openError == VORBIS_outofmem) {
+                continue;
+            }
+            return fail("not an Ogg Vorbis stream this decoder reads");
+        }
+        const stb_vorbis_info info = stb_vorbis_get_info(stream);
+        if (info.channels != 1 && info.channels != 2) {
+            stb_vorbis_close(stream);
+            return fail("only mono and stereo play");
+        }
+        if (info.sample_rate <= 0 || info.sample_rate > INT32_MAX) {
+            stb_vorbis_close(stream);
+            return fail("no sample rate");
+        }
+        auto clip = std::make_shared<AudioClip>();
+        clip->name = std::move(name);
+        clip->sampleRate = static_cast<int>(info.sample_rate);
+        clip->channels = info.channels;
+        short block[4096];
+        for (;;) {
+            const int frames =
+                stb_vorbis_get_frame_short_interleaved(stream, info.channels, block, 4096);
+            if (frames <= 0) {
+                break;
+            }
+            const size_t count = static_cast<size_t>(frames) * static_cast<size_t>(info.channels);
+            if (clip->samples.size() + count > kMaxSamples) {
+                stb_vorbis_close(stream);
+                return fail("longer than ten minutes");
+            }
+            clip->samples.insert(clip->samples.end(), block, block + count);
+        }
+        stb_vorbis_close(stream);
+        return clip;
     }
-    if (sampleRate <= 0) {
-        std::free(decoded);
-        return fail("no sample rate");
-    }
-    auto clip = std::make_shared<AudioClip>();
-    clip->name = std::move(name);
-    clip->sampleRate = sampleRate;
-    clip->channels = channels;
-    clip->samples.assign(decoded, decoded + static_cast<size_t>(frames) * channels);
-    std::free(decoded);
-    return clip;
+    return fail("needs more decoder memory than a clip of this game may");
 }
 
 }  // namespace engine

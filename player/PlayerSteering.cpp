@@ -28,7 +28,7 @@ engine::Vec2 PlayerController::FingerPosition() const {
                : engine::Vec2(0.0f);
 }
 
-// Without a sensor (the desktop), the arrow keys or a gamepad's stick tilt the device.
+// Without a sensor (the desktop), the arrow keys, A and D or a gamepad's stick tilt the device.
 float PlayerController::ReadTilt() const {
     const engine::Input& input = world().input();
     if (const auto a = input.acceleration()) {
@@ -41,10 +41,10 @@ float PlayerController::StandInTilt() const {
     const engine::Input& input = world().input();
     constexpr float kKeyTilt = 0.5f;
     float tilt = 0.0f;
-    if (input.GetKey(engine::Key::Left)) {
+    if (input.GetKey(engine::Key::Left) || input.GetKey(engine::Key::A)) {
         tilt -= kKeyTilt;
     }
-    if (input.GetKey(engine::Key::Right)) {
+    if (input.GetKey(engine::Key::Right) || input.GetKey(engine::Key::D)) {
         tilt += kKeyTilt;
     }
     if (tilt == 0.0f) {

@@ -12,13 +12,16 @@ void RegisterPlayerTypes(engine::TypeRegistry& registry) {
         .Field("rightSphere", &PlayerController::rightSphere)
         .Field("inputManager", &PlayerController::inputManager)
         .Field("weaponSocket", &PlayerController::weaponSocket)
-        .Field("swipeMovementSpeed", &PlayerController::swipeMovementSpeed)
-        .Field("rotationSpeed", &PlayerController::rotationSpeed)
-        .Field("joystickMovementSpeed", &PlayerController::joystickMovementSpeed)
-        .Field("joystickRotationSpeed", &PlayerController::joystickRotationSpeed)
-        .Field("skidMultiplier", &PlayerController::skidMultiplier)
-        .Field("skidTerm", &PlayerController::skidTerm)
-        .Field("collisionMovementSpeed", &PlayerController::collisionMovementSpeed)
+        .Field("swipeMovementSpeed", &PlayerController::swipeMovementSpeed, engine::Range{0, 10})
+        .Field("rotationSpeed", &PlayerController::rotationSpeed, engine::Range{0, 100})
+        .Field("joystickMovementSpeed", &PlayerController::joystickMovementSpeed,
+               engine::Range{0, 100})
+        .Field("joystickRotationSpeed", &PlayerController::joystickRotationSpeed,
+               engine::Range{0, 100})
+        .Field("skidMultiplier", &PlayerController::skidMultiplier, engine::Range{0, 10})
+        .Field("skidTerm", &PlayerController::skidTerm, engine::Range{-10, 10})
+        .Field("collisionMovementSpeed", &PlayerController::collisionMovementSpeed,
+               engine::Range{0, 10})
         .Field("projectileMount", &PlayerController::projectileMount)
         .Field("destructionEffect01", &PlayerController::destructionEffect01)
         .Field("destructionEffect02", &PlayerController::destructionEffect02)

@@ -31,12 +31,12 @@ void RegisterShellTypes(engine::TypeRegistry& registry) {
     registry.Add<StartScreenController>("StartScreenController")
         .Field("startButton", &StartScreenController::startButton);
     registry.Add<Map>("Map")
-        .Field("mapIndex", &Map::mapIndex)
+        .Field("mapIndex", &Map::mapIndex, engine::Range{0, 99})
         .Field("mapName", &Map::mapName)
         .Field("mapDescription", &Map::mapDescription)
         .Field("nameColor", &Map::nameColor)
         .Field("mapImage", &Map::mapImage)
-        .Field("SceneID", &Map::SceneID);
+        .Field("SceneID", &Map::SceneID, engine::Range{0, 99});
     registry.Add<MapDisplay>("MapDisplay")
         .Field("mapName", &MapDisplay::mapName)
         .Field("mapDescription", &MapDisplay::mapDescription)
@@ -49,12 +49,12 @@ void RegisterShellTypes(engine::TypeRegistry& registry) {
     registry.Add<MapAssetChanger>("MapAssetChanger")
         .Field("mapAssets", &MapAssetChanger::mapAssets)
         .Field("mapDisplay", &MapAssetChanger::mapDisplay)
-        .Field("currentIndex", &MapAssetChanger::currentIndex)
-        .Method("ChangeMapView", &MapAssetChanger::ChangeMapView);
+        .Field("currentIndex", &MapAssetChanger::currentIndex, engine::Range{0, 99})
+        .Method("ChangeMapView", &MapAssetChanger::ChangeMapView, engine::Range{-10, 10});
     registry.Add<CarsMenu>("CarsMenu")
         .Field("Buttons", &CarsMenu::Buttons)
         .Field("Cars", &CarsMenu::Cars)
-        .Field("currentCar", &CarsMenu::currentCar)
+        .Field("currentCar", &CarsMenu::currentCar, engine::Range{0, 99})
         .Method("NextCar", &CarsMenu::NextCar)
         .Method("PreviousCar", &CarsMenu::PreviousCar);
     registry.Add<VersionUI>("VersionUI");
@@ -75,8 +75,8 @@ void RegisterShellTypes(engine::TypeRegistry& registry) {
         .Field("pictures", &ControlsHint::pictures)
         .Field("texts", &ControlsHint::texts);
     registry.Add<SceneLoader>("SceneLoader")
-        .Field("backScene", &SceneLoader::backScene)
-        .Method("LoadScene", &SceneLoader::LoadScene);
+        .Field("backScene", &SceneLoader::backScene, engine::Range{-1, 99})
+        .Method("LoadScene", &SceneLoader::LoadScene, engine::Range{0, 99});
     registry.Add<ClearPreferences>("ClearPreferences")
         .Field("clearButton", &ClearPreferences::clearButton)
         .Field("confirmScreen", &ClearPreferences::confirmScreen)

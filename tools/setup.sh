@@ -19,6 +19,8 @@ packages=(
     fonts-dejavu-core
     # The compressed clips.
     libvorbis-dev
+    # The fuzz harnesses (libFuzzer) and the format check.
+    clang libclang-rt-14-dev clang-format
     "$@"
 )
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds Powerlane and runs every test. With --sanitize, does the same in a separate build with
-# AddressSanitizer and UndefinedBehaviorSanitizer.
+# Builds Powerlane and runs every test, then checks the formatting, that content/ is what its
+# generators write, and runs each fuzz harness briefly. With --sanitize, builds and runs the tests
+# again in a separate build with AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/setup.sh
@@ -16,7 +17,10 @@ cmake -S . -B "$build" -G Ninja "${flags[@]}" >/dev/null
 cmake --build "$build"
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
 
-# The browser build runs once, outside the sanitised build.
+# The browser build, the checks and the fuzz smoke run once, outside the sanitised build.
 if [ "${1:-}" != "--sanitize" ]; then
     tools/web-test.sh
+    tools/check_format.sh
+    tools/check_content.sh
+    tools/fuzz.sh 20
 fi

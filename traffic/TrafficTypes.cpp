@@ -27,35 +27,35 @@ void RegisterTrafficTypes(engine::TypeRegistry& registry) {
     for (const char* car : kCarTemplates) {
         generator.Loads(car);
     }
-    generator.Field("laneNumber", &CarsGenerator::laneNumber)
-        .Field("lineNumber", &CarsGenerator::lineNumber)
-        .Field("xMaxOffset", &CarsGenerator::xMaxOffset)
-        .Field("zOffset", &CarsGenerator::zOffset)
-        .Field("spawnHeight", &CarsGenerator::spawnHeight)
+    generator.Field("laneNumber", &CarsGenerator::laneNumber, engine::Range{4, 12})
+        .Field("lineNumber", &CarsGenerator::lineNumber, engine::Range{2, 100})
+        .Field("xMaxOffset", &CarsGenerator::xMaxOffset, engine::Range{0, 3})
+        .Field("zOffset", &CarsGenerator::zOffset, engine::Range{0, 100})
+        .Field("spawnHeight", &CarsGenerator::spawnHeight, engine::Range{-100, 100})
         .Field("carTemplate", &CarsGenerator::carTemplate)
-        .Field("carSpeed", &CarsGenerator::carSpeed)
-        .Field("carLevelRange", &CarsGenerator::carLevelRange)
+        .Field("carSpeed", &CarsGenerator::carSpeed, engine::Range{1, 100})
+        .Field("carLevelRange", &CarsGenerator::carLevelRange, engine::Range{1, 6})
         .Field("generationMethod", &CarsGenerator::generationMethod)
         .Field("generateForwardLevels", &CarsGenerator::generateForwardLevels)
-        .Field("targetCarRate", &CarsGenerator::targetCarRate)
-        .Field("baseCarPercent", &CarsGenerator::baseCarPercent)
-        .Field("poolCheckRate", &CarsGenerator::poolCheckRate)
-        .Field("poolCapacity", &CarsGenerator::poolCapacity)
-        .Field("obstacleCount", &CarsGenerator::obstacleCount)
-        .Field("obstacleProbability", &CarsGenerator::obstacleProbability)
+        .Field("targetCarRate", &CarsGenerator::targetCarRate, engine::Range{2, 50})
+        .Field("baseCarPercent", &CarsGenerator::baseCarPercent, engine::Range{0, 1})
+        .Field("poolCheckRate", &CarsGenerator::poolCheckRate, engine::Range{1, 10})
+        .Field("poolCapacity", &CarsGenerator::poolCapacity, engine::Range{10, 200})
+        .Field("obstacleCount", &CarsGenerator::obstacleCount, engine::Range{0, 20})
+        .Field("obstacleProbability", &CarsGenerator::obstacleProbability, engine::Range{0, 100})
         .Field("obstacles", &CarsGenerator::obstacles)
-        .Field("weaponCount", &CarsGenerator::weaponCount)
-        .Field("weaponProbability", &CarsGenerator::weaponProbability)
+        .Field("weaponCount", &CarsGenerator::weaponCount, engine::Range{0, 15})
+        .Field("weaponProbability", &CarsGenerator::weaponProbability, engine::Range{0, 100})
         .Field("weaponBoxes", &CarsGenerator::weaponBoxes)
-        .Field("perksCount", &CarsGenerator::perksCount)
-        .Field("perkProbability", &CarsGenerator::perkProbability)
+        .Field("perksCount", &CarsGenerator::perksCount, engine::Range{0, 15})
+        .Field("perkProbability", &CarsGenerator::perkProbability, engine::Range{0, 100})
         .Field("perks", &CarsGenerator::perks);
     registry.Add<MatrixCollision>("MatrixCollision");
     registry.Add<Environement>("Environement")
-        .Field("speed", &Environement::speed)
+        .Field("speed", &Environement::speed, engine::Range{0, 1000})
         .Field("triggerTag", &Environement::triggerTag)
-        .Field("direction", &Environement::direction)
-        .Field("smoothFactor", &Environement::smoothFactor);
+        .Field("direction", &Environement::direction, engine::Range{-1000, 1000})
+        .Field("smoothFactor", &Environement::smoothFactor, engine::Range{0, 1000});
     registry.Add<EnvGenerator>("EnvGenerator");
     registry.Add<EnvironementMovement>("EnvironementMovement");
     registry.Add<NPCCar>("NPCCar")
@@ -67,7 +67,7 @@ void RegisterTrafficTypes(engine::TypeRegistry& registry) {
     AddRoadObject<SpikeObstacle>(registry, "SpikeObstacle");
     AddRoadObject<Perk>(registry, "Perk");
     AddRoadObject<SlowTimePerk>(registry, "SlowTimePerk")
-        .Field("duration", &SlowTimePerk::duration);
+        .Field("duration", &SlowTimePerk::duration, engine::Range{0, 60});
     AddRoadObject<WeaponBox>(registry, "WeaponBox")
         .Field("weaponTemplate", &WeaponBox::weaponTemplate);
 }

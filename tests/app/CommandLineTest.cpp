@@ -157,13 +157,23 @@ TEST(CommandLineTest, BadCommandLineGivesOneLineNamingTheFlag) {
         {{"--replay", "r", "--autopilot"}, "--autopilot"},
         {{"--press", "U@1", "--replay", "r"}, "--press"},
         {{"--replay", "r", "--record", "s"}, "--record"},
+        // Values that would break or flood the one line.
+        {{"--scene", "1\n2"}, "--scene"},
+        {{"--press", std::string(1 << 20, 'N')}, "--press"},
+        {{std::string(1 << 20, '-')}, "---"},
+        {{"--window", std::string(1 << 20, 'x')}, "--window"},
+        {{"--at", "1\n2"}, "--at"},
+        {{"--click", std::string(1 << 20, 'x')}, "--click"},
+        {{"--autopilot-profile", "a\nb"}, "--autopilot-profile"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
         const std::string error = ParseCommandLine(c.args).error;
         EXPECT_NE(error.find(c.flag), std::string::npos) << error;
         EXPECT_EQ(error.find('\n'), std::string::npos) << error;
-        if (c.args.size() == 2 && !c.args[1].empty() && c.args[0] != "--replay") {
+        EXPECT_LE(error.size(), 200u) << "readable";
+        if (c.args.size() == 2 && !c.args[1].empty() && c.args[0] != "--replay" &&
+            c.args[1].size() < 60 && c.args[1].find('\n') == std::string::npos) {
             EXPECT_NE(error.find(c.args[1]), std::string::npos)
                 << "the bad value is shown: " << error;
         }

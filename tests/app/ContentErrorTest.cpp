@@ -1,14 +1,17 @@
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <sstream>
 #include <string>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -66,6 +69,47 @@ using app_test::TempDir;
 
 Ran RunBinary(const std::string& args, const fs::path& home) {
     return app_test::RunCommand(app_test::GameCommand(args, home, home) + " 2>&1");
+}
+
+struct Expected {
+    std::string file, objectPath, field;
+    std::string reason;  // a part of it; empty for any
+};
+
+// Both the loader and the headless run refuse the folder: the error names the file, object and
+// field, and the run writes that as one readable line and exits 1.
+void ExpectBadContent(const fs::path& dir, const Expected& e, bool fieldIsPrefix = false) {
+    const auto error = LoadError(dir);
+    ASSERT_TRUE(error.has_value()) << "the content loaded";
+    EXPECT_EQ(error->file(), e.file) << error->what();
+    EXPECT_EQ(error->objectPath(), e.objectPath) << error->what();
+    if (fieldIsPrefix) {
+        EXPECT_EQ(error->field().rfind(e.field, 0), 0u) << error->what();
+    } else {
+        EXPECT_EQ(error->field(), e.field) << error->what();
+    }
+    EXPECT_FALSE(error->reason().empty());
+    EXPECT_NE(error->reason().find(e.reason), std::string::npos) << error->what();
+
+    powerlane::RunOptions options;
+    options.headless = true;
+    options.seconds = 0.1;
+    options.seed = 1;
+    options.content = dir;
+    options.prefs = dir / "prefs.json";
+    std::ostringstream out, log;
+    EXPECT_EQ(powerlane::RunHeadless(options, out, log), powerlane::kExitContentError);
+    EXPECT_EQ(out.str(), "") << "no summary for a run that never started";
+    const std::string line = log.str();
+    EXPECT_EQ(line.rfind("error: " + e.file, 0), 0u) << line;
+    if (!e.objectPath.empty()) {
+        EXPECT_NE(line.find("object \"" + e.objectPath + "\""), std::string::npos) << line;
+    }
+    if (!e.field.empty()) {
+        EXPECT_NE(line.find("field \"" + e.field), std::string::npos) << line;
+    }
+    EXPECT_EQ(line.find('\n'), line.size() - 1) << "one line: " << line;
+    EXPECT_LE(line.size(), 800u) << "a line a person can read";
 }
 
 class ContentErrorTest : public testing::Test {
@@ -156,32 +200,190 @@ TEST_F(ContentErrorTest, BadContentIsReportedAtItsFileObjectAndFieldAndFailsTheR
         SCOPED_TRACE(c.fault);
         TempDir dir;
         WriteFolder(dir.path(), c.files);
+        ExpectBadContent(dir.path(), {c.file, c.objectPath, c.field, ""});
+    }
+}
 
-        const auto error = LoadError(dir.path());
-        ASSERT_TRUE(error.has_value()) << "the content loaded";
-        EXPECT_EQ(error->file(), c.file) << error->what();
-        EXPECT_EQ(error->objectPath(), c.objectPath) << error->what();
-        EXPECT_EQ(error->field(), c.field) << error->what();
-        EXPECT_FALSE(error->reason().empty());
+// Files, links and sizes a text cannot describe.
+using Prepare = std::function<void(const fs::path& dir)>;
 
-        powerlane::RunOptions options;
-        options.headless = true;
-        options.seconds = 0.1;
-        options.seed = 1;
-        options.content = dir.path();
-        options.prefs = dir.path() / "prefs.json";
-        std::ostringstream out, log;
-        EXPECT_EQ(powerlane::RunHeadless(options, out, log), powerlane::kExitContentError);
-        EXPECT_EQ(out.str(), "") << "no summary for a run that never started";
-        const std::string line = log.str();
-        EXPECT_EQ(line.rfind("error: " + c.file, 0), 0u) << line;
-        if (!c.objectPath.empty()) {
-            EXPECT_NE(line.find("object \"" + c.objectPath + "\""), std::string::npos) << line;
+void MakeFifo(const fs::path& file) {
+    fs::create_directories(file.parent_path());
+    ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0);
+}
+
+std::string Nested(const std::string& open, const std::string& inner, const std::string& close,
+                   int depth) {
+    std::string text;
+    text.reserve((open.size() + close.size()) * depth + inner.size());
+    for (int i = 0; i < depth; ++i) text += open;
+    text += inner;
+    for (int i = 0; i < depth; ++i) text += close;
+    return text;
+}
+
+// A scene whose generator has one bad value, with the car templates a generator asks for.
+Files GeneratorWith(const std::string& field) {
+    Files files = SceneWith(R"({"name": "CarGenerator", "behaviours": [
+        {"type": "CarsGenerator", )" +
+                            field + "}]}");
+    for (const int number : {2, 4, 8, 16, 32, 64, 128, 256, 512, 1024, 2048}) {
+        files.emplace(fmt::format("Prefabs/Cars/Car{}.json", number),
+                      fmt::format(R"({{"name": "Car{}"}})", number));
+    }
+    return files;
+}
+
+TEST_F(ContentErrorTest, HostileContentIsBadContentWithItsRealReason) {
+    const std::string huge(1 << 20, 'x');
+    const struct {
+        const char* fault;
+        Files files;
+        Prepare prepare;
+        Expected expected;  // the field is a prefix: deep paths are long
+        bool needsPermissions = false;
+    } cases[] = {
+        {"a number beyond double range in a behaviour",
+         SceneWith(R"({"name": "Road", "behaviours": [{"type": "Body", "mass": 1e999}]})"),
+         {},
+         {"Scenes/Main.json", "", "objects[0].behaviours[0].mass", "number overflow"}},
+        {"a number beyond double range in a template",
+         SceneWith(R"({"name": "Car", "template": "Prefabs/Car"})",
+                   {{"Prefabs/Car.json", R"({"name": "Car", "position": [0, -1e999, 0]})"}}),
+         {},
+         {"Prefabs/Car.json", "", "position[1]", "number overflow"}},
+        {"a number beyond float range in a vector",
+         SceneWith(R"({"name": "Road", "position": [0, 1e300, 0]})"),
+         {},
+         {"Scenes/Main.json", "Road", "position", "outside the range -100000 to 100000"}},
+        {"a template path over 255 characters",
+         SceneWith(R"({"name": "Car", "template": "Prefabs/)" + std::string(300, 'a') + R"("})"),
+         [](const fs::path& dir) { fs::create_directories(dir / "Prefabs"); },
+         {"Scenes/Main.json", "Car", "template", "cannot be read (File name too long)"}},
+        {"a template that is a symlink loop",
+         SceneWith(R"({"name": "Car", "template": "Prefabs/Loop"})"),
+         [](const fs::path& dir) {
+             fs::create_directories(dir / "Prefabs");
+             fs::create_symlink("Loop.json", dir / "Prefabs/Loop.json");
+         },
+         {"Scenes/Main.json", "Car", "template", "cannot be read (Too many levels"}},
+        {"a template in a folder that cannot be entered",
+         SceneWith(R"({"name": "Car", "template": "Prefabs/Locked/Car"})",
+                   {{"Prefabs/Locked/Car.json", R"({"name": "Car"})"}}),
+         [](const fs::path& dir) { fs::permissions(dir / "Prefabs/Locked", fs::perms::none); },
+         {"Scenes/Main.json", "Car", "template", "cannot be read (Permission denied)"},
+         true},
+        {"a scene of the build list that is a symlink loop",
+         {},
+         [](const fs::path& dir) {
+             fs::create_directories(dir / "Scenes");
+             fs::create_symlink("Main.json", dir / "Scenes/Main.json");
+         },
+         {"build.json", "", "scenes[0]", "cannot be read (Too many levels"}},
+        {"100000 levels of nested children",
+         SceneWith(Nested(R"({"name": "A", "children": [)", R"({"name": "B"})", "]}", 100000)),
+         {},
+         {"Scenes/Main.json", "", "objects[0].children[0].children[0]",
+          "nested deeper than 64 levels"}},
+        {"100000 levels of nested arrays in a field",
+         SceneWith(R"({"name": "Road", "behaviours": [{"type": "Shape", "size": )" +
+                   Nested("[", "1", "]", 100000) + "}]}"),
+         {},
+         {"Scenes/Main.json", "", "objects[0].behaviours[0].size[0][0]", "nested deeper"}},
+        {"lines out of range",
+         GeneratorWith(R"("lineNumber": 2147483647)"),
+         {},
+         {"Scenes/Main.json", "CarGenerator", "lineNumber", "outside the range 2 to 100"}},
+        {"lanes out of range",
+         GeneratorWith(R"("laneNumber": 2147483647)"),
+         {},
+         {"Scenes/Main.json", "CarGenerator", "laneNumber", "outside the range 4 to 12"}},
+        {"a negative count",
+         GeneratorWith(R"("obstacleCount": -1)"),
+         {},
+         {"Scenes/Main.json", "CarGenerator", "obstacleCount", "outside the range 0 to 20"}},
+        {"a float out of range",
+         GeneratorWith(R"("carSpeed": 1e30)"),
+         {},
+         {"Scenes/Main.json", "CarGenerator", "carSpeed", "outside the range 1 to 100"}},
+        {"a vector component out of range",
+         SceneWith(
+             R"({"name": "Road", "behaviours": [{"type": "BoxCollider", "size": [1, -2, 1]}]})"),
+         {},
+         {"Scenes/Main.json", "Road", "size", "outside the range 0 to 10000"}},
+        {"a tween's duration out of range",
+         SceneWith(R"({"name": "Road", "behaviours": [{"type": "TweenAnimator", "tweens": [
+             {"id": "bob", "duration": -1}]}]})"),
+         {},
+         {"Scenes/Main.json", "Road", "tweens", "outside the range 0 to 600"}},
+        {"a colour channel out of range",
+         SceneWith(R"({"name": "Road", "behaviours": [{"type": "Shape", "color": [2, 0, 0]}]})"),
+         {},
+         {"Scenes/Main.json", "Road", "color", "outside the range 0 to 1"}},
+        {"an integer field holding 2^64 - 1",
+         GeneratorWith(R"("poolCapacity": 18446744073709551615)"),
+         {},
+         {"Scenes/Main.json", "CarGenerator", "poolCapacity", "is out of range"}},
+        {"a scene that is a FIFO",
+         {},
+         [](const fs::path& dir) { MakeFifo(dir / "Scenes/Main.json"); },
+         {"build.json", "", "scenes[0]", "is not a regular file"}},
+        {"a template that is a FIFO",
+         SceneWith(R"({"name": "Car", "template": "Prefabs/Car"})"),
+         [](const fs::path& dir) { MakeFifo(dir / "Prefabs/Car.json"); },
+         {"Scenes/Main.json", "Car", "template", "is not a regular file"}},
+        {"a template that is /dev/zero",
+         SceneWith(R"({"name": "Car", "template": "Prefabs/Car"})"),
+         [](const fs::path& dir) {
+             fs::create_directories(dir / "Prefabs");
+             fs::create_symlink("/dev/zero", dir / "Prefabs/Car.json");
+         },
+         {"Scenes/Main.json", "Car", "template", "is not a regular file"}},
+        {"a template beyond the size limit",
+         SceneWith(R"({"name": "Car", "template": "Prefabs/Car"})", {{"Prefabs/Car.json", "{}"}}),
+         [](const fs::path& dir) { fs::resize_file(dir / "Prefabs/Car.json", 17 << 20); },
+         {"Prefabs/Car.json", "", "", "is larger than the limit"}},
+        {"a template path leaving the content folder",
+         SceneWith(R"({"name": "Car", "template": "Prefabs/../../Car"})"),
+         {},
+         {"Scenes/Main.json", "Car", "template", "leaves the content folder"}},
+        {"an absolute template path",
+         SceneWith(R"({"name": "Car", "template": "/etc/passwd"})"),
+         {},
+         {"Scenes/Main.json", "Car", "template", "not a path within the content folder"}},
+        {"a template field leaving the content folder",
+         SceneWith(R"({"name": "Holder", "behaviours": [
+             {"type": "Pointer", "prototype": "../Car"}]})"),
+         {},
+         {"Scenes/Main.json", "Holder", "prototype", "leaves the content folder"}},
+        {"a build list leaving the content folder",
+         {{"build.json", R"({"scenes": ["../Main"]})"}},
+         {},
+         {"build.json", "", "scenes[0]", "leaves the content folder"}},
+        {"a field name of a megabyte",
+         SceneWith(R"({"name": "Road", "behaviours": [{"type": "Shape", ")" + huge + R"(": 1}]})"),
+         {},
+         {"Scenes/Main.json", "Road", "xxxx", "Shape has no such field"}},
+        {"a text of a megabyte where a number goes",
+         SceneWith(R"({"name": "Road", "behaviours": [{"type": "Body", "mass": ")" + huge +
+                   "\"}]}"),
+         {},
+         {"Scenes/Main.json", "Road", "mass", "expected a number"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        if (c.needsPermissions && ::geteuid() == 0) {
+            continue;  // root enters every folder
         }
-        if (!c.field.empty()) {
-            EXPECT_NE(line.find("field \"" + c.field + "\""), std::string::npos) << line;
+        TempDir dir;
+        WriteFolder(dir.path(), c.files);
+        if (c.prepare) {
+            c.prepare(dir.path());
         }
-        EXPECT_EQ(line.find('\n'), line.size() - 1) << "one line: " << line;
+        ExpectBadContent(dir.path(), c.expected, /*fieldIsPrefix=*/true);
+        // Let the temporary folder be removed.
+        std::error_code ignored;
+        fs::permissions(dir.path() / "Prefabs/Locked", fs::perms::owner_all, ignored);
     }
 }
 
@@ -200,6 +402,53 @@ TEST_F(ContentErrorTest, ProgramExitsWithContentErrorCodeInsteadOfCrashing) {
     EXPECT_EQ(ran.output.rfind(prefix, 0), 0u) << ran.output;
     EXPECT_EQ(ran.output.find('\n'), ran.output.size() - 1)
         << "nothing but the error: " << ran.output;
+}
+
+TEST_F(ContentErrorTest, ProgramRefusesHostileContentWithOneLineInsteadOfCrashingOrHanging) {
+    const struct {
+        const char* fault;
+        Files files;
+        Prepare prepare;
+        std::string prefix;
+    } cases[] = {
+        {"1e999",
+         SceneWith(R"({"name": "Road", "behaviours": [{"type": "Body", "mass": 1e999}]})"),
+         {},
+         "error: Scenes/Main.json: field \"objects[0].behaviours[0].mass\": "},
+        {"100000 nested children",
+         SceneWith(Nested(R"({"name": "A", "children": [)", R"({"name": "B"})", "]}", 100000)),
+         {},
+         "error: Scenes/Main.json: field \"objects[0].children[0]"},
+        {"2^64 - 1 in an int field",
+         GeneratorWith(R"("poolCapacity": 18446744073709551615)"),
+         {},
+         "error: Scenes/Main.json: object \"CarGenerator\", field \"poolCapacity\": "},
+        {"a FIFO template", SceneWith(R"({"name": "Car", "template": "Prefabs/Car"})"),
+         [](const fs::path& dir) { MakeFifo(dir / "Prefabs/Car.json"); },
+         "error: Scenes/Main.json: object \"Car\", field \"template\": "},
+        {"a /dev/zero scene",
+         {},
+         [](const fs::path& dir) {
+             fs::create_directories(dir / "Scenes");
+             fs::create_symlink("/dev/zero", dir / "Scenes/Main.json");
+         },
+         "error: build.json: field \"scenes[0]\": "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        TempDir dir;
+        const fs::path content = dir.path() / "content";
+        WriteFolder(content, c.files);
+        if (c.prepare) {
+            c.prepare(content);
+        }
+        const Ran ran = RunBinary("--headless --seconds 1 --seed 1 --content '" + content.string() +
+                                      "' --prefs '" + (dir.path() / "prefs.json").string() + "'",
+                                  dir.path());
+        EXPECT_EQ(ran.exitCode, 1) << ran.output;
+        EXPECT_EQ(ran.output.rfind(c.prefix, 0), 0u) << ran.output;
+        EXPECT_EQ(ran.output.find('\n'), ran.output.size() - 1) << ran.output;
+    }
 }
 
 // The traffic asks for every level's car and the cars for their highlight while a run is under

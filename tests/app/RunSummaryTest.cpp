@@ -249,15 +249,18 @@ fs::path ContentWithGameManager(const TempDir& dir, const char* field, float val
 TEST(RunSummaryTest, FailedStepIsCountedAndGivesItsOwnExitCode) {
     struct Case {
         const char* what;
-        float maximumSpeed;
+        const char* field;
+        float value;
         int exitCode;
         bool failedSteps;
     };
-    for (const Case c : {Case{"sound content", 45.0f, 0, false},
-                         Case{"maximum speed below minimum", 1.0f, 3, true}}) {
+    // Each speed lies in its own range, so only the run manager's check can refuse the pair.
+    for (const Case c :
+         {Case{"sound content", "maximumSpeed", 45.0f, 0, false},
+          Case{"minimum speed above the maximum", "minimumSpeed", 100.0f, 3, true}}) {
         SCOPED_TRACE(c.what);
         TempDir dir;
-        const fs::path content = ContentWithGameManager(dir, "maximumSpeed", c.maximumSpeed);
+        const fs::path content = ContentWithGameManager(dir, c.field, c.value);
         const fs::path file = dir.path() / "summary.json";
         const Ran ran = RunBinary("--headless --scene 2 --seconds 2 --seed 1 --content '" +
                                       content.string() + "' --summary-json '" + file.string() + "'",

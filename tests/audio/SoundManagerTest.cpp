@@ -11,7 +11,6 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include "game/GameTypes.h"
 #include "audio/Sound.h"
 #include "audio/SoundManager.h"
 #include "engine/Audio.h"
@@ -20,6 +19,7 @@
 #include "engine/Random.h"
 #include "engine/World.h"
 #include "engine/backend/NullAudioDevice.h"
+#include "game/GameTypes.h"
 #include "run/GameManager.h"
 #include "traffic/CarsGenerator.h"
 

@@ -42,8 +42,8 @@ protected:
             .Add<Linker>("Linker")
             .Field("target", &Linker::target)
             .Field("volume", &Linker::volume)
-            .Field("count", &Linker::count)
-            .Field("speed", &Linker::speed)
+            .Field("count", &Linker::count, Range{-1000, 1000})
+            .Field("speed", &Linker::speed, Range{-1000, 1000})
             .Field("marker", &Linker::marker)
             .Field("names", &Linker::names)
             .Field("keep", &Linker::keep);

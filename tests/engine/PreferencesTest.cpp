@@ -1,5 +1,6 @@
 #include "engine/Preferences.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <bit>
@@ -8,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <random>
@@ -192,6 +194,94 @@ TEST_F(PreferencesTest, StaleTempFileFromInterruptedWriteIsIgnoredAndReplaced) {
     const Preferences reloaded(file);
     EXPECT_EQ(reloaded.GetInt("inputMethod"), 1);
     EXPECT_EQ(reloaded.GetFloat("musicVolume"), 0.25f);
+}
+
+TEST_F(PreferencesTest, StaleTempOfAnyKindIsRemovedAndNeverWrittenThrough) {
+    const fs::path file = dir_ / "preferences.json";
+    const fs::path temp = dir_ / "preferences.json.tmp";
+    const fs::path elsewhere = dir_ / "elsewhere.txt";
+    const struct {
+        const char* stale;
+        std::function<void()> make;
+    } cases[] = {
+        {"a read-only file",
+         [&] {
+             WriteText(temp, "{\"inputMeth");
+             fs::permissions(temp, fs::perms::owner_read);
+         }},
+        {"a link to another file", [&] { fs::create_symlink(elsewhere, temp); }},
+        {"a dangling link", [&] { fs::create_symlink(dir_ / "gone" / "x", temp); }},
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(temp.c_str(), 0644), 0); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stale);
+        fs::remove_all(file);
+        WriteText(elsewhere, "not the game's");
+        c.make();
+        ConsoleCapture cap;
+        Preferences prefs(file);
+        prefs.SetInt("inputMethod", 2);
+        EXPECT_TRUE(cap.Lines().empty()) << cap.Lines().front().text;
+        EXPECT_FALSE(fs::exists(fs::symlink_status(temp)));
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file)));
+        EXPECT_EQ(Preferences(file).GetInt("inputMethod"), 2);
+        EXPECT_EQ(ReadText(elsewhere), "not the game's");
+    }
+}
+
+TEST_F(PreferencesTest, FileThatCannotBeReadIsNeverWrittenOverAndWarnsOnce) {
+    const fs::path folder = dir_ / "config";
+    const fs::path file = folder / "preferences.json";
+    const std::string kept = "{\"currentScene\": 7, \"musicVolume\": 0.5}";
+    const struct {
+        const char* fault;
+        bool needsPermissions;  // root reads whatever the permissions say
+        std::function<void()> make;
+        std::function<void()> undo;
+    } cases[] = {
+        {"a folder in its place", false, [&] { fs::create_directories(file / "inside"); }, [] {}},
+        {"no read permission", true,
+         [&] {
+             WriteText(file, kept);
+             fs::permissions(file, fs::perms::none);
+         },
+         [&] { fs::permissions(file, fs::perms::owner_all); }},
+        {"a folder that cannot be entered", true,
+         [&] {
+             WriteText(file, kept);
+             fs::permissions(folder, fs::perms::none);
+         },
+         [&] { fs::permissions(folder, fs::perms::owner_all); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        if (c.needsPermissions && ::geteuid() == 0) {
+            continue;
+        }
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        c.make();
+        ConsoleCapture cap;
+        {
+            Preferences prefs(file);
+            EXPECT_EQ(prefs.GetInt("currentScene"), 0);
+            prefs.SetInt("currentScene", 2);
+            prefs.SetFloat("musicVolume", 0.9f);
+            EXPECT_FALSE(prefs.Save());
+            EXPECT_EQ(prefs.GetInt("currentScene"), 2) << "this run's changes hold in memory";
+        }
+        ASSERT_EQ(cap.Lines().size(), 1u);
+        EXPECT_EQ(cap.Lines()[0].level, LogLevel::Warning);
+        EXPECT_TRUE(cap.Contains(file.string()));
+        EXPECT_TRUE(cap.Contains("will not be saved"));
+        c.undo();
+        EXPECT_FALSE(fs::exists(folder / "preferences.json.tmp"));
+        if (fs::is_directory(file)) {
+            EXPECT_TRUE(fs::is_directory(file / "inside"));
+        } else {
+            EXPECT_EQ(ReadText(file), kept);
+        }
+    }
 }
 
 TEST_F(PreferencesTest, SaveThatCannotWriteLeavesPreviousFileIntactAndReportsOneError) {

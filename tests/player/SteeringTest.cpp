@@ -54,26 +54,31 @@ TEST(SteeringTest, TiltMovesTheCarWithoutASensorOrByTheWrongAmount) {
     struct Case {
         const char* name;
         std::optional<engine::Vec3> acceleration;
-        bool leftKey;
+        engine::Key key;  // held throughout; Unknown for none
         float dt, timeScale;
         float perFrame;
         bool logged;
     };
+    using engine::Key;
     const Case cases[] = {
-        {"0.5 g to the right", engine::Vec3(0.5f, 0.0f, 0.0f), false, kFrame, 1.0f, 0.5f, true},
-        {"no sensor", std::nullopt, false, kFrame, 1.0f, 0.0f, false},
-        // The desktop has no sensor: the arrow keys tilt it instead, by a rate per second.
-        {"no sensor, Left key", std::nullopt, true, kFrame, 1.0f, -0.5f, false},
-        {"no sensor, Left key, 30 frames a second", std::nullopt, true, 2.0f * kFrame, 1.0f, -1.0f,
-         false},
-        {"no sensor, Left key, half time", std::nullopt, true, kFrame, 0.5f, -0.25f, false},
-        {"no sensor, Left key, time stopped", std::nullopt, true, kFrame, 0.0f, 0.0f, false},
+        {"0.5 g to the right", engine::Vec3(0.5f, 0.0f, 0.0f), Key::Unknown, kFrame, 1.0f, 0.5f,
+         true},
+        {"no sensor", std::nullopt, Key::Unknown, kFrame, 1.0f, 0.0f, false},
+        // The desktop has no sensor: the arrow keys (or A and D) tilt it instead, by a rate per
+        // second.
+        {"no sensor, Left key", std::nullopt, Key::Left, kFrame, 1.0f, -0.5f, false},
+        {"no sensor, A key", std::nullopt, Key::A, kFrame, 1.0f, -0.5f, false},
+        {"no sensor, D key", std::nullopt, Key::D, kFrame, 1.0f, 0.5f, false},
+        {"no sensor, Left key, 30 frames a second", std::nullopt, Key::Left, 2.0f * kFrame, 1.0f,
+         -1.0f, false},
+        {"no sensor, Left key, half time", std::nullopt, Key::Left, kFrame, 0.5f, -0.25f, false},
+        {"no sensor, Left key, time stopped", std::nullopt, Key::Left, kFrame, 0.0f, 0.0f, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Map map({.inputMethod = kAccelerometer});
         map.world.input().SetAcceleration(c.acceleration);
-        map.world.input().SetKey(engine::Key::Left, c.leftKey);
+        map.world.input().SetKey(c.key, c.key != Key::Unknown);
         map.Frames(1);
         EXPECT_EQ(map.console.Contains("Accelerometer is enabled"), c.logged);
         map.world.time().timeScale = c.timeScale;
@@ -83,7 +88,7 @@ TEST(SteeringTest, TiltMovesTheCarWithoutASensorOrByTheWrongAmount) {
             EXPECT_NEAR(map.PlayerPosition().x - x, c.perFrame, 1e-3f) << "frame " << frame;
         }
         map.world.time().timeScale = 1.0f;
-        if (c.perFrame > 0.0f) {
+        if (c.acceleration && c.perFrame > 0.0f) {
             // The body turns towards -(0.5 × 0.5) degrees of yaw.
             map.Seconds(10.0f);
             EXPECT_LT(YawDifference(map.player->object().rotation(),

@@ -58,9 +58,9 @@ public:
     Game(const std::filesystem::path& prefsFile, const GameOptions& options = {})
         : adsBefore_(engine::LocalAdNetwork::Shared().settings()),
           prefs(std::make_unique<engine::Preferences>(prefsFile)),
-          world((powerlane::RegisterGameTypes(), engine::Random::Seed(1),
-                 POWERLANE_TEST_CONTENT_DIR),
-                POWERLANE_TEST_GENERATED_DIR) {
+          world(
+              (powerlane::RegisterGameTypes(), engine::Random::Seed(1), POWERLANE_TEST_CONTENT_DIR),
+              POWERLANE_TEST_GENERATED_DIR) {
         engine::LocalAdNetwork::Settings ads = adsBefore_;
         ads.failToLoad = options.adsFail;
         engine::LocalAdNetwork::Shared().SetSettings(ads);

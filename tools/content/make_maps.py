@@ -67,8 +67,11 @@ def pause_screen():
 
 def canvas():
     gm = "GameManager"
-    restart = button("RestartButton", (0.5, 0.40), "Restart", [call(gm, gm, "RestartMap")])
-    menu = button("MenuButton", (0.5, 0.32), "Main menu", [call(gm, gm, "OpenMainMenu")])
+    # The end screens' buttons match the pause menu's: as wide, and as evenly spaced.
+    end_button = lambda name, y, label, method, **extra: button(
+        name, (0.5, y), label, [call(gm, gm, method)], size=(520, 140), **extra)
+    restart = end_button("RestartButton", 0.40, "Restart", "RestartMap")
+    menu = end_button("MenuButton", 0.32, "Main menu", "OpenMainMenu")
     return {
         "name": "Canvas", "layer": "UI",
         "children": [
@@ -84,12 +87,12 @@ def canvas():
             widget("Image", "LivesBar", (0.5, 0.95), (600, 44), color="#e8553f",
                    fillAmount=1.0, raycastTarget=False),
             end_screen("GameOverScreen", "Game over", [
-                button("ContinueButton", (0.5, 0.50), "Continue (watch an ad)",
-                       [call(gm, gm, "ShowRewardedAd")], active=False),
+                end_button("ContinueButton", 0.48, "Continue (watch an ad)", "ShowRewardedAd",
+                           active=False),
                 restart, menu,
             ], "#000000"),
             end_screen("MissionAccomplishedScreen", "Map complete!", [
-                button("NextButton", (0.5, 0.48), "Next map", [call(gm, gm, "StartNextMap")]),
+                end_button("NextButton", 0.48, "Next map", "StartNextMap"),
                 restart, menu,
             ], "#0b2a12e0"),
             end_screen("GamePassedScreen", "You beat every map!", [restart, menu], "#2a220be0"),
