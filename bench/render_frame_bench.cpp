@@ -1,7 +1,7 @@
-// The GL ES renderer on the first map and on the stress fill (250 cars): draw calls and bytes
-// uploaded per frame, heap allocations while drawing, and the CPU time to build and submit a
-// frame beside the simulation step's own time in the same run. Needs a display (run it under
-// xvfb-run); the window is 540 x 960, a phone's shape.
+// The GL ES renderer on the first map and on the stress fill (250 cars): draw calls (the batches
+// a frame can need, and those it issued) and bytes uploaded per frame, heap allocations while
+// drawing, and the CPU time to build and submit a frame beside the simulation step's own time in
+// the same run. Needs a display (run it under xvfb-run); the window is 540 x 960, a phone's shape.
 
 #include <benchmark/benchmark.h>
 
@@ -106,7 +106,10 @@ void Frame(benchmark::State& state, const char* scene, bool stressFill) {
     const double frames = static_cast<double>(state.iterations());
     state.counters["cars"] =
         static_cast<double>(world->FindObjectOfType<CarsGenerator>()->CarList().size());
-    state.counters["draw_calls"] = stats.drawCalls;
+    // Batches, not issued calls: an empty batch is skipped, so the issued count says what was on
+    // the road (a see-through glow or not) rather than what more cars cost.
+    state.counters["draw_calls"] = stats.drawCallsAtMost;
+    state.counters["draw_calls_issued"] = stats.drawCalls;
     state.counters["bytes_uploaded"] = static_cast<double>(stats.bytesUploaded);
     state.counters["instances"] = stats.instances;
     state.counters["step_us"] = stepMicros / frames;

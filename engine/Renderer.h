@@ -10,6 +10,10 @@ class World;
 // What one frame cost the graphics backend.
 struct RenderStats {
     int drawCalls = 0;
+    // The draws the frame could have needed: one per batch the renderer has, whether or not
+    // anything was in it. Issued draws skip the empty ones, so they vary with what happens to be
+    // on screen; this does not vary with how much is.
+    int drawCallsAtMost = 0;
     int64_t bytesUploaded = 0;
     int instances = 0;
 };

@@ -12,7 +12,7 @@ public:
     explicit ClearRenderer(Color colour = {0.08f, 0.09f, 0.12f, 1.0f}) : colour_(colour) {}
 
     void Render(World& world) override;
-    RenderStats lastFrameStats() const override { return {.drawCalls = 1}; }
+    RenderStats lastFrameStats() const override { return {.drawCalls = 1, .drawCallsAtMost = 1}; }
     bool ReadFrame(FramePixels& out) override;
 
 private:

@@ -374,12 +374,14 @@ void GlesRenderer::Render(World& world) {
         glDepthFunc(GL_LEQUAL);
         glDisable(GL_BLEND);
         DrawScene(view, projection, camera->object().position() + shake);
+        stats_.drawCallsAtMost += static_cast<int>(batches_.size()) + 1;  // and the shadows
         painter_->Labels(world, view, projection, screen_, kFogStart, kFogEnd);
     }
     glDisable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);
     painter_->ScreenEffects(world, screen_);
     painter_->Widgets(world, screen_);
+    stats_.drawCallsAtMost += ui_->MostDraws();
     stats_.bytesUploaded += ui_->Draw(screen_, stats_.drawCalls);
     glDisable(GL_BLEND);
 }

@@ -8,19 +8,13 @@
 
 #include <GLES3/gl3.h>
 
+#include "engine/backend/GlyphSheet.h"
+
 namespace engine {
 
-// One glyph in the atlas: its texture square and how it sits on the baseline, in pixels of the
-// size it was baked at.
-struct Glyph {
-    float u0 = 0, v0 = 0, u1 = 0, v1 = 0;
-    float width = 0, height = 0;
-    float xOffset = 0, yOffset = 0;  // from the pen to the top left, y down
-    float advance = 0;
-};
-
 // The font's glyphs as signed distance fields in one texture, so text stays sharp at every size
-// and can carry an outline. Latin-1 and a few symbols are baked when it is made.
+// and can carry an outline. Latin-1 and a few symbols; the sheet baked beside the font is used
+// when there is one, and the font is baked on the spot only when there is not.
 class TextAtlas {
 public:
     // Throws std::runtime_error when the font cannot be read.
@@ -29,8 +23,8 @@ public:
     TextAtlas(const TextAtlas&) = delete;
     TextAtlas& operator=(const TextAtlas&) = delete;
 
-    static constexpr float kBakeSize = 48.0f;  // pixels of the em the glyphs are baked at
-    static constexpr int kPadding = 6;         // pixels of distance around each glyph
+    static constexpr float kBakeSize = GlyphSheet::kBakeSize;
+    static constexpr int kPadding = GlyphSheet::kPadding;
 
     GLuint texture() const { return texture_; }
     // The glyph of a code point, or of '?' when the font lacks it.

@@ -41,6 +41,8 @@ public:
 
     // Sends the frame's vertices and draws them; returns the bytes uploaded.
     long Draw(Vec2 screen, int& drawCalls);
+    // What Draw issues at most: a run before, between and after the pictures, and each picture.
+    int MostDraws() const { return static_cast<int>(pictures_.size()) * 2 + 1; }
 
 private:
     struct Vertex {
