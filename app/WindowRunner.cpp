@@ -123,6 +123,9 @@ int Screenshot(engine::Window& window, Session& session, engine::Renderer& rende
             return kExitUsage;
         }
         window.PollEvents(session.world().input());
+        // The picture is of the game being played: on a display without a window manager the
+        // focus goes wherever the pointer happens to be, and losing it would pause the map.
+        session.world().input().SetFocused(true);
         session.Frame(kFixedStep);
         if (i + 1 == frames && !renderer.ReadFrame(pixels)) {
             log << "error: --screenshot could not read the frame back\n";
