@@ -5,6 +5,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <system_error>
 
@@ -60,6 +62,29 @@ inline std::string GameCommand(const std::string& args, const std::filesystem::p
                                const std::filesystem::path& home) {
     return "XDG_CONFIG_HOME='" + config.string() + "' HOME='" + home.string() +
            "' '" POWERLANE_BINARY "' " + args;
+}
+
+// What a run of the game wrote: its exit code, standard output and standard error.
+struct GameRun {
+    int exitCode = -1;  // -1 when the program did not exit normally (a crash)
+    std::string out, err;
+};
+
+inline std::string ReadWholeFile(const std::filesystem::path& file) {
+    std::ostringstream text;
+    text << std::ifstream(file).rdbuf();
+    return text.str();
+}
+
+// Runs the game with `args`; its config and home folders are inside `dir`, never the user's own.
+inline GameRun RunGameIn(const std::string& args, const TempDir& dir) {
+    const std::filesystem::path home = dir.path() / "home";
+    const std::filesystem::path config = dir.path() / "config";
+    std::filesystem::create_directories(home);
+    std::filesystem::create_directories(config);
+    const std::filesystem::path err = dir.path() / "stderr.txt";
+    const Ran run = RunCommand(GameCommand(args, config, home) + " 2>'" + err.string() + "'");
+    return {run.exitCode, run.output, ReadWholeFile(err)};
 }
 
 }  // namespace app_test

@@ -15,29 +15,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadFile(const fs::path& file) {
-    std::ostringstream text;
-    text << std::ifstream(file).rdbuf();
-    return text.str();
-}
-
 using app_test::TempDir;
+using Ran = app_test::GameRun;
+using app_test::ReadWholeFile;
 
-struct Ran {
-    int exitCode = -1;  // -1 when the program did not exit normally (a crash)
-    std::string out, err;
-};
-
-// The user's own config folder is never touched: both of its roots point into `dir`.
 Ran RunBinary(const std::string& args, const TempDir& dir) {
-    const fs::path home = dir.path() / "home";
-    const fs::path config = dir.path() / "config";
-    fs::create_directories(home);
-    fs::create_directories(config);
-    const fs::path err = dir.path() / "stderr.txt";
-    const app_test::Ran run = app_test::RunCommand(app_test::GameCommand(args, config, home) +
-                                                   " 2>'" + err.string() + "'");
-    return {run.exitCode, run.output, ReadFile(err)};
+    return app_test::RunGameIn(args, dir);
 }
 
 bool IsOneLine(const std::string& text) {

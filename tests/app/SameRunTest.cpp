@@ -12,27 +12,11 @@ namespace fs = std::filesystem;
 namespace {
 
 using app_test::TempDir;
-
-std::string ReadFile(const fs::path& file) {
-    std::ostringstream text;
-    text << std::ifstream(file).rdbuf();
-    return text.str();
-}
-
-struct Ran {
-    int exitCode = -1;
-    std::string out, err;
-};
+using Ran = app_test::GameRun;
+using app_test::ReadWholeFile;
 
 Ran RunBinary(const std::string& args, const TempDir& dir) {
-    const fs::path home = dir.path() / "home";
-    const fs::path config = dir.path() / "config";
-    fs::create_directories(home);
-    fs::create_directories(config);
-    const fs::path err = dir.path() / "stderr.txt";
-    const app_test::Ran run = app_test::RunCommand(app_test::GameCommand(args, config, home) +
-                                                   " 2>'" + err.string() + "'");
-    return {run.exitCode, run.output, ReadFile(err)};
+    return app_test::RunGameIn(args, dir);
 }
 
 // The wall-clock parts of a run: the log's time stamps and the summary's speed.

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/RunProgram.h"
 #include "engine/Console.h"
 #include "engine/LocalAdNetwork.h"
 #include "engine/Object.h"
@@ -29,24 +30,7 @@ namespace shell_test {
 constexpr float kFrame = 1.0f / 60.0f;
 
 // A fresh folder, removed with everything in it.
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "powerlane-shell-XXXXXX").string();
-        path_ = mkdtemp(pattern.data());
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
+using app_test::TempDir;
 
 struct GameOptions {
     int scene = 0;
