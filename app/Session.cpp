@@ -63,7 +63,7 @@ Session::Session(const RunOptions& options, engine::AudioDevice& audio, engine::
         }
     } else {
         preferences_ = std::make_unique<engine::Preferences>(
-            options.prefs.value_or(engine::Preferences::DefaultPath()));
+            options.prefs ? *options.prefs : engine::Preferences::DefaultPath());
     }
     if (noAds) {
         engine::LocalAdNetwork::Shared().SetSettings({.failToLoad = true});
