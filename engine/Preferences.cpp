@@ -1,10 +1,12 @@
 #include "engine/Preferences.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cfloat>
 #include <climits>
@@ -151,9 +153,8 @@ public:
         if (fd_ < 0) {
             return;
         }
-        for (int attempt = 0; attempt < 400; ++attempt) {
+        for (int attempt = 0; attempt < 1000; ++attempt) {
             if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
-                locked_ = true;
                 return;
             }
             if (errno != EWOULDBLOCK && errno != EINTR) {
@@ -169,23 +170,30 @@ public:
     }
     FolderLock(const FolderLock&) = delete;
     FolderLock& operator=(const FolderLock&) = delete;
-    bool locked() const { return locked_; }
 
 private:
     int fd_;
-    bool locked_ = false;
 };
 
-// Temporaries left by saves that were killed half-way. Only safe while holding the folder's
-// lock: then no other save is writing one. Whatever stands there (a read-only file, a link, a
-// FIFO) is removed, never opened.
+// Temporaries left by saves that were killed half-way: the old shared name, and those of a
+// process that is gone (or of this one, which is not writing one now). Whatever stands there (a
+// read-only file, a link, a FIFO) is removed, never opened.
 void RemoveStaleTemporaries(const fs::path& file) {
-    const std::string prefix = file.filename().string() + ".tmp";
+    const std::string shared = file.filename().string() + ".tmp";
     std::error_code ec;
     for (const fs::directory_entry& entry :
          fs::directory_iterator(file.parent_path().empty() ? "." : file.parent_path(), ec)) {
         const std::string name = entry.path().filename().string();
-        if (name.compare(0, prefix.size(), prefix) == 0 && !entry.is_directory(ec)) {
+        if (!name.starts_with(shared) || entry.is_directory(ec)) {
+            continue;
+        }
+        bool stale = name == shared;
+        if (name.starts_with(shared + ".")) {
+            const long pid = std::strtol(name.c_str() + shared.size() + 1, nullptr, 10);
+            stale = pid == ::getpid() ||
+                    (pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH);
+        }
+        if (stale) {
             ::unlink(entry.path().c_str());
         }
     }
@@ -266,6 +274,70 @@ double AsNumber(const std::variant<int, float>& value) {
     return std::visit([](auto v) { return static_cast<double>(v); }, value);
 }
 
+// A few corrupt copies are worth a look; more only fill the storage (the page reads every one
+// of them at each start).
+constexpr size_t kCorruptCopiesKept = 3;
+
+// The oldest copies go first, and the new one never takes the name of one still kept.
+fs::path NameForCorruptCopy(const fs::path& file) {
+    const std::string prefix = file.filename().string() + ".corrupt";
+    std::vector<std::pair<fs::file_time_type, fs::path>> copies;
+    std::error_code ec;
+    for (const fs::directory_entry& entry :
+         fs::directory_iterator(file.parent_path().empty() ? "." : file.parent_path(), ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name == prefix || name.starts_with(prefix + ".")) {
+            copies.emplace_back(fs::last_write_time(entry.path(), ec), entry.path());
+        }
+    }
+    std::sort(copies.begin(), copies.end());
+    for (size_t i = 0; i + kCorruptCopiesKept <= copies.size(); ++i) {
+        fs::remove(copies[i].second, ec);
+    }
+    fs::path aside = file;
+    aside += ".corrupt";
+    for (int n = 1; fs::exists(fs::symlink_status(aside, ec)); ++n) {
+        aside = file;
+        aside += fmt::format(".corrupt.{}", n);
+    }
+    return aside;
+}
+
+// A file far too large to be settings is set aside as its beginning only, without reading the
+// rest, so that keeping it costs no more than a corrupt copy of ordinary size.
+bool MoveAsideCut(const fs::path& file, const fs::path& aside) {
+    std::string head(kMaxFileBytes, '\0');
+    const int in = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) {
+        return false;
+    }
+    size_t got = 0;
+    while (got < head.size()) {
+        const ssize_t n = ::read(in, head.data() + got, head.size() - got);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            break;
+        }
+        got += static_cast<size_t>(n);
+    }
+    ::close(in);
+    head.resize(got);
+    const int out =
+        ::open(aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (out < 0) {
+        return false;
+    }
+    const bool written = WriteAll(out, head);
+    ::close(out);
+    if (!written || ::unlink(file.c_str()) != 0) {
+        ::unlink(aside.c_str());
+        return false;
+    }
+    return true;
+}
+
 // nlohmann refuses to write invalid UTF-8; better to refuse the key than every later save.
 bool IsWritableKey(std::string_view key) {
     try {
@@ -337,31 +409,34 @@ void Preferences::Load() {
         return;
     }
     std::string text;
-    if (auto problem = ReadRegularFile(file_, kMaxFileBytes, text);
-        problem && problem->kind != FileReadError::Kind::TooLarge) {
-        keepUnread(problem->reason);
-        return;
+    bool tooLarge = false;
+    if (auto problem = ReadRegularFile(file_, kMaxFileBytes, text)) {
+        if (problem->kind != FileReadError::Kind::TooLarge) {
+            keepUnread(problem->reason);
+            return;
+        }
+        tooLarge = true;
     }
-    std::optional<Parsed> parsed = Parse(text);
+    std::optional<Parsed> parsed = tooLarge ? std::nullopt : Parse(text);
     if (parsed && parsed->dropped.empty()) {
-        values_ = std::move(parsed->values);
+        values_ = std::move(*parsed).values;
         return;
     }
 
-    // Keep every corrupt copy: it may be the only record of what went wrong.
-    fs::path aside = file_;
-    aside += ".corrupt";
-    for (int n = 1; fs::exists(fs::symlink_status(aside, ec)); ++n) {
-        aside = file_;
-        aside += fmt::format(".corrupt.{}", n);
-    }
-    const bool moved = ::rename(file_.c_str(), aside.c_str()) == 0;
+    const fs::path aside = NameForCorruptCopy(file_);
+    const bool moved =
+        tooLarge ? MoveAsideCut(file_, aside) : ::rename(file_.c_str(), aside.c_str()) == 0;
     const std::string movedText =
         moved ? fmt::format("moved it to {}", aside.string())
               : fmt::format("could not move it to {} ({})", aside.string(), ErrnoMessage(errno));
     if (!parsed) {
-        Console::Warning(fmt::format("Preferences file {} is corrupt; {}; using defaults",
-                                     file_.string(), movedText));
+        Console::Warning(fmt::format("Preferences file {} is {}; {}; using defaults",
+                                     file_.string(),
+                                     tooLarge ? fmt::format("far larger than settings ({} bytes "
+                                                            "at most), kept only its beginning",
+                                                            kMaxFileBytes)
+                                              : "corrupt",
+                                     movedText));
     } else {
         // The entries that were fine are the player's progress: they stay, and are written
         // back at once so the next launch has them too.
@@ -535,9 +610,7 @@ bool Preferences::Save() {
         // Another copy of the game may have saved since this one loaded: what it stored is
         // kept, and this copy's own changes go on top.
         FolderLock lock(folder);
-        if (lock.locked()) {
-            RemoveStaleTemporaries(target);
-        }
+        RemoveStaleTemporaries(target);
         Values merged = Merge(ReadStored(target));
         if (std::optional<std::string> failure = WriteAtomically(target, Serialize(merged))) {
             return SaveFailed(*failure);

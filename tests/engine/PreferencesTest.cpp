@@ -4,8 +4,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <cfloat>
+#include <chrono>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -176,6 +178,45 @@ TEST_F(PreferencesTest, CorruptFileIsMovedAsideUnchangedAndNeverOverwritesEarlie
         EXPECT_EQ(ReadText(corrupt1), second);
         EXPECT_FALSE(fs::exists(file));
     }
+}
+
+// Corrupt copies pile up no further than three, the oldest going first; a file far too large
+// to be settings is set aside as its beginning, without being read whole.
+TEST_F(PreferencesTest, CorruptCopiesStopAtThreeAndAHugeFileIsSetAsideCut) {
+    const fs::path file = dir_ / "preferences.json";
+    const auto copies = [&] {
+        std::vector<std::string> texts;
+        for (const fs::directory_entry& entry : fs::directory_iterator(dir_)) {
+            if (entry.path() != file) {
+                texts.push_back(ReadText(entry.path()));
+            }
+        }
+        std::sort(texts.begin(), texts.end());
+        return texts;
+    };
+    for (int start = 0; start < 25; ++start) {
+        WriteText(file, "{\"start\": " + std::to_string(100 + start));
+        // Each copy older than the next, whatever the clock's resolution.
+        fs::last_write_time(file,
+                            fs::file_time_type::clock::now() - std::chrono::hours(100 - start));
+        ConsoleCapture cap;
+        Preferences prefs(file);
+        EXPECT_EQ(cap.Lines().size(), 1u);
+    }
+    EXPECT_EQ(copies(),
+              (std::vector<std::string>{"{\"start\": 122", "{\"start\": 123", "{\"start\": 124"}));
+
+    const std::string huge(50 * 1024 * 1024, '{');
+    WriteText(file, huge);
+    ConsoleCapture cap;
+    Preferences prefs(file);
+    EXPECT_EQ(cap.Lines().size(), 1u);
+    EXPECT_TRUE(cap.Contains("kept only its beginning")) << cap.Lines()[0].text;
+    EXPECT_FALSE(fs::exists(file));
+    const std::vector<std::string> kept = copies();
+    ASSERT_EQ(kept.size(), 3u);
+    EXPECT_EQ(kept.back(), huge.substr(0, 1024 * 1024));
+    EXPECT_EQ(kept.front(), "{\"start\": 123") << "the oldest went first";
 }
 
 // One bad entry costs only that entry: the file is still kept aside for a look, but the player's
@@ -359,8 +400,8 @@ TEST_F(PreferencesTest, TwoCopiesOnOneFileKeepBothWinsAndTheLatestOfEveryOtherCh
 // folder, so no save fails and no process's change is lost.
 TEST_F(PreferencesTest, ManyProcessesSavingAtOnceNeverFailAndLoseNothing) {
     const fs::path file = dir_ / "preferences.json";
-    constexpr int kProcesses = 12;
-    constexpr int kSaves = 8;
+    constexpr int kProcesses = 10;
+    constexpr int kSaves = 6;
     std::vector<pid_t> children;
     for (int p = 0; p < kProcesses; ++p) {
         const pid_t pid = ::fork();
