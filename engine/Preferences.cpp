@@ -554,8 +554,14 @@ bool Preferences::IsProgressKey(std::string_view key) {
 Preferences::Values Preferences::Merge(Values stored) const {
     Values merged = cleared_ ? Values{} : std::move(stored);
     for (const auto& [key, value] : values_) {
-        if (!changes_.contains(key)) {
-            merged.emplace(key, value);  // kept where the other copy has it too
+        if (changes_.contains(key)) {
+            continue;
+        }
+        // What the other copy stored is its latest change, but progress this copy has seen
+        // never falls.
+        auto [it, added] = merged.emplace(key, value);
+        if (!added && IsProgressKey(key) && AsNumber(value) > AsNumber(it->second)) {
+            it->second = value;
         }
     }
     for (const auto& [key, change] : changes_) {
@@ -571,6 +577,18 @@ Preferences::Values Preferences::Merge(Values stored) const {
         }
     }
     return merged;
+}
+
+void Preferences::Refresh() {
+    if (file_.empty() || keepFile_) {
+        return;
+    }
+    try {
+        values_ = Merge(ReadStored(ResolveLinks(file_)));
+    } catch (const std::exception& e) {
+        Console::Warning(
+            fmt::format("Could not read preferences {}: {}", file_.string(), e.what()));
+    }
 }
 
 // One line for the first failure; the run keeps its changes in memory and says nothing more

@@ -64,6 +64,9 @@ public:
     // whose file could not be read writes nothing and returns false.
     bool Save();
 
+    // Takes in what another copy of the game stored since, as a save would, without writing.
+    void Refresh();
+
     // While deferred, changes stay in memory until Flush (a slider being dragged changes a value
     // every frame). Ending the deferral writes what is pending.
     void SetDeferred(bool deferred);

@@ -94,6 +94,11 @@ bool Start(Game& game) {
         engine::Console::Error(e.what());
         return false;
     }
+    engine::WebStorage::SetChangedListener([&game] {
+        if (game.session) {
+            game.session->preferences().Refresh();
+        }
+    });
     game.session->world().input().SetTouchSimulation(true);
     game.last = game.window->Now();
     return true;

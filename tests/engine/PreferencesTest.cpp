@@ -389,6 +389,13 @@ TEST_F(PreferencesTest, TwoCopiesOnOneFileKeepBothWinsAndTheLatestOfEveryOtherCh
     EXPECT_FALSE(stored.HasKey("inputMethod")) << "the latest change was a delete";
     EXPECT_EQ(second.GetInt("currentScene"), 4) << "a save brings in what the other stored";
 
+    // A refresh takes in the other copy's save at once, without writing.
+    first.SetInt("bestLevel.4", 3);
+    const std::string stored4 = ReadText(file);
+    second.Refresh();
+    EXPECT_EQ(second.GetInt("bestLevel.4"), 3);
+    EXPECT_EQ(ReadText(file), stored4);
+
     // Clearing is a change too: what was stored goes, progress and all.
     first.DeleteAll();
     EXPECT_EQ(ReadText(file), "{}\n");

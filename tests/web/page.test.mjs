@@ -326,6 +326,49 @@ test("a corrupt stored file is kept aside and the game starts from defaults", as
     assert.equal(aside, "{not json");
 });
 
+// Puts a settings slider at a share of its length through the panel, as a player does.
+async function setSlider(cdp, name, share) {
+    await openSettings(cdp);
+    const slider = await waitForWidget(`${kPanel}/${name}`);
+    await tap(cdp, await cssPoint([slider.min[0] + share * (slider.max[0] - slider.min[0]),
+                                   (slider.min[1] + slider.max[1]) / 2]));
+    await closeSettings(cdp);
+    await page.waitForFunction(() => !Module.storage.busy);
+}
+
+test("two tabs that each change a setting both keep their change", async () => {
+    const first = page;
+    const second = await context.newPage();
+    second.on("console", (m) => {
+        lines.push(m.text());
+        if (m.type() === "error") errors.push(m.text());
+    });
+    try {
+        page = second;
+        await open();
+        await setSlider(await context.newCDPSession(second), "MusicSlider", 0.75);
+        page = first;
+        await page.bringToFront();
+        await page.waitForFunction(() => Module.storage.pulled > 0, null, { timeout: 10000 });
+        await setSlider(await context.newCDPSession(first), "SoundSlider", 0.25);
+        page = second;
+        await page.waitForFunction(() => Module.storage.pulled > 0, null, { timeout: 10000 });
+    } finally {
+        page = first;
+        await second.close();
+    }
+    await page.bringToFront();
+    await open();
+    const stored = await prefs();
+    assert.ok(Math.abs(stored.musicVolume - 0.75) < 0.08, JSON.stringify(stored));
+    assert.ok(Math.abs(stored.soundVolume - 0.25) < 0.08, JSON.stringify(stored));
+});
+
+test("saved settings that were read bring no warning of defaults", () => {
+    assert.ok(!lines.some((l) => l.includes("using defaults") && !l.includes("is corrupt")),
+              lines.join("\n"));
+});
+
 test("the console shows no error", () => {
     assert.deepEqual(errors, []);
 });
