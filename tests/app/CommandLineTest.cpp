@@ -273,7 +273,8 @@ std::string LinesAfter(const std::string& text, const std::string& from, const s
 TEST(CommandLineTest, ReadmeListsTheOptionsExactlyAsHelpPrintsThem) {
     std::ifstream in(POWERLANE_TEST_CONTENT_DIR "/../README.md");
     ASSERT_TRUE(in) << "no README.md beside the content folder";
-    const std::string readme((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string readme((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
     const std::string documented =
         LinesAfter(readme.substr(readme.find("## Command line")), "powerlane [options]", "```");
     const std::string printed = LinesAfter(powerlane::UsageText(), "Options:", "");
