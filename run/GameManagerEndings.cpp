@@ -31,8 +31,9 @@ engine::Routine GameManager::MissionAccomplished() {
 }
 
 void GameManager::FinalStateOfMissonAccomplished() {
-    const engine::ObjectRef& screen =
-        world().activeSceneBuildIndex() == 9 ? gamePassedScreen : missionAccomplishedScreen;
+    // The last map is the last scene of the build list: there is no next one to offer.
+    const bool last = world().activeSceneBuildIndex() == world().sceneCount() - 1;
+    const engine::ObjectRef& screen = last ? gamePassedScreen : missionAccomplishedScreen;
     if (screen) {
         screen->SetActive(true);
     }

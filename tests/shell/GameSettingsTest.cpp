@@ -35,6 +35,7 @@ TEST(GameSettingsTest, ManagersAreMadeOnceWhereverTheGameStarts) {
     for (int first : {kStartScreen, kFirstMap, kLastMap}) {
         TempDir dir;
         Game game(dir.path() / "prefs.json", {.scene = first});
+        ASSERT_EQ(game.world.sceneCount() - 1, kLastMap) << "the build list has changed";
         const GameSettings* settings = GameSettings::Instance();
         ASSERT_TRUE(settings) << "scene " << first;
         for (int next : {kStartScreen, kSelection, kFirstMap, kFirstMap + 1}) {
