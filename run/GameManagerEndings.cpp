@@ -10,7 +10,8 @@
 
 engine::Routine GameManager::MissionAccomplished() {
     currentGameState = GameState::Pause;
-    // Progress only grows: winning an early map again must not lock maps opened since.
+    // Progress only grows: winning an early map again must not lock maps opened since. Kept on
+    // purpose over storing the won map's next index as it stands.
     engine::Preferences& preferences = world().preferences();
     const int reached = world().activeSceneBuildIndex() + 1;
     preferences.SetInt("currentScene",
