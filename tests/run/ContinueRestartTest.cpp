@@ -145,6 +145,8 @@ TEST(ContinueRestartTest, ReloadedMapsLeaveOneListenerOnTheRewardedAd) {
         map.Frames(1);
     }
     EXPECT_EQ(BuildSettings::Instance()->rewardedAdLoaded.size(), 1u);
+    EXPECT_EQ(BuildSettings::Instance()->rewardedAdLoaded.storedHandlers(), 1u)
+        << "the reloaded maps' dead handlers pile up in the list";
 }
 
 // The last counted hit lies further back than the cooldown once the run continues, so the very
