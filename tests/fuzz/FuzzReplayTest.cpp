@@ -12,7 +12,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kCrashes = fs::path(__FILE__).parent_path() / "crashes";
+// From the build, not from __FILE__: a compiler cache or a prefix map may make that relative.
+const fs::path kCrashes = POWERLANE_TEST_CRASHES_DIR;
 
 std::string ReadFile(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
