@@ -523,10 +523,10 @@ Json::iterator RootNamed(Json& map, const std::string& name) {
 Json& RunManager(Json& map) {
     for (Json& b : (*RootNamed(map, "GameManager"))["behaviours"]) {
         if (b["type"] == "GameManager") {
-        return b;
+            return b;
         }
-}
-throw std::runtime_error("no run manager in the map");
+    }
+    throw std::runtime_error("no run manager in the map");
 }
 
 }  // namespace
