@@ -111,6 +111,11 @@ int Play(engine::Window& window, Session& session, const RunOptions& options, st
             std::this_thread::sleep_for(std::chrono::duration<double>(kFastestFrame - spent));
         }
     }
+    // The console said so when the first write failed; the exit code says the record is short.
+    if (!session.FinishRecord()) {
+        log << fmt::format("error: --record could not write {}\n", options.record->string());
+        return static_cast<int>(kExitUsage);
+    }
     return ReportSummary(session.Summary(), options, out, log);
 }
 

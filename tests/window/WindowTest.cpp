@@ -303,6 +303,17 @@ TEST_F(WindowTest, StopSignalsEndTheRunWithItsSummary) {
     }
 }
 
+// A record that cannot be written (a full disk) is said at once, while the player can still
+// stop, and the run's exit code says the record is short.
+TEST_F(WindowTest, RecordThatCannotBeWrittenIsSaidAtOnceAndFailsTheRun) {
+    std::unique_ptr<GameProcess> game;
+    const unsigned long window = Open(game, {"--scene", "2", "--record", "/dev/full"});
+    ASSERT_NE(window, 0u);
+    EXPECT_TRUE(game->WaitForLine("--record could not write /dev/full")) << game->Errors();
+    x_->RequestClose(window);
+    EXPECT_EQ(game->WaitForExit(), 2) << game->Errors();
+}
+
 // A key tapped faster than a frame still shows as gone down for one frame: N ends the map won.
 TEST_F(WindowTest, KeyTappedThroughTheWindowReachesTheGame) {
     ASSERT_TRUE(XClient::HaveXdo()) << "xdotool is missing (tools/setup.sh installs it)";
