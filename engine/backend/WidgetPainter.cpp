@@ -1,8 +1,10 @@
 #include "engine/backend/WidgetPainter.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/Feedback.h"
+#include "engine/MenuNavigator.h"
 #include "engine/Object.h"
 #include "engine/Shape.h"
 #include "engine/UI.h"
@@ -176,6 +178,7 @@ void WidgetPainter::Widgets(World& world, Vec2 /*screen*/) {
     for (const Ordered& o : ordered_) {
         Draw(*o.widget, o.widget->scale());
     }
+    Focus(world);
 }
 
 void WidgetPainter::Draw(Widget& widget, float scale) {
@@ -202,9 +205,7 @@ void WidgetPainter::Draw(Widget& widget, float scale) {
         if (!enabled) {
             ink.a = 0.6f;
         }
-        const float fontSize =
-            batch_.FitSize(button->label, std::min(size.y * 0.42f, 64.0f * scale), size.x * 0.88f);
-        batch_.Text(button->label, top.center(), fontSize, ink);
+        Lines(LayOutLabel(*button, Measure()), top.center(), ink, {0, 0, 0, 0});
         return;
     }
     if (auto* image = dynamic_cast<Image*>(&widget)) {
@@ -213,16 +214,18 @@ void WidgetPainter::Draw(Widget& widget, float scale) {
             return;
         }
         const float fill = std::clamp(image->fillAmount, 0.0f, 1.0f);
+        if (image->form != Image::Form::Rectangle) {
+            Round(*image, rect, fill);
+            return;
+        }
         ScreenRect shown = rect;
         shown.max.x = rect.min.x + size.x * fill;
         batch_.Rect(shown, image->color);
         return;
     }
     if (auto* text = dynamic_cast<Text*>(&widget)) {
-        const float fontSize = batch_.FitSize(text->text, text->fontSize * scale, size.x);
         const Color ink = text->color;
-        batch_.Text(text->text, rect.center(), fontSize, ink,
-                    WithAlpha(OutlineFor(ink), 0.6f * ink.a));
+        Lines(LayOut(*text, Measure()), rect.center(), ink, WithAlpha(OutlineFor(ink), 0.6f * ink.a));
         return;
     }
     if (auto* slider = dynamic_cast<Slider*>(&widget)) {
@@ -286,6 +289,60 @@ void WidgetPainter::Draw(Widget& widget, float scale) {
         batch_.Disc(knob, range * 0.5f, {1.0f, 1.0f, 1.0f, alpha});
         return;
     }
+}
+
+TextMeasure WidgetPainter::Measure() const {
+    return [this](std::string_view text, float size) { return batch_.atlas().Measure(text, size); };
+}
+
+void WidgetPainter::Lines(const TextLayout& layout, Vec2 centre, Color ink, Color outline) {
+    const float step = layout.size * kLineSpacing;
+    float y = centre.y + step * (static_cast<float>(layout.lines.size()) - 1.0f) * 0.5f;
+    for (const std::string& line : layout.lines) {
+        batch_.Text(line, {centre.x, y}, layout.size, ink, outline);
+        y -= step;
+    }
+}
+
+// A ring below a full fill is drawn as beads along its share of the rim, clockwise from the top:
+// a countdown that reads at a glance.
+void WidgetPainter::Round(const Image& image, const ScreenRect& rect, float fill) {
+    const float radius = std::min(rect.size().x, rect.size().y) * 0.5f;
+    const Vec2 centre = rect.center();
+    if (image.form == Image::Form::Disc) {
+        batch_.Disc(centre, radius, image.color);
+        return;
+    }
+    constexpr float kRim = 0.78f;
+    if (fill >= 0.999f) {
+        batch_.Disc(centre, radius, image.color, kRim);
+        return;
+    }
+    constexpr int kBeads = 48;
+    const float bead = radius * (1.0f - kRim) * 0.5f;
+    const float middle = radius - bead;
+    const int shown = static_cast<int>(std::ceil(fill * kBeads));
+    for (int i = 0; i < shown; ++i) {
+        const float turn = (static_cast<float>(i) + 0.5f) / kBeads * 6.2831853f;
+        batch_.Disc(centre + Vec2(std::sin(turn), std::cos(turn)) * middle, bead * 1.25f,
+                    image.color);
+    }
+}
+
+// The widget the keys would press wears a bright frame.
+void WidgetPainter::Focus(World& world) {
+    const MenuNavigator* navigator = world.FindObjectOfType<MenuNavigator>();
+    const Widget* focused = navigator ? navigator->focused() : nullptr;
+    if (!focused) {
+        return;
+    }
+    const float width = std::max(3.0f, 8.0f * focused->scale());
+    const ScreenRect r = Inset(focused->Rect(), -width * 1.5f);
+    const Color frame{1.0f, 0.85f, 0.2f, 1.0f};
+    batch_.Rect({r.min, {r.max.x, r.min.y + width}}, frame);
+    batch_.Rect({{r.min.x, r.max.y - width}, r.max}, frame);
+    batch_.Rect({r.min, {r.min.x + width, r.max.y}}, frame);
+    batch_.Rect({{r.max.x - width, r.min.y}, r.max}, frame);
 }
 
 }  // namespace engine

@@ -2,7 +2,9 @@
 
 #include <vector>
 
+#include "engine/Color.h"
 #include "engine/Math.h"
+#include "engine/TextLayout.h"
 #include "engine/UI.h"
 
 namespace engine {
@@ -47,6 +49,11 @@ private:
     // Keeps the nearest labels whose boxes (with a gap) are clear of nearer ones, far ones first.
     void KeepNearestApart();
     void Draw(Widget& widget, float scale);
+    TextMeasure Measure() const;
+    // The lines of a laid-out text, centred as a block on `centre`.
+    void Lines(const TextLayout& layout, Vec2 centre, Color ink, Color outline);
+    void Round(const Image& image, const ScreenRect& rect, float fill);
+    void Focus(World& world);
 
     UiBatch& batch_;
     PictureCache* pictures_;
