@@ -129,6 +129,7 @@ void RegisterEngineTypes(TypeRegistry& registry) {
     registry.Add<Camera>("Camera")
         .Field("fieldOfView", &Camera::fieldOfView, Range{1, 179})
         .Field("minHorizontalFieldOfView", &Camera::minHorizontalFieldOfView, Range{0, 179})
+        .Field("fogShift", &Camera::fogShift, Range{0, 1000})
         .Field("nearClipPlane", &Camera::nearClipPlane, Range{0.001, 1000})
         .Field("farClipPlane", &Camera::farClipPlane, Range{0.01, 1000000});
     registry.Add<FeedbackPlayer>("FeedbackPlayer")

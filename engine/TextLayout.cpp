@@ -24,7 +24,8 @@ std::vector<std::string> Wrap(std::string_view text, float size, float width,
                 next = paragraph.size();
             }
             const std::string_view word = paragraph.substr(at, next - at);
-            const std::string joined = line.empty() ? std::string(word) : line + " " + std::string(word);
+            const std::string joined =
+                line.empty() ? std::string(word) : line + " " + std::string(word);
             if (!line.empty() && measure(joined, size) > width) {
                 lines.push_back(line);
                 line = std::string(word);
@@ -63,7 +64,8 @@ TextLayout LayOutText(std::string_view text, float size, Vec2 box, float smalles
     for (float s = size;; s = std::max(smallest, s * 0.94f)) {
         layout.size = s;
         layout.lines = Wrap(text, s, box.x, measure);
-        const bool fits = layout.height() <= box.y + 0.5f && Widest(layout.lines, s, measure) <= box.x + 0.5f;
+        const bool fits =
+            layout.height() <= box.y + 0.5f && Widest(layout.lines, s, measure) <= box.x + 0.5f;
         if (fits || s <= smallest) {
             return layout;
         }

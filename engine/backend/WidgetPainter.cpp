@@ -17,7 +17,10 @@ namespace {
 
 // A car's number is at least this tall in reference pixels (an em), however far the car is.
 constexpr float kMinLabelSize = 54.0f;
-constexpr float kFullSizeDistance = 28.0f;
+// Nearer than this share of the fog's start a number keeps its full floor; beyond, the floor
+// gives way to three quarters of it at most, so far numbers still read on a phone.
+constexpr float kFullSizeOfFogStart = 0.62f;
+constexpr float kFarthestFloor = 0.75f;
 // Numbers fade out between these shares of the fog's start and end, well before the fog hides
 // the cars: further away a lane is a few pixels wide and numbers would run together.
 constexpr float kFadeStartOfFogStart = 1.15f;
@@ -69,16 +72,28 @@ ScreenRect Shifted(const ScreenRect& r, Vec2 by) {
 
 }  // namespace
 
+float NumberSize(float labelHeight, float depth, const Mat4& projection, Vec2 screen, float uiScale,
+                 float fogStart) {
+    const float minSize = kMinLabelSize * uiScale;
+    const float maxSize = 0.12f * std::min(screen.x, screen.y);
+    // Pixels per scene unit at distance 1; divided by a point's distance it gives its scale.
+    const float pixelsPerUnit = std::abs(projection[1][1]) * screen.y * 0.5f;
+    // Twice the label's own height at its distance: a number should fill a roof.
+    const float projected = labelHeight * 2.0f * pixelsPerUnit / depth;
+    // Beyond the near traffic the floor gives way, so numbers of cars queued in one lane do not
+    // pile up on one another.
+    const float fullSize = kFullSizeOfFogStart * fogStart;
+    const float floor = minSize * std::clamp(fullSize / depth, kFarthestFloor, 1.0f);
+    return std::clamp(projected, floor, std::max(floor, maxSize));
+}
+
 void WidgetPainter::Labels(World& world, const Mat4& view, const Mat4& projection, Vec2 screen,
                            float fogStart, float fogEnd) {
     const Mat4 viewProjection = projection * view;
     labels_.clear();
     placed_.clear();
     world.FindObjectsOfType(labels_);
-    const float minSize = kMinLabelSize * UiScale(screen);
-    const float maxSize = 0.12f * std::min(screen.x, screen.y);
-    // Pixels per scene unit at distance 1; divided by a point's distance it gives its scale.
-    const float pixelsPerUnit = std::abs(projection[1][1]) * screen.y * 0.5f;
+    const float uiScale = UiScale(world.input());
     for (const Label* label : labels_) {
         if (label->text.empty()) {
             continue;
@@ -100,12 +115,7 @@ void WidgetPainter::Labels(World& world, const Mat4& view, const Mat4& projectio
         if (fade <= 0.02f) {
             continue;
         }
-        // Twice the label's own height at its distance: a number should fill a roof.
-        const float projected = label->height * 2.0f * pixelsPerUnit / clip.w;
-        // Beyond the near traffic the floor gives way, so numbers of cars queued in one lane do
-        // not pile up on one another.
-        const float floor = minSize * std::clamp(kFullSizeDistance / clip.w, 0.5f, 1.0f);
-        const float size = std::clamp(projected, floor, std::max(floor, maxSize));
+        const float size = NumberSize(label->height, clip.w, projection, screen, uiScale, fogStart);
         placed_.push_back({clip.w, (ndc + 1.0f) * 0.5f * screen, size, fade, label, {}});
     }
     KeepNearestApart();
@@ -225,7 +235,8 @@ void WidgetPainter::Draw(Widget& widget, float scale) {
     }
     if (auto* text = dynamic_cast<Text*>(&widget)) {
         const Color ink = text->color;
-        Lines(LayOut(*text, Measure()), rect.center(), ink, WithAlpha(OutlineFor(ink), 0.6f * ink.a));
+        Lines(LayOut(*text, Measure()), rect.center(), ink,
+              WithAlpha(OutlineFor(ink), 0.6f * ink.a));
         return;
     }
     if (auto* slider = dynamic_cast<Slider*>(&widget)) {

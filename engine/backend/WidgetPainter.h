@@ -15,6 +15,11 @@ class UiBatch;
 class Widget;
 class World;
 
+// The size (pixels per em) of a car's number `depth` in front of a camera with this projection:
+// its projected height, with a floor that keeps far numbers readable.
+float NumberSize(float labelHeight, float depth, const Mat4& projection, Vec2 screen, float uiScale,
+                 float fogStart);
+
 // Turns the flat things of a frame into the UI batch: the numbers over the cars, the screen's
 // tint and flash, and every active widget in its drawing order.
 class WidgetPainter {

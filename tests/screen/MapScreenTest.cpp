@@ -161,9 +161,11 @@ TEST_F(MapScreenTest, FirstMapAtFiveSecondsShowsRoadCarsByLevelColourTheirNumber
     }
     EXPECT_GE(shown, 3);
 
-    // The lives bar, full, in its colour; the joystick's ring, light over the road.
-    const engine::Image* lives = world.Find("Canvas/LivesBar")->Get<engine::Image>();
-    EXPECT_LT(Distance(At(frame, lives->Rect().center()), Of(lives->color)), 30.0f);
+    // The lives, all three segments in their colour; the joystick's ring, light over the road.
+    for (const char* life : {"Canvas/Hud/Life1", "Canvas/Hud/Life2", "Canvas/Hud/Life3"}) {
+        const engine::Image* segment = world.Find(life)->Get<engine::Image>();
+        EXPECT_LT(Distance(At(frame, segment->Rect().center()), Of(segment->color)), 30.0f) << life;
+    }
     const auto* stick = world.Find("Canvas/Joystick")->Get<engine::FollowerJoystick>();
     const float ring = stick->handleRange * stick->scale() * 1.25f * 0.94f;
     for (const Vec2 dir : {Vec2(1, 0), Vec2(-1, 0), Vec2(0, 1)}) {

@@ -6,15 +6,16 @@ after changing it; the output is committed."""
 import json
 import pathlib
 
-from make_templates import CORNER_LANDSCAPE_SCALE
+from make_templates import CORNER_OFFSET, CORNER_SIZE, placed
 
 CONTENT = pathlib.Path(__file__).resolve().parents[2] / "content"
 SCENES = CONTENT / "Scenes"
 
 SCREEN_W, SCREEN_H = 1080, 1920
-# How much the thumb controls grow on a landscape screen; the corner buttons share the settings
-# button's growth.
-THUMB_LANDSCAPE_SCALE = 1.3
+# Every control is at least this tall in reference pixels (48 CSS pixels on the narrowest phone,
+# where a reference pixel is a third of one), and neighbours stay this far apart (10 there).
+CONTROL_HEIGHT = 144
+CONTROL_GAP = 30
 
 
 def shape(kind, size, color, **extra):
@@ -50,64 +51,161 @@ def text(name, anchor, content, size=(900, 120), font=64, color="#ffffff"):
                   raycastTarget=False)
 
 
+def centred_text(name, y, content, size=(900, 120), font=64, color="#ffffff"):
+    return placed(text(name, (0.5, 0.5), content, size=size, font=font, color=color), (0, y))
+
+
+def stacked_buttons(entries, top, width=560):
+    """Buttons one under the other from `top` down, a control's height and a gap apart; the same
+    in portrait and landscape, where the screen is the reference's width tall."""
+    step = CONTROL_HEIGHT + CONTROL_GAP
+    return [placed(button(name, (0.5, 0.5), label, calls, size=(width, CONTROL_HEIGHT), **extra),
+                   (0, top - i * step))
+            for i, (name, label, calls, extra) in enumerate(entries)]
+
+
+END_STAT_LINES = [("Reached", 330, 52, "#ffffff"), ("Best", 262, 48, "#c8d2e6"),
+                  ("Stats", 194, 44, "#c8d2e6")]
+
+
 def end_screen(name, title, buttons, color):
+    """An end of the run: its title, what the run reached (filled in by the run's report) and
+    its buttons."""
+    stats = [centred_text(line, y, "", size=(940, 64), font=font, color=colour)
+             for line, y, font, colour in END_STAT_LINES]
     return widget("Image", name, (0.5, 0.5), (SCREEN_W, SCREEN_H), active=False,
                   color=color, order=10, stretch=True,
-                  children=[text("Title", (0.5, 0.68), title, font=96)] + buttons)
+                  children=[centred_text("Title", 450, title, size=(1000, 130), font=96)] + stats +
+                  stacked_buttons(buttons, 40))
 
 
 def pause_screen():
     pm = "PauseMenu"
-    entry = lambda name, y, label, method: button(name, (0.5, y), label, [call(pm, pm, method)],
-                                                  size=(520, 140))
+    entries = [(name, label, [call(pm, pm, method)], {}) for name, label, method in [
+        ("ResumeButton", "Resume", "Resume"), ("RestartButton", "Restart", "Restart"),
+        ("SettingsButton", "Settings", "OpenSettings"), ("MenuButton", "Main menu", "OpenMainMenu")]]
     return widget("Image", "PauseScreen", (0.5, 0.5), (SCREEN_W, SCREEN_H), active=False,
                   color="#000000b0", order=15, stretch=True, children=[
-                      text("Title", (0.5, 0.70), "Paused", font=110),
-                      entry("ResumeButton", 0.56, "Resume", "Resume"),
-                      entry("RestartButton", 0.48, "Restart", "Restart"),
-                      entry("SettingsButton", 0.40, "Settings", "OpenSettings"),
-                      entry("MenuButton", 0.32, "Main menu", "OpenMainMenu"),
-                  ])
+                      centred_text("Title", 400, "Paused", size=(900, 140), font=110),
+                  ] + stacked_buttons(entries, 200, width=520))
+
+
+def thumb(kind, name, corner, size, portrait, landscape, **fields):
+    """A thumb control anchored to a bottom corner: `portrait` and `landscape` are its offsets
+    from that corner."""
+    w = widget(kind, name, corner, size, offset=portrait, **fields)
+    w["behaviours"][0]["landscapeAnchor"] = list(corner)
+    w["behaviours"][0]["landscapeOffset"] = list(landscape)
+    return w
+
+
+# Where Fire stands, from the bottom right corner; its rocket is drawn around it.
+FIRE_PORTRAIT = (-170, 280)
+FIRE_LANDSCAPE = (-190, 300)
+
+
+def fire_button():
+    """Fire, grey until a weapon is mounted, with a drawn rocket over its label that takes its
+    colours while armed and the rockets left under it."""
+    def part(kind_name, dx, dy, size, color, **extra):
+        return thumb("Image", kind_name, (1, 0), size,
+                     (FIRE_PORTRAIT[0] + dx, FIRE_PORTRAIT[1] + dy),
+                     (FIRE_LANDSCAPE[0] + dx, FIRE_LANDSCAPE[1] + dy),
+                     color=color, raycastTarget=False, **extra)
+    rocket = [
+        part("FireIcon", -4, 62, (74, 30), "#808080"),
+        part("RocketNose", 34, 62, (30, 30), "#f2f2f2", form="Disc"),
+        part("RocketFinTop", -34, 76, (18, 16), "#3a3a3a"),
+        part("RocketFinBottom", -34, 48, (18, 16), "#3a3a3a"),
+        part("RocketFlame", -52, 62, (26, 26), "#ffb347", form="Disc"),
+    ]
+    count = thumb("Text", "RocketCount", (1, 0), (200, 56),
+                  (FIRE_PORTRAIT[0], FIRE_PORTRAIT[1] - 70),
+                  (FIRE_LANDSCAPE[0], FIRE_LANDSCAPE[1] - 70),
+                  text="", fontSize=44, color="#ffffff", raycastTarget=False)
+    return thumb("Button", "FireButton", (1, 0), (220, 220), FIRE_PORTRAIT, FIRE_LANDSCAPE,
+                 interactable=False, label="Fire", color="#404040",
+                 children=rocket + [count])
+
+
+FIRE_PARTS = ["FireIcon", "RocketNose", "RocketFinTop", "RocketFinBottom", "RocketFlame",
+              "RocketCount"]
+LEVEL_PIPS = 11
+
+
+def hud():
+    """The run's display at the top, over the sky: the lives as three segments, the eleven levels
+    as pips, and the car's number inside the slow-time ring. On a landscape screen it keeps to
+    the upper left, off the road."""
+    def item(kind, name, x, y, size, **fields):
+        w = widget(kind, name, (0.5, 1), size, offset=(x, y), raycastTarget=False, **fields)
+        w["behaviours"][0]["landscapeAnchor"] = [0, 1]
+        w["behaviours"][0]["landscapeOffset"] = [x + 560, y]
+        return w
+    lives = [item("Image", f"Life{i + 1}", (i - 1) * 150, -84, (130, 40), color="#e8553f")
+             for i in range(3)]
+    pips = [item("Image", f"Pip{i + 1}", (i - 5) * 48, -156, (38, 38), color="#ffffff40",
+                 form="Disc") for i in range(LEVEL_PIPS)]
+    return widget("Image", "Hud", (0.5, 1), (0, 0), raycastTarget=False, children=[
+        # The run fills this with the lives left; the segments show them.
+        item("Image", "LivesBar", 0, -84, (450, 40), color="#00000000", fillAmount=1.0),
+        *lives,
+        item("Image", "BrokenLife", 150, -84, (130, 40), color="#e8553f", active=False),
+        *pips,
+        item("Image", "SlowTimeRing", 0, -270, (176, 176), color="#7fe0ff", form="Ring",
+             active=False),
+        item("Text", "Level", 0, -270, (230, 110), text="2", fontSize=84, color="#ffffff"),
+    ])
+
+
+def hud_behaviour():
+    hud_path = "Canvas/Hud"
+    fire = "Canvas/FireButton"
+    return {"name": "Hud", "behaviours": [
+        {"type": "RunHud", "level": f"{hud_path}/Level",
+         "pips": [f"{hud_path}/Pip{i + 1}" for i in range(LEVEL_PIPS)],
+         "lives": [f"{hud_path}/Life{i + 1}" for i in range(3)],
+         "brokenLife": f"{hud_path}/BrokenLife", "slowTimeRing": f"{hud_path}/SlowTimeRing",
+         "rockets": f"{fire}/RocketCount",
+         "rocketIcon": [f"{fire}/{n}" for n in FIRE_PARTS[1:-1]]},
+        {"type": "RunReport",
+         "screens": [f"Canvas/{n}" for n in END_SCREENS],
+         "reached": [f"Canvas/{n}/Reached" for n in END_SCREENS],
+         "best": [f"Canvas/{n}/Best" for n in END_SCREENS],
+         "stats": [f"Canvas/{n}/Stats" for n in END_SCREENS]},
+        # Left-handed: the joystick and Fire (with its rocket) change sides.
+        {"type": "Handedness",
+         "mirrored": ["Canvas/Joystick", fire] + [f"{fire}/{n}" for n in FIRE_PARTS]},
+    ]}
+
+
+END_SCREENS = ["GameOverScreen", "MissionAccomplishedScreen", "GamePassedScreen"]
 
 
 def canvas():
     gm = "GameManager"
-    # The end screens' buttons match the pause menu's: as wide, and as evenly spaced.
-    end_button = lambda name, y, label, method, **extra: button(
-        name, (0.5, y), label, [call(gm, gm, method)], size=(520, 140), **extra)
-    restart = end_button("RestartButton", 0.40, "Restart", "RestartMap")
-    menu = end_button("MenuButton", 0.32, "Main menu", "OpenMainMenu")
+    end = lambda name, label, method, **extra: (name, label, [call(gm, gm, method)], extra)
+    restart = end("RestartButton", "Restart", "RestartMap")
+    menu = end("MenuButton", "Main menu", "OpenMainMenu")
     return {
         "name": "Canvas", "layer": "UI",
         "children": [
-            # Anchored to the bottom corners: in portrait they sit where the thumbs are, and a wide
-            # screen keeps them clear of the lanes in its middle.
-            widget("FollowerJoystick", "Joystick", (0, 0), (640, 520), offset=(324, 269),
-                   landscapeScale=THUMB_LANDSCAPE_SCALE,
-                   handleRange=120, deadZone=0.05, handler="Player"),
-            widget("Button", "FireButton", (1, 0), (220, 220), offset=(-162, 269),
-                   landscapeScale=THUMB_LANDSCAPE_SCALE, interactable=False,
-                   label="Fire", color="#404040",
-                   # The icon sits above the button's label, which reads below it.
-                   children=[widget("Image", "FireIcon", (1, 0), (110, 56), offset=(-162, 327),
-                                    landscapeScale=THUMB_LANDSCAPE_SCALE,
-                                    color="#808080", raycastTarget=False)]),
-            widget("Image", "LivesBarBack", (0.5, 0.95), (600, 44), color="#202020",
-                   raycastTarget=False),
-            widget("Image", "LivesBar", (0.5, 0.95), (600, 44), color="#e8553f",
-                   fillAmount=1.0, raycastTarget=False),
+            # Anchored to the bottom corners: in portrait they sit under the player's car where
+            # the thumbs are, and a wide screen keeps them beside the road.
+            thumb("FollowerJoystick", "Joystick", (0, 0), (640, 520), (324, 280), (300, 300),
+                  landscapeSize=[560, 520], handleRange=120, deadZone=0.05, handler="Player"),
+            fire_button(),
+            hud(),
             end_screen("GameOverScreen", "Game over", [
-                end_button("ContinueButton", 0.48, "Continue (watch an ad)", "ShowRewardedAd",
-                           active=False),
+                end("ContinueButton", "Continue (watch an ad)", "ShowRewardedAd", active=False),
                 restart, menu,
             ], "#000000"),
             end_screen("MissionAccomplishedScreen", "Map complete!", [
-                end_button("NextButton", 0.48, "Next map", "StartNextMap"),
+                end("NextButton", "Next map", "StartNextMap"),
                 restart, menu,
             ], "#0b2a12e0"),
             end_screen("GamePassedScreen", "You beat every map!", [restart, menu], "#2a220be0"),
-            button("PauseButton", (0, 1), "Pause", [], size=(200, 110), offset=[120, -90],
-                   landscapeScale=CORNER_LANDSCAPE_SCALE),
+            button("PauseButton", (0, 1), "Pause", [], size=CORNER_SIZE, offset=CORNER_OFFSET),
             pause_screen(),
             widget("Image", "LoadingScreen", (0.5, 0.5), (SCREEN_W, SCREEN_H), active=False,
                    color="#000000", order=20, stretch=True,
@@ -294,10 +392,23 @@ def managers():
             "behaviours": [{"type": "PersistentManagers", "managers": "Prefabs/Shell/Managers"}]}
 
 
+# The outer edge of the traffic's lanes; the camera keeps it in view with a margin.
+LANE_EDGE = 12
+
+
+def road_camera():
+    """The map's camera, framed on the road for the screen's shape by RoadCamera."""
+    return {"name": "Main Camera", "tag": "MainCamera", "position": [0, 9, -11],
+            "rotation": [24, 0, 0],
+            "behaviours": [{"type": "Camera", "fieldOfView": 60, "nearClipPlane": 0.3,
+                            "farClipPlane": 1000},
+                           {"type": "RoadCamera", "roadHalfWidth": LANE_EDGE + 0.5}]}
+
+
 def map_scene(name, values):
     gm = {"type": "GameManager", "playerController": "Player", "minimumSpeed": 20,
           "maximumSpeed": 45, "carFlowDensity": 1, "maxLevel": 10, "damageCooldown": 2,
-          "freezeTime": 2, "playerLevel": "_2", "livesImage": "Canvas/LivesBar",
+          "freezeTime": 2, "playerLevel": "_2", "livesImage": "Canvas/Hud/LivesBar",
           "gameOverScreen": "Canvas/GameOverScreen",
           "missionAccomplishedScreen": "Canvas/MissionAccomplishedScreen",
           "gamePassedScreen": "Canvas/GamePassedScreen",
@@ -319,10 +430,7 @@ def map_scene(name, values):
                         "Projectile": ["Default", "Traffic", "RoadObject", "Projectile"]},
         "objects": [
             managers(),
-            {"name": "Main Camera", "tag": "MainCamera", "position": [0, 9, -11],
-             "rotation": [24, 0, 0],
-             "behaviours": [{"type": "Camera", "fieldOfView": 60, "nearClipPlane": 0.3,
-                             "minHorizontalFieldOfView": 88}]},
+            road_camera(),
             {"name": "GameManager", "behaviours": [gm]},
             generator(values),
             invisible("Left Sphere", -10),
@@ -354,6 +462,7 @@ def map_scene(name, values):
              "behaviours": [{"type": "PauseMenu", "pauseButton": "Canvas/PauseButton",
                              "pauseScreen": "Canvas/PauseScreen"}]},
             canvas(),
+            hud_behaviour(),
             road(),
         ],
     }
