@@ -113,7 +113,8 @@ int EffectiveOrder(const Widget& widget) {
 float UiScale(Vec2 screenSize, float density, float interfaceSize) {
     const float shortSide = std::min(screenSize.x, screenSize.y);
     const float longSide = std::max(screenSize.x, screenSize.y);
-    const float fits = std::min(shortSide / kReferenceResolution.x, longSide / kReferenceResolution.y);
+    const float fits =
+        std::min(shortSide / kReferenceResolution.x, longSide / kReferenceResolution.y);
     if (!(fits > 0.0f)) {
         return 1.0f;
     }
