@@ -111,7 +111,6 @@ void RegisterEngineTypes(TypeRegistry& registry) {
         .Field("interactable", &Button::interactable)
         .Field("color", &Button::color)
         .Field("label", &Button::label)
-        .Field("back", &Button::back)
         .Field("calls", &Button::calls);
     AddWidget<Slider>(registry, "Slider")
         .Field("minValue", &Slider::minValue, Range{-1000000, 1000000})

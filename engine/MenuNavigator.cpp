@@ -13,7 +13,7 @@ namespace {
 
 bool Operable(const Widget& w) {
     if (const auto* b = dynamic_cast<const Button*>(&w)) {
-        return b->interactable && !b->label.empty();
+        return b->interactable;
     }
     if (const auto* s = dynamic_cast<const Slider*>(&w)) {
         return s->interactable;
@@ -62,7 +62,6 @@ MenuNavigator::Screen MenuNavigator::TopScreen() const {
     Screen screen;
     for (Widget* w : widgets) {
         const bool joystick = dynamic_cast<const FollowerJoystick*>(w) != nullptr;
-        screen.map = screen.map || joystick;
         if (EffectiveOrder(*w) < top) {
             continue;
         }
@@ -81,17 +80,12 @@ void MenuNavigator::Update() {
     }
     const bool arrows = Pressed(input, {Key::Up, Key::Down, Key::Left, Key::Right, Key::Tab});
     const bool press = Pressed(input, {Key::Enter, Key::Space, Key::U});
-    const bool back = input.GetKeyDown(Key::Escape);
-    if (!arrows && !press && !back && !shown_) {
+    if (!arrows && !press && !shown_) {
         return;
     }
     const Screen screen = TopScreen();
     if (screen.driving) {
         shown_ = false;
-        return;
-    }
-    if (back) {
-        Back(screen);
         return;
     }
     Widget* current = focused_.get();
@@ -145,7 +139,8 @@ void MenuNavigator::Move(const Screen& screen, Vec2 direction) {
         const Vec2 d = w->Rect().center() - origin;
         const float along = d.x * direction.x + d.y * direction.y;
         const float across = std::abs(d.x * direction.y - d.y * direction.x);
-        if (along <= 1.0f) {
+        // Within 45 degrees of the way asked: a control up and to the side is not "right".
+        if (along <= 1.0f || across > along) {
             continue;
         }
         const float cost = along + across * 2.0f;
@@ -167,19 +162,6 @@ void MenuNavigator::Press() {
         const int count = static_cast<int>(dropdown->options.size());
         if (count > 0) {
             dropdown->SetValue((dropdown->value() + 1) % count);
-        }
-    }
-}
-
-void MenuNavigator::Back(const Screen& screen) {
-    if (screen.map) {
-        return;
-    }
-    for (Widget* w : screen.controls) {
-        auto* button = dynamic_cast<Button*>(w);
-        if (button && button->back) {
-            button->Click();
-            return;
         }
     }
 }

@@ -7,10 +7,10 @@
 namespace engine {
 
 // Menus without a pointer: the arrow keys (a pad's d-pad) move a visible focus between the
-// controls of the topmost screen, Return, Space or U (a pad's A) press the focused one, Left and
-// Right move a focused slider, and Escape (a pad's B) presses the screen's back button. While
-// the road is being driven (a joystick is on the topmost screen) the keys are the driver's, and
-// in a map the pause menu owns Escape. A pointer press hides the focus again.
+// controls of the topmost screen, Return, Space or U (a pad's A) press the focused one, and Left
+// and Right move a focused slider or drop-down. While the road is being driven (a joystick is on
+// the topmost screen) the keys are the driver's. Escape (a pad's B) is the scenes' own: it
+// closes the settings, goes back a screen or pauses. A pointer press hides the focus again.
 class MenuNavigator : public Behaviour {
 public:
     // The control the keys would press; null while the pointer is in use.
@@ -22,12 +22,10 @@ private:
     struct Screen {
         std::vector<Widget*> controls;
         bool driving = false;
-        bool map = false;
     };
     Screen TopScreen() const;
     void Move(const Screen& screen, Vec2 direction);
     void Press();
-    void Back(const Screen& screen);
 
     Ref<Widget> focused_;
     bool shown_ = false;

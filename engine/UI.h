@@ -95,8 +95,6 @@ public:
     bool interactable = true;
     Color color{0.9f, 0.9f, 0.9f, 1.0f};
     std::string label;
-    // Pressed by Escape (a pad's B) when its screen is the topmost one: the screen's way back.
-    bool back = false;
     // Calls set up in content; they run before the listeners added by code, and removing those
     // leaves them.
     std::vector<SceneCall> calls;

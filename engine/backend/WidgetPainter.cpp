@@ -344,7 +344,8 @@ void WidgetPainter::Round(const Image& image, const ScreenRect& rect, float fill
 void WidgetPainter::Focus(World& world) {
     const MenuNavigator* navigator = world.FindObjectOfType<MenuNavigator>();
     const Widget* focused = navigator ? navigator->focused() : nullptr;
-    if (!focused) {
+    // A whole-screen button (a card dismissed by any tap) needs no frame.
+    if (!focused || focused->stretch) {
         return;
     }
     const float width = std::max(3.0f, 8.0f * focused->scale());

@@ -46,9 +46,9 @@ def button(name, anchor, label, calls, size=(420, 140), **extra):
     return widget("Button", name, anchor, size, label=label, calls=calls, **extra)
 
 
-def text(name, anchor, content, size=(900, 120), font=64, color="#ffffff"):
-    return widget("Text", name, anchor, size, text=content, fontSize=font, color=color,
-                  raycastTarget=False)
+def text(name, anchor, content, size=(900, 120), font=64, color="#ffffff", offset=(0, 0)):
+    return widget("Text", name, anchor, size, offset=offset, text=content, fontSize=font,
+                  color=color, raycastTarget=False)
 
 
 def centred_text(name, y, content, size=(900, 120), font=64, color="#ffffff"):
@@ -490,7 +490,8 @@ STRESS = ("Stress", {"generator": {"lineNumber": 40}})
 
 
 def version_label():
-    label = text("Version", (0.5, 0.03), "", size=(400, 60), font=36, color="#9aa3b5")
+    label = text("Version", (0.5, 0), "", size=(400, 60), font=36, color="#9aa3b5",
+                 offset=(0, 50))
     label["behaviours"].append({"type": "VersionUI"})
     return label
 
@@ -527,18 +528,20 @@ def boot_scene():
                                                     "startButton": "Canvas/StartButton"},
                                                    {"type": "SceneLoader"}]},
             {"name": "Canvas", "layer": "UI", "children": [
-                text("Title", (0.5, 0.86), "POWERLANE", size=(1000, 170), font=140),
-                text("Tagline", (0.5, 0.805), "Merge your way to 2048", size=(1000, 80), font=52,
-                     color="#c8d2e6"),
+                # From the top edge, under the corner buttons' row, so a short landscape screen
+                # keeps the title and the tagline apart.
+                text("Title", (0.5, 1), "POWERLANE", size=(960, 170), font=140, offset=(0, -260)),
+                text("Tagline", (0.5, 1), "Merge your way to 2048", size=(1000, 80), font=52,
+                     color="#c8d2e6", offset=(0, -380)),
                 widget("Image", "ShowcaseButtons", (0.5, 0.5), (0, 0), raycastTarget=False,
                        children=[
-                           button("PreviousCar", (0.25, 0.4), "<", [call(menu, "CarsMenu",
-                                                                        "PreviousCar")],
+                           button("PreviousCar", (0.25, 0.45), "<", [call(menu, "CarsMenu",
+                                                                         "PreviousCar")],
                                   size=(150, 200), offset=(-162, 0)),
-                           button("NextCar", (0.75, 0.4), ">", [call(menu, "CarsMenu", "NextCar")],
+                           button("NextCar", (0.75, 0.45), ">", [call(menu, "CarsMenu", "NextCar")],
                                   size=(150, 200), offset=(162, 0)),
                        ]),
-                button("StartButton", (0.5, 0.2), "Start", [], size=(600, 170)),
+                button("StartButton", (0.5, 0), "Start", [], size=(600, 170), offset=(0, 380)),
                 version_label(),
             ]},
         ],
@@ -566,36 +569,38 @@ CONTROL_TEXTS = [
 
 
 def controls_hint():
-    """The card shown before the first map a player starts: the chosen controls."""
-    centre = (0.5, 0.5)
-    joystick = widget("Image", "Joystick", centre, (0, 0), raycastTarget=False, children=[
-        widget("Image", "Base", (0.3, 0.55), (300, 300), color="#ffffff40",
-               raycastTarget=False),
-        widget("Image", "Knob", (0.3, 0.55), (130, 130), (60, 0), color="#ffffffc0",
-               raycastTarget=False),
-        widget("Image", "Fire", (0.78, 0.55), (200, 200), color="#e8553f", raycastTarget=False,
-               children=[text("FireLabel", (0.78, 0.55), "Fire", size=(200, 80), font=48)]),
+    """The card shown before the first map a player starts: the chosen controls, drawn as they
+    look in the map, and what to do. It fits a landscape screen's height as it stands."""
+    def shown(kind, name, p, size, **fields):
+        return placed(widget(kind, name, (0.5, 0.5), size, raycastTarget=False, **fields), p)
+    joystick = shown("Image", "Joystick", (0, 0), (0, 0), children=[
+        # The joystick's ring and knob, and Fire beside it, as the map draws them.
+        shown("Image", "Base", (-170, 190), (300, 300), color="#ffffffe0", form="Ring"),
+        shown("Image", "Knob", (-110, 190), (140, 140), color="#ffffffe0", form="Disc"),
+        shown("Image", "Fire", (230, 190), (200, 200), color="#e8553f", children=[
+            shown("Text", "FireLabel", (230, 190), (200, 80), text="Fire", fontSize=48,
+                  color="#ffffff")]),
     ])
-    tilt = widget("Image", "Tilt", centre, (0, 0), raycastTarget=False, children=[
-        widget("Image", "Phone", (0.5, 0.55), (220, 380), color="#c8d2e6", raycastTarget=False),
-        text("Arrows", (0.5, 0.55), "<      >", size=(700, 120), font=110, color="#f5d547"),
+    tilt = shown("Image", "Tilt", (0, 0), (0, 0), children=[
+        shown("Image", "Phone", (0, 190), (200, 340), color="#c8d2e6"),
+        shown("Text", "Arrows", (0, 190), (700, 120), text="<      >", fontSize=110,
+              color="#f5d547"),
     ])
-    swipe = widget("Image", "Swipe", centre, (0, 0), raycastTarget=False, children=[
-        widget("Image", "Trail", (0.5, 0.55), (560, 40), color="#f5d547", raycastTarget=False),
-        widget("Image", "Finger", (0.5, 0.55), (110, 110), (240, 0), color="#ffffffd0",
-               raycastTarget=False),
+    swipe = shown("Image", "Swipe", (0, 0), (0, 0), children=[
+        shown("Image", "Trail", (0, 190), (560, 40), color="#f5d547"),
+        shown("Image", "Finger", (240, 190), (110, 110), color="#ffffffd0", form="Disc"),
     ])
-    for p in (joystick, tilt, swipe):
-        p["active"] = False
-    overlay = widget("Button", "ControlsHint", centre, (SCREEN_W, SCREEN_H), active=False,
+    for picture in (joystick, tilt, swipe):
+        picture["active"] = False
+    overlay = widget("Button", "ControlsHint", (0.5, 0.5), (SCREEN_W, SCREEN_H), active=False,
                      label="", color="#000000e0", order=45, stretch=True, children=[
-                         text("Title", (0.5, 0.76), "Your controls", font=96),
+                         centred_text("Title", 440, "Your controls", font=96),
                          joystick, tilt, swipe,
-                         text("Message", (0.5, 0.38), "", size=(980, 200), font=44),
-                         text("Goal", (0.5, 0.31), "Hit cars of your own number to merge.",
-                              size=(980, 90), font=44, color="#9be37a"),
-                         text("Dismiss", (0.5, 0.18), "Tap to start", size=(700, 100), font=64,
-                              color="#f5d547"),
+                         centred_text("Message", -70, "", size=(960, 190), font=46),
+                         centred_text("Goal", -215, "Hit cars of your own number to merge.",
+                                      size=(960, 70), font=46, color="#9be37a"),
+                         centred_text("Dismiss", -360, "Tap to start", size=(700, 100), font=64,
+                                      color="#f5d547"),
                      ])
     return overlay
 
@@ -638,55 +643,65 @@ def selection_scene():
                 "confirmScreen": "Canvas/ConfirmClear",
                 "confirmButton": "Canvas/ConfirmClear/ClearButton",
                 "cancelButton": "Canvas/ConfirmClear/KeepButton"}]},
-            {"name": "Canvas", "layer": "UI", "children": [
-                widget("Image", "Background", (0.5, 0.5), (SCREEN_W, SCREEN_H), color="#141a26", stretch=True,
-                       raycastTarget=False, order=-10),
-                text("Title", (0.5, 0.9), "Choose a map", size=(1000, 140), font=100),
-                widget("Image", "Card", (0.5, 0.57), (900, 1000), color="#1e2a44",
-                       raycastTarget=False, children=[
-                           widget("Image", "Preview", (0.5, 0.64), (800, 450), color="#ffffff",
-                                  raycastTarget=False, children=[
-                                      widget("Image", "LockOverlay", (0.5, 0.64), (800, 450),
-                                             color="#000000b0", raycastTarget=False,
-                                             active=False, children=[
-                                                 text("Locked", (0.5, 0.655), "Locked",
-                                                      size=(600, 110), font=90),
-                                                 text("Hint", (0.5, 0.615),
-                                                      "Win the map before it to open it",
-                                                      size=(760, 60), font=36,
-                                                      color="#c8d2e6"),
-                                             ]),
-                                  ]),
-                           text("Name", (0.5, 0.48), "", size=(860, 110), font=80),
-                           text("Description", (0.5, 0.435), "", size=(860, 80), font=38,
-                                color="#c8d2e6"),
-                           text("Best", (0.5, 0.395), "", size=(860, 70), font=40),
-                       ]),
-                button("PreviousMap", (0.5, 0.265), "<", [call(changer, "MapAssetChanger",
-                                                               "ChangeMapView", -1)],
-                       size=(150, 160), offset=(-385, 0)),
-                button("NextMap", (0.5, 0.265), ">", [call(changer, "MapAssetChanger",
-                                                           "ChangeMapView", 1)],
-                       size=(150, 160), offset=(385, 0)),
-                button("PlayButton", (0.5, 0.265), "Play", [], size=(460, 160)),
-                button("BackButton", (0.5, 0.17), "Main menu",
-                       [call("Navigation", "SceneLoader", "LoadScene", 0)], size=(520, 120)),
-                button("ClearButton", (0.5, 0.08), "Clear progress", [], size=(520, 110),
-                       color="#5a2a2a"),
-                widget("Image", "ConfirmClear", (0.5, 0.5), (SCREEN_W, SCREEN_H), active=False,
-                       color="#000000c8", order=40, stretch=True, children=[
-                           widget("Image", "Panel", (0.5, 0.5), (900, 600), color="#2a1e1e",
-                                  raycastTarget=False),
-                           text("Question", (0.5, 0.56), "Forget progress, bests and settings?",
-                                size=(860, 100), font=48),
-                           button("ClearButton", (0.32, 0.45), "Clear", [], size=(320, 130),
-                                  color="#c0392b"),
-                           button("KeepButton", (0.68, 0.45), "Keep", [], size=(320, 130)),
-                       ]),
-                controls_hint(),
-            ]},
+            selection_canvas(changer, card),
         ],
     }
+
+
+def selection_canvas(changer, card):
+    """The card and its buttons: one column in portrait; in landscape the card on the left and
+    the buttons on the right."""
+    on_card = lambda kind, name, p, l, size, **fields: placed(
+        widget(kind, name, (0.5, 0.5), size, **fields), p, l)
+    label = lambda name, p, l, content, size, font, color="#ffffff": placed(
+        text(name, (0.5, 0.5), content, size=size, font=font, color=color), p, l)
+    cx = -430  # the card's column in landscape
+    bx = 480  # the buttons' column in landscape
+    control = lambda name, p, l, label_text, calls, size, **extra: placed(
+        button(name, (0.5, 0.5), label_text, calls, size=size, **extra), p, l)
+    return {"name": "Canvas", "layer": "UI", "children": [
+        widget("Image", "Background", (0.5, 0.5), (SCREEN_W, SCREEN_H), color="#141a26",
+               stretch=True, raycastTarget=False, order=-10),
+        label("Title", (0, 700), (cx, 460), "Choose a map", (900, 130), 96),
+        on_card("Image", "Card", (0, 110), (cx, -60), (900, 1000), color="#1e2a44",
+                raycastTarget=False, landscapeSize=[900, 860], children=[
+                    on_card("Image", "Preview", (0, 330), (cx, 130), (800, 450),
+                            color="#ffffff", raycastTarget=False, children=[
+                                on_card("Image", "LockOverlay", (0, 330), (cx, 130), (800, 450),
+                                        color="#000000b0", raycastTarget=False, active=False,
+                                        children=[
+                                            label("Locked", (0, 370), (cx, 170), "Locked",
+                                                  (600, 110), 90),
+                                            label("Hint", (0, 260), (cx, 60),
+                                                  "Win the map before it to open it",
+                                                  (760, 70), 44, "#c8d2e6"),
+                                        ]),
+                            ]),
+                    label("Name", (0, 30), (cx, -170), "", (860, 110), 80),
+                    label("Description", (0, -90), (cx, -275), "", (860, 110), 44, "#c8d2e6"),
+                    label("Best", (0, -200), (cx, -385), "", (860, 70), 44),
+                ]),
+        control("PreviousMap", (-385, -500), (bx - 330, 230), "<",
+                [call(changer, "MapAssetChanger", "ChangeMapView", -1)], (150, 160)),
+        control("NextMap", (385, -500), (bx + 330, 230), ">",
+                [call(changer, "MapAssetChanger", "ChangeMapView", 1)], (150, 160)),
+        control("PlayButton", (0, -500), (bx, 230), "Play", [], (480, 170)),
+        control("BackButton", (0, -680), (bx, 20), "Main menu",
+                [call("Navigation", "SceneLoader", "LoadScene", 0)], (520, CONTROL_HEIGHT)),
+        control("ClearButton", (0, -860), (bx, -160), "Clear progress", [],
+                (520, CONTROL_HEIGHT), color="#5a2a2a"),
+        widget("Image", "ConfirmClear", (0.5, 0.5), (SCREEN_W, SCREEN_H), active=False,
+               color="#000000c8", order=40, stretch=True, children=[
+                   placed(widget("Image", "Panel", (0.5, 0.5), (900, 600), color="#2a1e1e",
+                                 raycastTarget=False), (0, 0)),
+                   centred_text("Question", 90, "Forget progress, bests and settings?",
+                                size=(840, 140), font=52),
+                   placed(button("ClearButton", (0.5, 0.5), "Clear", [], size=(320, 144),
+                                 color="#c0392b"), (-190, -110)),
+                   placed(button("KeepButton", (0.5, 0.5), "Keep", [], size=(320, 144)), (190, -110)),
+               ]),
+        controls_hint(),
+    ]}
 
 
 def main():

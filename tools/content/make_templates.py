@@ -182,7 +182,7 @@ def settings_panel():
                    toggle("ReducedMotionButton", "OnReducedMotion", (0, -428), (right, -58)),
                    toggle("VibrationButton", "OnVibration", (0, -602), (right, -232)),
                    placed(ui("Button", "CloseButton", centre, (420, 144), label="Close",
-                             calls=gs("ToggleSettingsMenu"), back=True), (0, -790), (0, -425)),
+                             calls=gs("ToggleSettingsMenu")), (0, -790), (0, -425)),
                ])
     screen = "GameSettings/SettingsScreen"
     return {
