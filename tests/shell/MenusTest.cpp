@@ -368,7 +368,8 @@ TEST(MenusTest, NewSettingsAreStoredShownAtOnceAndClearedWithProgress) {
         EXPECT_FALSE(game.prefs->HasKey(c.key)) << c.key;
     }
     game.Frames(1);
-    EXPECT_EQ(game.Get<engine::Button>(kSettingsScreen + "/VibrationButton").label, "Vibration: On");
+    EXPECT_EQ(game.Get<engine::Button>(kSettingsScreen + "/VibrationButton").label,
+              "Vibration: On");
     EXPECT_EQ(game.Get<engine::Widget>(kCloseButton).Rect().size().x, closeBefore.x)
         << "the cleared store brings the normal size back";
 }
