@@ -388,6 +388,10 @@ void GlesRenderer::Render(World& world) {
     glDisable(GL_BLEND);
 }
 
+float GlesRenderer::fogStart() const {
+    return kFogStart + fogShift_;
+}
+
 bool GlesRenderer::ReadFrame(FramePixels& out) {
     const int w = static_cast<int>(screen_.x);
     const int h = static_cast<int>(screen_.y);

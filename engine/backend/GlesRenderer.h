@@ -37,6 +37,8 @@ public:
     void Render(World& world) override;
     RenderStats lastFrameStats() const override { return stats_; }
     bool ReadFrame(FramePixels& out) override;
+    // Where the fog began in the last frame, from the eye: what the car numbers are sized by.
+    float fogStart() const;
 
     // The UI font: Fonts/DejaVuSans-Bold.ttf in the content folder, else in the generated one,
     // else the system's copy.

@@ -17,18 +17,16 @@ namespace {
 
 // A car's number is at least this tall in reference pixels (an em), however far the car is.
 constexpr float kMinLabelSize = 54.0f;
-// Nearer than this share of the fog's start a number keeps its full floor; beyond, the floor
-// gives way to three quarters of it at most, so far numbers still read on a phone.
-constexpr float kFullSizeOfFogStart = 0.62f;
-constexpr float kFarthestFloor = 0.75f;
+// Until the fog starts a number keeps its full floor, so the traffic a couple of seconds ahead
+// reads on a phone; beyond, the floor gives way to 60 % of it.
+constexpr float kFullSizeOfFogStart = 1.0f;
+constexpr float kFarthestFloor = 0.6f;
 // Numbers fade out between these shares of the fog's start and end, well before the fog hides
 // the cars: further away a lane is a few pixels wide and numbers would run together.
 constexpr float kFadeStartOfFogStart = 1.15f;
 constexpr float kFadeEndOfFogEnd = 0.36f;
 // Space kept free around a number, in ems, so neighbouring numbers never read as one.
 constexpr float kLabelGap = 0.5f;
-// Height of the digits' ink in ems.
-constexpr float kInkHeight = 0.75f;
 
 float Luminance(const Color& c) {
     return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b;
@@ -133,7 +131,7 @@ void WidgetPainter::KeepNearestApart() {
     for (PlacedLabel& p : placed_) {
         // The box of the digits' ink; the gap is the farther (smaller) label's.
         const Vec2 half =
-            Vec2(batch_.atlas().Measure(p.label->text, p.size), p.size * kInkHeight) * 0.5f;
+            Vec2(batch_.atlas().Measure(p.label->text, p.size), p.size * kNumberInkHeight) * 0.5f;
         p.box = {p.at - half, p.at + half};
         const ScreenRect spaced = Inset(p.box, -p.size * kLabelGap);
         const bool clear =

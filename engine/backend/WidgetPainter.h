@@ -15,6 +15,9 @@ class UiBatch;
 class Widget;
 class World;
 
+// Height of the digits' ink in ems.
+inline constexpr float kNumberInkHeight = 0.75f;
+
 // The size (pixels per em) of a car's number `depth` in front of a camera with this projection:
 // its projected height, with a floor that keeps far numbers readable.
 float NumberSize(float labelHeight, float depth, const Mat4& projection, Vec2 screen, float uiScale,

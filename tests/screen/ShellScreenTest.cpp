@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -40,10 +41,10 @@ protected:
         options.noAds = !ads;
         options.content = POWERLANE_TEST_CONTENT_DIR;
         options.generated = POWERLANE_TEST_GENERATED_DIR;
-        options.prefs =
-            std::filesystem::path(testing::TempDir()) /
-            (std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) +
-             ".prefs.json");
+        // A parameterised test's name has a slash in it.
+        std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '_');
+        options.prefs = std::filesystem::path(testing::TempDir()) / (name + ".prefs.json");
         std::filesystem::remove(*options.prefs);
         if (!prefsText.empty()) {
             std::ofstream(*options.prefs) << prefsText;
