@@ -61,13 +61,19 @@ void InterfaceSettings::Step(const char* key, int choices, int defaultValue) {
 
 void InterfaceSettings::Show() {
     const engine::Preferences& prefs = world().preferences();
-    const int size = std::clamp(prefs.GetInt(kInterfaceSize, 1), 0, 2);
-    world().input().SetInterfaceSize(ScaleOf(size));
-    Label(leftHandedButton.get(),
-          std::string("Left-handed: ") + OnOff(prefs.GetInt(kLeftHanded, 0)));
+    const Choices now{prefs.GetInt(kLeftHanded, 0) != 0 ? 1 : 0,
+                      std::clamp(prefs.GetInt(kInterfaceSize, 1), 0, 2),
+                      prefs.GetInt(kReducedMotion, 0) != 0 ? 1 : 0,
+                      prefs.GetInt(kVibration, 1) != 0 ? 1 : 0};
+    world().input().SetInterfaceSize(ScaleOf(now.interfaceSize));
+    // The labels are written only when a choice changed, so a frame allocates nothing.
+    if (now == shown_) {
+        return;
+    }
+    shown_ = now;
+    Label(leftHandedButton.get(), std::string("Left-handed: ") + OnOff(now.leftHanded));
     Label(interfaceSizeButton.get(),
-          std::string("Interface size: ") + kSizeNames[static_cast<size_t>(size)]);
-    Label(reducedMotionButton.get(),
-          std::string("Reduced motion: ") + OnOff(prefs.GetInt(kReducedMotion, 0)));
-    Label(vibrationButton.get(), std::string("Vibration: ") + OnOff(prefs.GetInt(kVibration, 1)));
+          std::string("Interface size: ") + kSizeNames[static_cast<size_t>(now.interfaceSize)]);
+    Label(reducedMotionButton.get(), std::string("Reduced motion: ") + OnOff(now.reducedMotion));
+    Label(vibrationButton.get(), std::string("Vibration: ") + OnOff(now.vibration));
 }

@@ -37,4 +37,13 @@ public:
 private:
     void Step(const char* key, int choices, int defaultValue);
     void Show();
+
+    struct Choices {
+        int leftHanded = -1;
+        int interfaceSize = -1;
+        int reducedMotion = -1;
+        int vibration = -1;
+        bool operator==(const Choices&) const = default;
+    };
+    Choices shown_;
 };

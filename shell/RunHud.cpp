@@ -121,6 +121,10 @@ void RunHud::ShowWeapon() {
     const engine::Object* mounted = player ? player->CurrentWeapon() : nullptr;
     const Weapon* weapon = mounted ? mounted->Get<Weapon>() : nullptr;
     const int left = weapon ? std::max(0, weapon->shotCount) : 0;
+    if (left == shownRockets_) {
+        return;
+    }
+    shownRockets_ = left;
     if (rockets) {
         rockets->text = left > 0 ? "\u00D7" + std::to_string(left) : "";
     }

@@ -43,6 +43,7 @@ private:
 
     int shownLevel_ = -1;
     int shownLives_ = -1;
+    int shownRockets_ = -1;
     float popLeft_ = 0.0f;
     float breakLeft_ = 0.0f;
     Place brokenFrom_{};

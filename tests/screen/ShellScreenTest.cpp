@@ -282,6 +282,10 @@ struct Walk {
     std::function<void(class LayoutTest&)> reach;
 };
 
+void PrintTo(const Walk& walk, std::ostream* out) {
+    *out << walk.name;
+}
+
 class LayoutTest : public ShellScreenTest, public testing::WithParamInterface<Walk> {
 public:
     using ShellScreenTest::Frames;
