@@ -492,6 +492,7 @@ STRESS = ("Stress", {"generator": {"lineNumber": 40}})
 def version_label():
     label = text("Version", (0.5, 0), "", size=(400, 60), font=36, color="#9aa3b5",
                  offset=(0, 50))
+    label["behaviours"][0].update(landscapeAnchor=[0.5, 0], landscapeOffset=[0, 36])
     label["behaviours"].append({"type": "VersionUI"})
     return label
 
@@ -541,7 +542,9 @@ def boot_scene():
                            button("NextCar", (0.75, 0.45), ">", [call(menu, "CarsMenu", "NextCar")],
                                   size=(150, 200), offset=(162, 0)),
                        ]),
-                button("StartButton", (0.5, 0), "Start", [], size=(600, 170), offset=(0, 380)),
+                # A landscape screen keeps it under the turntable, off the car.
+                button("StartButton", (0.5, 0), "Start", [], size=(600, 170), offset=(0, 380),
+                       landscapeAnchor=[0.5, 0], landscapeOffset=[0, 165]),
                 version_label(),
             ]},
         ],
