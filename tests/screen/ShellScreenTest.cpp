@@ -14,6 +14,7 @@
 #include "engine/Console.h"
 #include "engine/Object.h"
 #include "engine/Platform.h"
+#include "engine/Preferences.h"
 #include "engine/TextLayout.h"
 #include "engine/UI.h"
 #include "engine/World.h"
@@ -490,6 +491,14 @@ TEST_P(LayoutTest, EveryControlIsThumbSizedAndEveryTextReadsAtEveryShape) {
         Frames(2);
         Picture(std::string("layout_") + GetParam().name + "_" + s.name);
         Check(std::string(GetParam().name) + " at " + s.name);
+    }
+    // The small interface keeps the same minimum on the narrowest screens.
+    world().preferences().SetInt("interfaceSize", 0);
+    for (const Shape& s : {kShapes[0], kShapes[3]}) {
+        SCOPED_TRACE(std::string("small interface at ") + s.name);
+        Resize(world(), s.width, s.height);
+        Frames(2);
+        Check(std::string(GetParam().name) + " with a small interface at " + s.name);
     }
 }
 
