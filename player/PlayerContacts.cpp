@@ -33,7 +33,8 @@ void PlayerController::OnTriggerEnter(engine::BoxCollider& other) {
             OnUpgradeAnimation();
             OnCarCollision.Raise(static_cast<int>(CollisionCode::SameLevel));
             car->offTheRoad.Raise(car);
-            Upgrade();
+            // The run's level-up has played the chime already; a second would double it.
+            SetWheels();
             return;
         }
         car->AnimateCollision();
