@@ -90,7 +90,7 @@ double Spectrum::Share(double fromHz, double toHz) const {
     return total > 0.0 ? in / total : 0.0;
 }
 
-Spectrum PowerSpectrum(const Samples& x, int rate) {
+Spectrum PowerSpectrum(const Signal& x, int rate) {
     Spectrum s{rate, std::vector<double>(kFftSize / 2 + 1, 0.0)};
     std::vector<double> window(kFftSize);
     for (size_t i = 0; i < kFftSize; ++i) {
@@ -110,9 +110,9 @@ Spectrum PowerSpectrum(const Samples& x, int rate) {
     return s;
 }
 
-Samples KWeighted(const Samples& x, int rate) {
+Signal KWeighted(const Signal& x, int rate) {
     auto [shelf, highPass] = KFilter(rate);
-    Samples out(x.size());
+    Signal out(x.size());
     for (size_t i = 0; i < x.size(); ++i) {
         out[i] = highPass.Process(shelf.Process(x[i]));
     }
@@ -123,8 +123,8 @@ double MeanSquareLoudness(double meanSquare) {
     return meanSquare > 1e-12 ? -0.691 + 10.0 * std::log10(meanSquare) : -70.0;
 }
 
-double IntegratedLoudness(const Samples& x, int rate) {
-    const Samples k = KWeighted(x, rate);
+double IntegratedLoudness(const Signal& x, int rate) {
+    const Signal k = KWeighted(x, rate);
     const size_t block = static_cast<size_t>(0.4 * rate);
     const size_t hop = block / 4;
     std::vector<double> blocks;
@@ -157,7 +157,7 @@ double IntegratedLoudness(const Samples& x, int rate) {
     return MeanSquareLoudness(gatedMean(std::max(-70.0, relative)));
 }
 
-double LoudnessOver(const Samples& x, int rate, double fromSeconds, double toSeconds) {
+double LoudnessOver(const Signal& x, int rate, double fromSeconds, double toSeconds) {
     const size_t from = std::min(x.size(), static_cast<size_t>(std::max(0.0, fromSeconds) * rate));
     const size_t to = std::min(x.size(), static_cast<size_t>(std::max(0.0, toSeconds) * rate));
     double sum = 0.0;
@@ -188,7 +188,7 @@ double BandDistance(const std::vector<double>& a, const std::vector<double>& b) 
     return n > 0 ? std::sqrt(sum / static_cast<double>(n)) : 0.0;
 }
 
-ClipFigures Measure(const Samples& x, int rate) {
+ClipFigures Measure(const Signal& x, int rate) {
     ClipFigures f;
     if (x.empty() || rate <= 0) {
         return f;

@@ -8,7 +8,7 @@
 // hold the generated clips to their bounds.
 namespace soundgen {
 
-using Samples = std::vector<double>;
+using Signal = std::vector<double>;
 
 // Power per FFT bin (Welch, Hann windows of 4096 with half overlap), bin k at k * rate / 4096.
 struct Spectrum {
@@ -20,15 +20,15 @@ struct Spectrum {
     // Share of the energy between two frequencies.
     double Share(double fromHz, double toHz) const;
 };
-Spectrum PowerSpectrum(const Samples& x, int rate);
+Spectrum PowerSpectrum(const Signal& x, int rate);
 
 // Integrated loudness in LUFS (K-weighting, 400 ms blocks, absolute and relative gates) of a
 // mono signal; −70 for silence.
-double IntegratedLoudness(const Samples& x, int rate);
+double IntegratedLoudness(const Signal& x, int rate);
 // Mean K-weighted loudness over a stretch, ungated: what is heard while something sounds.
-double LoudnessOver(const Samples& x, int rate, double fromSeconds, double toSeconds);
+double LoudnessOver(const Signal& x, int rate, double fromSeconds, double toSeconds);
 // The K-weighted signal, for measures over windows.
-Samples KWeighted(const Samples& x, int rate);
+Signal KWeighted(const Signal& x, int rate);
 double MeanSquareLoudness(double meanSquare);
 
 // Third-octave levels (dB re the total) from 50 Hz to 16 kHz, floored 50 dB under the total.
@@ -45,6 +45,6 @@ struct ClipFigures {
     double midShare = 0;   // 150 Hz to 2 kHz
     double highShare = 0;  // above 8 kHz
 };
-ClipFigures Measure(const Samples& x, int rate);
+ClipFigures Measure(const Signal& x, int rate);
 
 }  // namespace soundgen

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -36,15 +37,15 @@
 #include "tools/soundgen/Analysis.h"
 
 namespace fs = std::filesystem;
-using soundgen::Samples;
+using soundgen::Signal;
 
 namespace {
 
 constexpr int kRate = 44100;
 constexpr int kMapOne = 2;
 
-Samples ToSamples(const engine::AudioClip& clip) {
-    Samples out(clip.frameCount());
+Signal ToSamples(const engine::AudioClip& clip) {
+    Signal out(clip.frameCount());
     for (size_t i = 0; i < out.size(); ++i) {
         double sum = 0.0;
         for (int c = 0; c < clip.channels; ++c) {
@@ -90,7 +91,7 @@ int Clips(const fs::path& folder) {
             std::printf("| %.*s | missing |||||||\n", static_cast<int>(name.size()), name.data());
             continue;
         }
-        const Samples x = ToSamples(*clip);
+        const Signal x = ToSamples(*clip);
         const soundgen::ClipFigures f = soundgen::Measure(x, clip->sampleRate);
         std::printf("| %.*s | %.2f | %.1f | %.1f | %.2f | %.0f %% | %.0f %% | %.0f %% |\n",
                     static_cast<int>(name.size()), name.data(), f.seconds, f.peakDb, f.lufs,
@@ -119,6 +120,15 @@ int Clips(const fs::path& folder) {
             }
         }
         std::printf("- %s: nearest %s at %.1f dB\n", from.c_str(), nearestName.c_str(), nearest);
+        if (std::getenv("SOUNDREPORT_BANDS")) {
+            for (const std::string& n : {from, nearestName}) {
+                std::printf("  %-14.14s", n.c_str());
+                for (double v : bands[n]) {
+                    std::printf(" %4.0f", v);
+                }
+                std::printf("\n");
+            }
+        }
     }
     return 0;
 }
@@ -169,7 +179,7 @@ private:
 };
 
 struct Stem {
-    Samples x;
+    Signal x;
     std::vector<std::pair<double, double>> sounding;  // from, to in seconds
 };
 
@@ -181,7 +191,7 @@ std::map<std::string, Stem> RenderStems(const std::vector<LoggingDevice::Event>&
     struct Voice {
         engine::AudioClipPtr clip;
         std::string kind;
-        Samples samples;
+        Signal samples;
         engine::VoiceSettings settings;
         double position = 0;  // in clip frames
         size_t from = 0;      // output sample where this stretch starts
@@ -248,7 +258,7 @@ std::map<std::string, Stem> RenderStems(const std::vector<LoggingDevice::Event>&
 
 // Reads the wave writer's file: 16-bit or float samples, any channel count, summed to mono
 // (a mono source sounds in both channels), and its highest sample of any channel.
-bool ReadRecording(const fs::path& file, Samples& mono, int& rate, double& peak, int& overs) {
+bool ReadRecording(const fs::path& file, Signal& mono, int& rate, double& peak, int& overs) {
     std::ifstream in(file, std::ios::binary);
     std::string b((std::istreambuf_iterator<char>(in)), {});
     auto u16 = [&](size_t at) { return uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8; };
@@ -339,7 +349,7 @@ int Run(const fs::path& content, const fs::path& generated, const fs::path& reco
     card.reset();  // the wave writer finishes its file
 
     std::printf("Autopilot on map 1, seed 1, %.0f s in real time.\n\n", seconds);
-    Samples mix;
+    Signal mix;
     int rate = 0, overs = 0;
     double peak = 0;
     if (ReadRecording(recording, mix, rate, peak, overs)) {
@@ -361,8 +371,8 @@ int Run(const fs::path& content, const fs::path& generated, const fs::path& reco
         }
     }
     // Everything else in the mix at each moment, and its K-weighted form.
-    Samples all(static_cast<size_t>(played * kRate) + 1, 0.0);
-    std::map<std::string, Samples> weighted;
+    Signal all(static_cast<size_t>(played * kRate) + 1, 0.0);
+    std::map<std::string, Signal> weighted;
     for (auto& [kind, stem] : stems) {
         stem.x.resize(all.size(), 0.0);
         for (size_t i = 0; i < all.size(); ++i) {
@@ -370,7 +380,7 @@ int Run(const fs::path& content, const fs::path& generated, const fs::path& reco
         }
         weighted[kind] = soundgen::KWeighted(stem.x, kRate);
     }
-    const Samples allWeighted = soundgen::KWeighted(all, kRate);
+    const Signal allWeighted = soundgen::KWeighted(all, kRate);
     double mixPeak = 0;
     for (double v : all) {
         mixPeak = std::max(mixPeak, std::abs(v));
@@ -382,7 +392,7 @@ int Run(const fs::path& content, const fs::path& generated, const fs::path& reco
                 "margin LU | < 120 Hz | 150 Hz–2 kHz |\n|---|---:|---:|---:|---:|---:|---:|\n");
     for (auto& [kind, stem] : stems) {
         double own = 0, rest = 0, span = 0;
-        const Samples& w = weighted[kind];
+        const Signal& w = weighted[kind];
         for (auto [from, to] : stem.sounding) {
             const size_t a = static_cast<size_t>(from * kRate);
             const size_t z = std::min(all.size(), static_cast<size_t>(to * kRate));
