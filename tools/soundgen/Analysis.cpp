@@ -172,8 +172,8 @@ std::vector<double> ThirdOctaveLevels(const Spectrum& spectrum) {
     std::vector<double> levels;
     for (int band = -13; band <= 12; ++band) {  // 50 Hz to 16 kHz around 1 kHz
         const double centre = 1000.0 * std::pow(2.0, band / 3.0);
-        const double share = spectrum.Share(centre / std::pow(2.0, 1.0 / 6.0),
-                                            centre * std::pow(2.0, 1.0 / 6.0));
+        const double share =
+            spectrum.Share(centre / std::pow(2.0, 1.0 / 6.0), centre * std::pow(2.0, 1.0 / 6.0));
         levels.push_back(total > 0.0 ? std::max(-50.0, 10.0 * std::log10(share + 1e-30)) : -50.0);
     }
     return levels;

@@ -101,11 +101,12 @@ int Clips(const fs::path& folder) {
                 soundgen::ThirdOctaveLevels(soundgen::PowerSpectrum(x, clip->sampleRate));
         }
     }
-    std::printf("\nThird-octave distance (RMS over the bands, dB) of the crash, the explosion and "
-                "the rocket from every other effect:\n\n");
-    for (Sound s : {Sound::sound_7_crash_18368_1464638002,
-                    Sound::sound_4_mixkit_explosion_and_glass_debris_1701,
-                    Sound::sound_9_rocket_shot}) {
+    std::printf(
+        "\nThird-octave distance (RMS over the bands, dB) of the crash, the explosion and "
+        "the rocket from every other effect:\n\n");
+    for (Sound s :
+         {Sound::sound_7_crash_18368_1464638002,
+          Sound::sound_4_mixkit_explosion_and_glass_debris_1701, Sound::sound_9_rocket_shot}) {
         const std::string from(NameOf(s));
         double nearest = 1e9;
         std::string nearestName;
@@ -221,7 +222,8 @@ std::map<std::string, Stem> RenderStems(const std::vector<LoggingDevice::Event>&
             stem.x[i] += v.settings.volume * (v.samples[at] * (1 - frac) + next * frac);
             v.position += std::max(0.0, step);
         }
-        if (!stem.sounding.empty() && stem.sounding.back().second >= v.from / double(kRate) - 0.01) {
+        if (!stem.sounding.empty() &&
+            stem.sounding.back().second >= v.from / double(kRate) - 0.01) {
             stem.sounding.back().second = std::max(stem.sounding.back().second, i / double(kRate));
         } else if (i > v.from) {
             stem.sounding.emplace_back(v.from / double(kRate), i / double(kRate));
@@ -261,7 +263,9 @@ std::map<std::string, Stem> RenderStems(const std::vector<LoggingDevice::Event>&
 bool ReadRecording(const fs::path& file, Signal& mono, int& rate, double& peak, int& overs) {
     std::ifstream in(file, std::ios::binary);
     std::string b((std::istreambuf_iterator<char>(in)), {});
-    auto u16 = [&](size_t at) { return uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8; };
+    auto u16 = [&](size_t at) {
+        return uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8;
+    };
     auto u32 = [&](size_t at) { return u16(at) | u16(at + 2) << 16; };
     if (b.size() < 44 || b.compare(0, 4, "RIFF") != 0) {
         return false;
@@ -353,10 +357,11 @@ int Run(const fs::path& content, const fs::path& generated, const fs::path& reco
     int rate = 0, overs = 0;
     double peak = 0;
     if (ReadRecording(recording, mix, rate, peak, overs)) {
-        std::printf("- Recording (OpenAL Soft's wave writer, limiter off): %.1f s, peak %.2f dBFS, "
-                    "%d samples over full scale, %.1f LUFS\n",
-                    static_cast<double>(mix.size()) / rate, 20 * std::log10(peak + 1e-12), overs,
-                    soundgen::IntegratedLoudness(mix, rate));
+        std::printf(
+            "- Recording (OpenAL Soft's wave writer, limiter off): %.1f s, peak %.2f dBFS, "
+            "%d samples over full scale, %.1f LUFS\n",
+            static_cast<double>(mix.size()) / rate, 20 * std::log10(peak + 1e-12), overs,
+            soundgen::IntegratedLoudness(mix, rate));
     } else {
         std::printf("- No recording at %s (no wave writer configured?)\n",
                     recording.string().c_str());
@@ -370,36 +375,55 @@ int Run(const fs::path& content, const fs::path& generated, const fs::path& reco
             ++plays[Kind(e.clip->name)];
         }
     }
-    // Everything else in the mix at each moment, and its K-weighted form.
+    // The background every sound has to be heard over: the music, the motor and the jingles.
+    auto isBackground = [](const std::string& kind) {
+        return kind == "music" || kind == "motor" || kind == "jingle";
+    };
     Signal all(static_cast<size_t>(played * kRate) + 1, 0.0);
+    Signal background(all.size(), 0.0);
     std::map<std::string, Signal> weighted;
     for (auto& [kind, stem] : stems) {
         stem.x.resize(all.size(), 0.0);
         for (size_t i = 0; i < all.size(); ++i) {
             all[i] += stem.x[i];
+            if (isBackground(kind)) {
+                background[i] += stem.x[i];
+            }
         }
         weighted[kind] = soundgen::KWeighted(stem.x, kRate);
     }
-    const Signal allWeighted = soundgen::KWeighted(all, kRate);
+    const Signal backgroundWeighted = soundgen::KWeighted(background, kRate);
     double mixPeak = 0;
     for (double v : all) {
         mixPeak = std::max(mixPeak, std::abs(v));
     }
-    std::printf("- The same run mixed again from its clips: peak %.2f dBFS, %.1f LUFS\n\n",
-                20 * std::log10(mixPeak + 1e-12), soundgen::IntegratedLoudness(all, kRate));
+    std::printf(
+        "- The same run mixed again from its clips at the sources' volumes (before "
+        "OpenAL spreads each voice over two channels): peak %.2f dBFS, %.1f LUFS\n\n",
+        20 * std::log10(mixPeak + 1e-12), soundgen::IntegratedLoudness(all, kRate));
 
-    std::printf("| sound | plays | LUFS while it sounds | the rest of the mix meanwhile | "
-                "margin LU | < 120 Hz | 150 Hz–2 kHz |\n|---|---:|---:|---:|---:|---:|---:|\n");
+    std::printf(
+        "Each sound against the background (music, motor and jingles, without itself) "
+        "while it sounds; \"own band\" compares the two in the third-octave bands that "
+        "hold the sound (within 10 dB of its strongest).\n\n");
+    std::printf(
+        "| sound | plays | LUFS while it sounds | background meanwhile | margin LU | "
+        "margin in its own band dB | < 120 Hz | 150 Hz–2 kHz |\n"
+        "|---|---:|---:|---:|---:|---:|---:|---:|\n");
     for (auto& [kind, stem] : stems) {
         double own = 0, rest = 0, span = 0;
+        Signal ownSamples, restSamples;
         const Signal& w = weighted[kind];
+        const bool inBackground = isBackground(kind);
         for (auto [from, to] : stem.sounding) {
             const size_t a = static_cast<size_t>(from * kRate);
             const size_t z = std::min(all.size(), static_cast<size_t>(to * kRate));
             for (size_t i = a; i < z; ++i) {
                 own += w[i] * w[i];
-                const double r = allWeighted[i] - w[i];
+                const double r = backgroundWeighted[i] - (inBackground ? w[i] : 0.0);
                 rest += r * r;
+                ownSamples.push_back(stem.x[i]);
+                restSamples.push_back(background[i] - (inBackground ? stem.x[i] : 0.0));
             }
             span += static_cast<double>(z - std::min(z, a));
         }
@@ -408,9 +432,25 @@ int Run(const fs::path& content, const fs::path& generated, const fs::path& reco
         }
         const double ownLufs = soundgen::MeanSquareLoudness(own / span);
         const double restLufs = soundgen::MeanSquareLoudness(rest / span);
+        const soundgen::Spectrum ownSpectrum = soundgen::PowerSpectrum(ownSamples, kRate);
+        const soundgen::Spectrum restSpectrum = soundgen::PowerSpectrum(restSamples, kRate);
+        const std::vector<double> ownBands = soundgen::ThirdOctaveLevels(ownSpectrum);
+        const double strongest = *std::max_element(ownBands.begin(), ownBands.end());
+        double ownIn = 0, restIn = 0;
+        for (size_t band = 0; band < ownBands.size(); ++band) {
+            if (ownBands[band] < strongest - 10.0) {
+                continue;
+            }
+            const double centre = 1000.0 * std::pow(2.0, (static_cast<double>(band) - 13) / 3.0);
+            const double lo = centre / std::pow(2.0, 1.0 / 6.0),
+                         hi = centre * std::pow(2.0, 1.0 / 6.0);
+            ownIn += ownSpectrum.Share(lo, hi) * ownSpectrum.Total();
+            restIn += restSpectrum.Share(lo, hi) * restSpectrum.Total();
+        }
         const soundgen::Spectrum s = soundgen::PowerSpectrum(stem.x, kRate);
-        std::printf("| %s | %d | %.1f | %.1f | %+.1f | %.0f %% | %.0f %% |\n", kind.c_str(),
-                    plays[kind], ownLufs, restLufs, ownLufs - restLufs, 100 * s.Share(0, 120),
+        std::printf("| %s | %d | %.1f | %.1f | %+.1f | %+.1f | %.0f %% | %.0f %% |\n", kind.c_str(),
+                    plays[kind], ownLufs, restLufs, ownLufs - restLufs,
+                    10 * std::log10((ownIn + 1e-30) / (restIn + 1e-30)), 100 * s.Share(0, 120),
                     100 * s.Share(150, 2000));
     }
     return 0;
