@@ -145,20 +145,24 @@ void SoundManager::LoadSoundSettings() {
 // ---- Effects ----
 
 void SoundManager::PlaySound(Sound sound) {
+    PlaySound(sound, 1.0f);
+}
+
+void SoundManager::PlaySound(Sound sound, float pitch) {
     if (!soundAudioSource) {
         return;
     }
     if (soundAudioSource->isPlaying()) {
-        PlayOnAdditionalSoundSource(sound);
+        PlayOnAdditionalSoundSource(sound, pitch);
         return;
     }
-    PlaySound(*soundAudioSource, sound);
+    PlaySound(*soundAudioSource, sound, pitch);
 }
 
-void SoundManager::PlayOnAdditionalSoundSource(Sound sound) {
+void SoundManager::PlayOnAdditionalSoundSource(Sound sound, float pitch) {
     for (const auto& source : additionalAudioSources) {
         if (source && !source->isPlaying()) {
-            PlaySound(*source, sound);
+            PlaySound(*source, sound, pitch);
             return;
         }
     }
@@ -166,7 +170,7 @@ void SoundManager::PlayOnAdditionalSoundSource(Sound sound) {
     // A crash must not be lost to a click: the least important effect playing gives way, unless
     // everything playing matters more than the newcomer.
     if (engine::AudioSource* source = LeastImportantEffect(sound)) {
-        PlaySound(*source, sound);
+        PlaySound(*source, sound, pitch);
     }
 }
 
@@ -215,7 +219,8 @@ void SoundManager::StopRunEffects() {
     }
 }
 
-void SoundManager::PlaySound(engine::AudioSource& audioSource, Sound sound) {
+void SoundManager::PlaySound(engine::AudioSource& audioSource, Sound sound, float pitch) {
+    audioSource.pitch = pitch;
     PlayClip(audioSource, NameOf(sound));
 }
 

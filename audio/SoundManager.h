@@ -21,6 +21,8 @@ public:
     void Update() override;
 
     void PlaySound(Sound sound);
+    // At a playback speed other than 1: the merge's chime rises with the level it reaches.
+    void PlaySound(Sound sound, float pitch);
     void PlayMusic(Music music);
     void PlayRandomMusicContinously();
     void PlayVictoryMusic();
@@ -39,8 +41,8 @@ public:
 private:
     void LoadMusicList();
     void LoadSoundSettings();
-    void PlaySound(engine::AudioSource& audioSource, Sound sound);
-    void PlayOnAdditionalSoundSource(Sound sound);
+    void PlaySound(engine::AudioSource& audioSource, Sound sound, float pitch = 1.0f);
+    void PlayOnAdditionalSoundSource(Sound sound, float pitch);
     engine::AudioSource* LeastImportantEffect(Sound sound) const;
     void ApplySpareVolumes();
     void StopRunEffects();

@@ -53,21 +53,41 @@ double MotorTime(const Map& map) {
     return -1.0;
 }
 
+// The pitch of the chime that started last.
+float NewestChimePitch(const Map& map) {
+    std::vector<engine::AudioSource*> sources;
+    for (const auto& root : map.world.roots()) {
+        root->GetAllInChildren(sources, true);
+    }
+    const engine::AudioSource* newest = nullptr;
+    for (const engine::AudioSource* s : sources) {
+        if (s->isPlaying() && s->clip && s->clip->name == kChime &&
+            (!newest || s->time() < newest->time())) {
+            newest = s;
+        }
+    }
+    return newest ? newest->pitch : 0.0f;
+}
+
 bool IsPlaylistTrack(const std::string& name) {
     return std::find(kMusicNames.begin(), kMusicNames.begin() + 6, name) != kMusicNames.begin() + 6;
 }
 
 }  // namespace
 
-TEST(RunSounds, EveryMergePlaysOneChimeAndTheMotorRunsOnThroughIt) {
+TEST(RunSounds, EveryMergePlaysOneRisingChimeAndTheMotorRunsOnThroughIt) {
     engine::NullAudioDevice device;
     engine::ScopedAudioDevice use(device);
     Map map;
     map.Frames(1);
     ASSERT_EQ(PlaysOf(device, kMotor), 1u);
+    float lastPitch = 0.0f;
     for (int merge = 1; merge <= 9; ++merge) {
         const double motorAt = MotorTime(map);
         map.Merge();
+        EXPECT_GT(NewestChimePitch(map), lastPitch)
+            << "the chime rises with the level, merge " << merge;
+        lastPitch = NewestChimePitch(map);
         EXPECT_EQ(PlaysOf(device, kChime), static_cast<size_t>(merge)) << "merge " << merge;
         EXPECT_GT(MotorTime(map), motorAt) << "the motor went back to its start, merge " << merge;
         map.Seconds(0.3f);
