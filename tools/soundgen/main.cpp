@@ -28,6 +28,9 @@ namespace {
 using namespace soundgen;
 
 constexpr double kMotorLufs = -21.0;
+// Effects stack on one another and on the music; their peaks are rounded off well under full
+// scale so that a merge over an explosion and a rocket still leaves room.
+constexpr double kEffectCeiling = 0.6;
 
 struct Recipe {
     int rate;
@@ -40,7 +43,7 @@ struct Recipe {
 // crash next, the rocket and the pick-ups over the road's background, the small noises under.
 template <Buffer (*Effect)(Rng&)>
 Recipe EffectRecipe(double lufs) {
-    return {kEffectRate, 0.89, lufs, [](uint64_t seed) {
+    return {kEffectRate, kEffectCeiling, lufs, [](uint64_t seed) {
                 Rng rng(seed);
                 return Effect(rng);
             }};
