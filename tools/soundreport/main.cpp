@@ -448,10 +448,16 @@ int Run(const fs::path& content, const fs::path& generated, const fs::path& reco
             restIn += restSpectrum.Share(lo, hi) * restSpectrum.Total();
         }
         const soundgen::Spectrum s = soundgen::PowerSpectrum(stem.x, kRate);
-        std::printf("| %s | %d | %.1f | %.1f | %+.1f | %+.1f | %.0f %% | %.0f %% |\n", kind.c_str(),
-                    plays[kind], ownLufs, restLufs, ownLufs - restLufs,
-                    10 * std::log10((ownIn + 1e-30) / (restIn + 1e-30)), 100 * s.Share(0, 120),
-                    100 * s.Share(150, 2000));
+        // Over a silent background a margin says nothing.
+        const bool silent = restLufs <= -60.0;
+        const std::string margin =
+            silent ? "over silence" : fmt::format("{:+.1f}", ownLufs - restLufs);
+        const std::string bandMargin =
+            silent ? "over silence"
+                   : fmt::format("{:+.1f}", 10 * std::log10((ownIn + 1e-30) / (restIn + 1e-30)));
+        std::printf("| %s | %d | %.1f | %.1f | %s | %s | %.0f %% | %.0f %% |\n", kind.c_str(),
+                    plays[kind], ownLufs, restLufs, margin.c_str(), bandMargin.c_str(),
+                    100 * s.Share(0, 120), 100 * s.Share(150, 2000));
     }
     return 0;
 }
