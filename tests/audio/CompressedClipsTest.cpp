@@ -1,8 +1,10 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -76,6 +78,50 @@ TEST(CompressedClips, ABrokenStreamIsRefusedWithAReason) {
     engine::ConsoleCapture console;
     EXPECT_FALSE(engine::LoadAudioClip(root, "Sounds/noise"));
     EXPECT_TRUE(console.Contains("noise.ogg"));
+    std::error_code ec;
+    fs::remove_all(root, ec);
+}
+
+namespace {
+
+// How far the decoded clip strays from the original near the wrap of its loop (the last and the
+// first 256 frames), in units of how far it strays overall.
+double ErrorAtTheWrap(const engine::AudioClip& decoded, const engine::AudioClip& original) {
+    const size_t n = std::min(decoded.samples.size(), original.samples.size());
+    auto error = [&](size_t i) {
+        return static_cast<double>(decoded.samples[i]) - original.samples[i];
+    };
+    double all = 0.0, wrap = 0.0;
+    size_t near = 0;
+    for (size_t i = 0; i < n; ++i) {
+        all += error(i) * error(i);
+        if (i < 256 || i + 256 >= n) {
+            wrap += error(i) * error(i);
+            ++near;
+        }
+    }
+    return std::sqrt(wrap / static_cast<double>(near)) / std::sqrt(all / static_cast<double>(n));
+}
+
+}  // namespace
+
+// The motor loop wraps many times a second; decoded from Ogg it must wrap as smoothly as the WAV
+// it was made from, with no tick at the join.
+TEST(CompressedClips, MotorLoopFromOggWrapsAsSmoothlyAsItsWav) {
+    const fs::path root =
+        fs::temp_directory_path() / ("powerlane-ogg-loop-" + std::to_string(::getpid()));
+    fs::create_directories(root / "Wav");
+    fs::copy_file(kGenerated / "Sounds" / "bg_sound_8_motor.wav",
+                  root / "Wav" / "bg_sound_8_motor.wav");
+    const std::string command = std::string(POWERLANE_CLIPENC) + " " + (root / "Wav").string() +
+                                " " + (root / "Sounds").string() + " > /dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    engine::AudioClipPtr wav = engine::LoadAudioClip(kGenerated, "Sounds/bg_sound_8_motor");
+    engine::AudioClipPtr ogg = engine::LoadAudioClip(root, "Sounds/bg_sound_8_motor");
+    ASSERT_TRUE(wav);
+    ASSERT_TRUE(ogg);
+    EXPECT_EQ(ogg->frameCount(), wav->frameCount()) << "the loop keeps its exact length";
+    EXPECT_LE(ErrorAtTheWrap(*ogg, *wav), 1.5) << "the coding is coarser at the join";
     std::error_code ec;
     fs::remove_all(root, ec);
 }

@@ -26,8 +26,29 @@ void WritePages(ogg_stream_state& stream, std::ofstream& out, bool flush) {
     }
 }
 
+// A loop's edges are coded without what lies beyond them and would tick at every wrap. It is
+// coded with its own end before it and its own start after it instead, and the tag tells the
+// decoder which frames are the loop.
+std::string WrapLoop(engine::AudioClipPtr& clip) {
+    const size_t frames = clip->frameCount();
+    const size_t pad = std::min<size_t>(4096, frames);
+    if (pad == 0) {
+        return {};
+    }
+    auto wrapped = std::make_shared<engine::AudioClip>(*clip);
+    const auto channels = static_cast<size_t>(clip->channels);
+    const auto& x = clip->samples;
+    wrapped->samples.assign(x.end() - static_cast<std::ptrdiff_t>(pad * channels), x.end());
+    wrapped->samples.insert(wrapped->samples.end(), x.begin(), x.end());
+    wrapped->samples.insert(wrapped->samples.end(), x.begin(),
+                            x.begin() + static_cast<std::ptrdiff_t>(pad * channels));
+    clip = wrapped;
+    return std::to_string(pad) + " " + std::to_string(frames);
+}
+
 // The usual libvorbis sequence: headers, then the samples in blocks, then the end of stream.
-bool Encode(const engine::AudioClip& clip, const fs::path& file, float quality) {
+bool Encode(const engine::AudioClip& clip, const fs::path& file, float quality,
+            const std::string& loopTag) {
     vorbis_info info;
     vorbis_info_init(&info);
     if (vorbis_encode_init_vbr(&info, clip.channels, clip.sampleRate, quality) != 0) {
@@ -36,6 +57,9 @@ bool Encode(const engine::AudioClip& clip, const fs::path& file, float quality) 
     }
     vorbis_comment comment;
     vorbis_comment_init(&comment);
+    if (!loopTag.empty()) {
+        vorbis_comment_add_tag(&comment, engine::kVorbisLoopTag, loopTag.c_str());
+    }
     vorbis_dsp_state dsp;
     vorbis_analysis_init(&dsp, &info);
     vorbis_block block;
@@ -117,7 +141,11 @@ int main(int argc, char** argv) {
                 std::cerr << "clipenc: " << entry.path().string() << ": " << error << '\n';
                 return 1;
             }
-            if (!Encode(*clip, target, quality)) {
+            std::string loopTag;
+            if (entry.path().stem().string().starts_with("bg_sound_")) {
+                loopTag = WrapLoop(clip);
+            }
+            if (!Encode(*clip, target, quality, loopTag)) {
                 std::cerr << "clipenc: cannot encode " << target.string() << '\n';
                 fs::remove(target, ec);
                 return 1;
