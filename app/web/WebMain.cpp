@@ -27,6 +27,7 @@
 #include "engine/backend/web/WebPage.h"
 #include "engine/backend/web/WebStorage.h"
 #include "engine/backend/web/WebWindow.h"
+#include "run/GameManager.h"
 
 namespace {
 
@@ -49,6 +50,7 @@ struct Game {
     std::unique_ptr<engine::Renderer> renderer;
     std::unique_ptr<powerlane::Session> session;
     double last = 0.0;
+    int playing = -1;  // what the page was last told: bit 0 a map is open, bit 1 it runs
 };
 
 Game& TheGame() {
@@ -86,6 +88,7 @@ bool Start(Game& game) {
     powerlane::RunOptions options;
     options.content = POWERLANE_CONTENT_DIR;
     options.generated = POWERLANE_GENERATED_DIR;
+    options.readAllScenes = false;
     options.prefs = std::filesystem::path(kStorage) / "preferences.json";
     try {
         game.renderer = std::make_unique<engine::GlesRenderer>(options.content, options.generated);
@@ -112,6 +115,20 @@ void Observe(Game& game) {
     }
 }
 
+// A map runs while its run is on, game time goes and the page has the player's eye.
+void TellPage(Game& game) {
+    engine::World& world = game.session->world();
+    const GameManager* run = GameManager::Instance();
+    const bool inMap = run != nullptr;
+    const bool running = inMap && run->CurrentGameState() == GameState::On &&
+                         world.time().timeScale > 0.0f && world.input().focused();
+    const int playing = (inMap ? 1 : 0) | (running ? 2 : 0);
+    if (playing != game.playing) {
+        game.playing = playing;
+        engine::WebPage::Playing(inMap, running);
+    }
+}
+
 void Frame() {
     Game& game = TheGame();
     if (!game.session) {
@@ -132,6 +149,7 @@ void Frame() {
     game.session->Frame(dt);
     game.window->Present();
     Observe(game);
+    TellPage(game);
 }
 
 }  // namespace

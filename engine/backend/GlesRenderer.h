@@ -38,8 +38,8 @@ public:
     RenderStats lastFrameStats() const override { return stats_; }
     bool ReadFrame(FramePixels& out) override;
 
-    // The UI font: Fonts/DejaVuSans-Bold.ttf in the content folder, else in the generated one,
-    // else the system's copy.
+    // The UI font: Fonts/DejaVuSans-Bold.ttf (or only its baked sheet) in the content folder,
+    // else in the generated one, else the system's copy.
     static std::filesystem::path FindFont(const std::filesystem::path& contentRoot,
                                           const std::filesystem::path& generatedRoot);
 
