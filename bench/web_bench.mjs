@@ -25,9 +25,14 @@ const state = () => page.evaluate(() => JSON.parse(UTF8ToString(Module._powerlan
 
 const start = Date.now();
 await page.goto(url);
-await page.waitForFunction(() => typeof Module !== "undefined" && Module._powerlane_state &&
-                                 JSON.parse(UTF8ToString(Module._powerlane_state())).frames > 0,
-                           null, { timeout: 60000, polling: 5 });
+// The exports exist a moment before the module behind them is ready.
+await page.waitForFunction(() => {
+    try {
+        return JSON.parse(UTF8ToString(Module._powerlane_state())).frames > 0;
+    } catch (e) {
+        return false;
+    }
+}, null, { timeout: 60000, polling: 5 });
 const firstFrame = Date.now() - start;
 
 // Map 1 as the game loads it for a player who picked it.

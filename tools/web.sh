@@ -54,7 +54,12 @@ emcmake cmake -S . -B "$out/wasm" -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel \
     -DPOWERLANE_WEB_HEADERS="$headers" -DPOWERLANE_WEB_CONTENT="$stage/content" \
     -DPOWERLANE_WEB_GENERATED="$stage/generated" >/dev/null
 cmake --build "$out/wasm" --target powerlane
-cp "$out/wasm/powerlane.js" "$out/wasm/powerlane.wasm" "$out/wasm/powerlane.data" "$out/"
+cp "$out/wasm/powerlane.wasm" "$out/wasm/powerlane.data" "$out/"
+# The packer marks its package with a random id; the data's own hash keeps a rebuild of the same
+# game byte for byte the same, and so the same version.
+package=$(sha256sum "$out/powerlane.data" | cut -c1-32)
+sed -E "s/\"package_uuid\":\"[0-9a-f-]+\"/\"package_uuid\":\"$package\"/" "$out/wasm/powerlane.js" \
+    >"$out/powerlane.js"
 
 # The home-screen icons, drawn again only when their drawing changes.
 icons=(icon-192.png:192 icon-512.png:512 icon-maskable-512.png:512:--maskable)

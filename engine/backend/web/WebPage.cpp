@@ -76,6 +76,10 @@ EM_JS(void, TellPlaying, (int inMap, int running), {
 EM_JS(void, TellPageLoaded, (), {
     if (Module.onGameLoaded) Module.onGameLoaded();
 });
+
+EM_JS(void, TellPageFailed, (const char* text), {
+    if (Module.onGameFailed) Module.onGameFailed(UTF8ToString(text));
+});
 // clang-format on
 
 }  // namespace
@@ -96,6 +100,10 @@ void WebPage::Playing(bool inMap, bool running) {
 
 void WebPage::Loaded() {
     TellPageLoaded();
+}
+
+void WebPage::Failed(const std::string& text) {
+    TellPageFailed(text.c_str());
 }
 
 }  // namespace engine

@@ -18,6 +18,8 @@ public:
     static void Playing(bool inMap, bool running);
     // Hides the loading bar once the game draws.
     static void Loaded();
+    // Says on the loading screen why the game could not start.
+    static void Failed(const std::string& text);
 };
 
 }  // namespace engine
