@@ -29,8 +29,9 @@ cmake --build "$out/host" --target "${host_targets[@]}" >/dev/null
 
 # The content as the page packs it, made small to download: content/ with only the scenes of the
 # build list, and the generated folder with the font's baked sheet but not the font it was baked
-# from, the opaque pictures as JPEG, and every clip as Ogg Vorbis in place of its WAV, at 16 kHz
-# and the lowest quality, the music cut to its first 32 s (fading out; the playlist moves on).
+# from, the opaque pictures as JPEG, and every clip as Ogg Vorbis in place of its WAV at the
+# lowest quality: the effects at 22 kHz, the music at 16 kHz and cut to its first 32 s (fading
+# out; the playlist moves on).
 stage=$out/stage
 rm -rf "$stage"
 mkdir -p "$stage/content" "$stage/generated"
@@ -47,7 +48,16 @@ if [ -d "$out/host/generated/Previews" ]; then
     rm -f "$stage"/generated/Previews/*.png
     "$out/host/tools/picpack" "$out/host/generated/Previews" "$stage/generated/Previews" 70
 fi
-"$out/host/tools/clipenc" "$out/host/generated/Sounds" "$stage/generated/Sounds" -0.1 16000 32
+sounds=$out/host/generated/Sounds
+mkdir -p "$stage/music" "$stage/effects"
+for wav in "$sounds"/*.wav; do
+    case $(basename "$wav") in
+    bg_music_*) ln -s "$wav" "$stage/music/" ;;
+    *) ln -s "$wav" "$stage/effects/" ;;
+    esac
+done
+"$out/host/tools/clipenc" "$stage/music" "$stage/generated/Sounds" -0.1 16000 32
+"$out/host/tools/clipenc" "$stage/effects" "$stage/generated/Sounds" -0.1 22050
 touch "$stage/.staged"
 
 emcmake cmake -S . -B "$out/wasm" -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel \

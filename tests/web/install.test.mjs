@@ -10,6 +10,7 @@ import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
 import { createRequire } from "node:module";
 import fs from "node:fs";
+import http from "node:http";
 import os from "node:os";
 import path from "node:path";
 import zlib from "node:zlib";
@@ -140,6 +141,33 @@ test("the manifest is served, names the app and its icons, and Chromium finds th
     const cdp = await context.newCDPSession(page);
     const { installabilityErrors } = await cdp.send("Page.getInstallabilityErrors");
     assert.deepEqual(installabilityErrors, []);
+});
+
+// A browser asking for an encoding the way Chromium does.
+function head(file, encoding) {
+    return new Promise((resolve, reject) => {
+        http.get({ host: "127.0.0.1", port, path: "/" + file, headers: { "Accept-Encoding": encoding } }, (response) => {
+            response.resume();
+            resolve(response.headers);
+        }).on("error", reject);
+    });
+}
+
+test("the server sends the compressed copies with the right content types", async () => {
+    const cases = [
+        ["powerlane.wasm", "gzip, deflate, br", "application/wasm", "br"],
+        ["powerlane.wasm", "gzip, deflate", "application/wasm", "gzip"],
+        ["powerlane.data", "br", "application/octet-stream", "br"],
+        ["powerlane.js", "gzip", "text/javascript; charset=utf-8", "gzip"],
+        ["", "gzip, br", "text/html; charset=utf-8", "br"],
+        ["manifest.webmanifest", "", "application/manifest+json", undefined],
+    ];
+    for (const [file, accept, type, encoding] of cases) {
+        const headers = await head(file, accept);
+        assert.equal(headers["content-type"], type, file);
+        assert.equal(headers["content-encoding"], encoding, `${file} for ${accept}`);
+    }
+    assert.equal((await fetch(`http://127.0.0.1:${port}/../README.md`)).status, 404);
 });
 
 test("the offline worker controls the page after a reload and keeps this version's files", async () => {

@@ -173,6 +173,8 @@ async function waitForWidget(path) {
 async function tap(cdp, [x, y], id = 9) {
     const { frames } = await state();
     await touch(cdp, "touchStart", [[id, x, y]]);
+    // A finger rests at least a frame, however slowly the frames come.
+    await waitFor((s) => s.frames > frames, "a frame with the finger down");
     await touch(cdp, "touchEnd", []);
     await waitFor((s) => s.frames >= frames + 4, "frames after the tap");
 }
@@ -210,6 +212,8 @@ test("start, map 1, and the joystick held while the fire button is tapped", asyn
     await wakeLocksHeld(0, "the screen may dim on the menus");
     await startMapOne(cdp);
     await wakeLocksHeld(1, "the screen stays awake while map 1 runs");
+    // The map selection drew its previews, which the page packs as JPEG.
+    assert.deepEqual(lines.filter((l) => /Picture .* could not be read/.test(l)), []);
     await page.waitForTimeout(1500);
     const before = await state();
 
@@ -382,6 +386,39 @@ test("a corrupt stored file is kept aside and the game starts from defaults", as
     assert.ok(lines.some((l) => l.includes("is corrupt")), lines.join("\n"));
     const aside = await page.evaluate(() => FS.readFile("/persist/preferences.json.corrupt", { encoding: "utf8" }));
     assert.equal(aside, "{not json");
+});
+
+// A page of its own, with no offline worker between it and the network.
+async function freshPage(init) {
+    const other = await browser.newContext({ viewport: { width: 390, height: 844 }, serviceWorkers: "block" });
+    const fresh = await other.newPage();
+    if (init) await fresh.addInitScript(init);
+    return [other, fresh];
+}
+
+test("a download that fails says which file and loads the game when tried again", async () => {
+    const [other, fresh] = await freshPage();
+    let failing = true;
+    await fresh.route("**/powerlane.data", (route) => (failing ? route.abort("internetdisconnected") : route.continue()));
+    await fresh.goto(url);
+    await fresh.waitForFunction(() => getComputedStyle(document.getElementById("retry")).display !== "none");
+    assert.match(await fresh.textContent("#status"), /^Could not download powerlane\.data \(/);
+    failing = false;
+    await fresh.click("#retry");
+    await fresh.waitForFunction(() => document.getElementById("loading").style.display === "none",
+                                null, { timeout: 30000 });
+    await other.close();
+});
+
+test("a browser without WebAssembly tail calls is told so instead of a blank page", async () => {
+    const [other, fresh] = await freshPage(() => { WebAssembly.validate = () => false; });
+    const asked = [];
+    fresh.on("request", (r) => asked.push(r.url()));
+    await fresh.goto(url);
+    assert.match(await fresh.textContent("#status"), /lacks WebAssembly tail calls/);
+    assert.equal(await fresh.isVisible("#status"), true);
+    assert.ok(!asked.some((u) => u.endsWith(".wasm")), "nothing downloaded that cannot run");
+    await other.close();
 });
 
 test("the console shows no error", () => {

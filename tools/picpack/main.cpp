@@ -46,8 +46,7 @@ int main(int argc, char** argv) {
             continue;
         }
         const fs::path target = to / entry.path().stem().concat(".jpg");
-        const bool written =
-            stbi_write_jpg(target.c_str(), width, height, 4, pixels, quality) != 0;
+        const bool written = stbi_write_jpg(target.c_str(), width, height, 4, pixels, quality) != 0;
         stbi_image_free(pixels);
         if (!written) {
             std::cerr << "picpack: cannot write " << target.string() << '\n';
