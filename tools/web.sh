@@ -10,6 +10,8 @@ root=$PWD
 tools/setup.sh emscripten node-acorn brotli
 
 out=$root/build-web
+# A shared machine: at most six compiler jobs unless asked otherwise.
+export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-6}
 export NODE_PATH=/usr/share/nodejs
 # The browser build sees the header-only libraries through this folder, not the host's headers.
 headers=$out/include
