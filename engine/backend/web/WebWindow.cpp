@@ -101,8 +101,6 @@ std::unique_ptr<WebWindow> WebWindow::Open(const std::string& canvas) {
     attributes.antialias = EM_TRUE;
     // Screenshots of the page read the last frame back.
     attributes.preserveDrawingBuffer = EM_TRUE;
-    // index.html makes this context early with the same settings, and the browser hands that
-    // one back whatever is asked here: change both together.
     const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context =
         emscripten_webgl_create_context(canvas.c_str(), &attributes);
     if (context <= 0) {
