@@ -171,10 +171,11 @@ async function waitForWidget(path) {
 
 // A finger down and up, then a few frames for the game to act on it.
 async function tap(cdp, [x, y], id = 9) {
-    const { frames } = await state();
     await touch(cdp, "touchStart", [[id, x, y]]);
     // A finger rests at least a frame, however slowly the frames come.
-    await waitFor((s) => s.frames > frames, "a frame with the finger down");
+    const down = (await state()).frames;
+    await waitFor((s) => s.frames > down, "a frame with the finger down");
+    const { frames } = await state();
     await touch(cdp, "touchEnd", []);
     await waitFor((s) => s.frames >= frames + 4, "frames after the tap");
 }
