@@ -46,14 +46,23 @@ class Handler(http.server.BaseHTTPRequestHandler):
             if candidate in accepted and os.path.isfile(file + suffix):
                 encoding, file = candidate, file + suffix
                 break
-        with open(file, "rb") as f:
-            data = f.read()
-        self.send_response(200)
-        self.send_header("Content-Type", TYPES[extension])
-        self.send_header("Content-Length", str(len(data)))
+        # The copy sent names its version, so that a browser which has it is told so in a few
+        # bytes (the offline worker asks again for every file the page just downloaded).
+        info = os.stat(file)
+        tag = '"%x-%x"' % (info.st_mtime_ns, info.st_size)
+        fresh = tag in [t.strip() for t in self.headers.get("If-None-Match", "").split(",")]
+        self.send_response(304 if fresh else 200)
+        self.send_header("ETag", tag)
         self.send_header("Vary", "Accept-Encoding")
         # The page and its worker are checked on every visit; the worker decides what is new.
         self.send_header("Cache-Control", "no-cache")
+        if fresh:
+            self.end_headers()
+            return
+        with open(file, "rb") as f:
+            data = f.read()
+        self.send_header("Content-Type", TYPES[extension])
+        self.send_header("Content-Length", str(len(data)))
         if encoding:
             self.send_header("Content-Encoding", encoding)
         self.end_headers()

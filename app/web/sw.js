@@ -9,8 +9,9 @@ const FILES = [@FILES@];
 
 self.addEventListener("install", (event) => {
     event.waitUntil(caches.open(CACHE).then((cache) =>
-        // Past the browser's own cache: a stale copy must not slip into the new version.
-        cache.addAll(FILES.map((file) => new Request(file, { cache: "reload" })))));
+        // Each file checked with the server, so a stale copy cannot slip into the new version,
+        // while one the page has just downloaded is not downloaded again.
+        cache.addAll(FILES.map((file) => new Request(file, { cache: "no-cache" })))));
 });
 
 self.addEventListener("activate", (event) => {

@@ -21,6 +21,7 @@ const built = process.env.POWERLANE_WEB_DIR;
 const serve = path.resolve(path.dirname(new URL(import.meta.url).pathname), "../../tools/webserve.py");
 
 let context, page, server, port, first, second;
+const served = [];  // the servers' lines, one a request: '... "GET /file HTTP/1.1" 200 -'
 const errors = [];
 
 // The build's files with their compressed copies, into a folder of their own.
@@ -54,7 +55,13 @@ function makeSecondBuild(folder) {
 }
 
 async function startServer(folder, onPort = 0) {
-    server = spawn("python3", ["-u", serve, "--port", String(onPort), folder], { stdio: ["ignore", "pipe", "ignore"] });
+    server = spawn("python3", ["-u", serve, "--port", String(onPort), folder], { stdio: ["ignore", "pipe", "pipe"] });
+    let partial = "";
+    server.stderr.on("data", (chunk) => {
+        const lines = (partial + chunk).split("\n");
+        partial = lines.pop();
+        served.push(...lines);
+    });
     const line = await new Promise((resolve, reject) => {
         server.stdout.once("data", (chunk) => resolve(String(chunk)));
         server.once("exit", () => reject(new Error("the page server stopped")));
@@ -172,6 +179,11 @@ test("the server sends the compressed copies with the right content types", asyn
 
 test("the offline worker controls the page after a reload and keeps this version's files", async () => {
     await page.evaluate(() => navigator.serviceWorker.ready);
+    // It took them from what the page had downloaded, asking the server only whether they changed.
+    for (const file of ["powerlane.wasm", "powerlane.data"]) {
+        const answers = served.filter((l) => l.includes(`"GET /${file} `)).map((l) => / (\d{3}) /.exec(l)[1]);
+        assert.deepEqual(answers.filter((a) => a === "200"), ["200"], `${file}: ${answers}`);
+    }
     await open();
     assert.equal(await page.evaluate(() => !!navigator.serviceWorker.controller), true);
     assert.deepEqual(await page.evaluate(() => caches.keys()), [`powerlane-${versionOf(first)}`]);
