@@ -8,10 +8,10 @@ const CACHE = "powerlane-" + VERSION;
 const FILES = [@FILES@];
 
 self.addEventListener("install", (event) => {
-    event.waitUntil(caches.open(CACHE).then((cache) =>
-        // Each file checked with the server, so a stale copy cannot slip into the new version,
-        // while one the page has just downloaded is not downloaded again.
-        cache.addAll(FILES.map((file) => new Request(file, { cache: "no-cache" })))));
+    // The page of this version has put in the big files it downloaded; the rest come from the
+    // server, checked past the browser's own cache so no stale copy slips in.
+    event.waitUntil(caches.open(CACHE).then((cache) => Promise.all(FILES.map((file) =>
+        cache.match(file).then((held) => held || cache.add(new Request(file, { cache: "no-cache" })))))));
 });
 
 self.addEventListener("activate", (event) => {

@@ -150,33 +150,6 @@ test("the manifest is served, names the app and its icons, and Chromium finds th
     assert.deepEqual(installabilityErrors, []);
 });
 
-// A browser asking for an encoding the way Chromium does.
-function head(file, encoding) {
-    return new Promise((resolve, reject) => {
-        http.get({ host: "127.0.0.1", port, path: "/" + file, headers: { "Accept-Encoding": encoding } }, (response) => {
-            response.resume();
-            resolve(response.headers);
-        }).on("error", reject);
-    });
-}
-
-test("the server sends the compressed copies with the right content types", async () => {
-    const cases = [
-        ["powerlane.wasm", "gzip, deflate, br", "application/wasm", "br"],
-        ["powerlane.wasm", "gzip, deflate", "application/wasm", "gzip"],
-        ["powerlane.data", "br", "application/octet-stream", "br"],
-        ["powerlane.js", "gzip", "text/javascript; charset=utf-8", "gzip"],
-        ["", "gzip, br", "text/html; charset=utf-8", "br"],
-        ["manifest.webmanifest", "", "application/manifest+json", undefined],
-    ];
-    for (const [file, accept, type, encoding] of cases) {
-        const headers = await head(file, accept);
-        assert.equal(headers["content-type"], type, file);
-        assert.equal(headers["content-encoding"], encoding, `${file} for ${accept}`);
-    }
-    assert.equal((await fetch(`http://127.0.0.1:${port}/../README.md`)).status, 404);
-});
-
 test("the offline worker controls the page after a reload and keeps this version's files", async () => {
     await page.evaluate(() => navigator.serviceWorker.ready);
     // It took them from what the page had downloaded, asking the server only whether they changed.
@@ -242,6 +215,33 @@ test("a new build is announced once and then serves only its own files", async (
         assert.equal(digest, expected, file);
     }
     assert.deepEqual(errors, []);
+});
+
+// A browser asking for an encoding the way Chromium does.
+function head(file, encoding) {
+    return new Promise((resolve, reject) => {
+        http.get({ host: "127.0.0.1", port, path: "/" + file, headers: { "Accept-Encoding": encoding } }, (response) => {
+            response.resume();
+            resolve(response.headers);
+        }).on("error", reject);
+    });
+}
+
+test("the server sends the compressed copies with the right content types", async () => {
+    const cases = [
+        ["powerlane.wasm", "gzip, deflate, br", "application/wasm", "br"],
+        ["powerlane.wasm", "gzip, deflate", "application/wasm", "gzip"],
+        ["powerlane.data", "br", "application/octet-stream", "br"],
+        ["powerlane.js", "gzip", "text/javascript; charset=utf-8", "gzip"],
+        ["", "gzip, br", "text/html; charset=utf-8", "br"],
+        ["manifest.webmanifest", "", "application/manifest+json", undefined],
+    ];
+    for (const [file, accept, type, encoding] of cases) {
+        const headers = await head(file, accept);
+        assert.equal(headers["content-type"], type, file);
+        assert.equal(headers["content-encoding"], encoding, `${file} for ${accept}`);
+    }
+    assert.equal((await fetch(`http://127.0.0.1:${port}/../README.md`)).status, 404);
 });
 
 test("the first download is at most 1.5 MB gzip-compressed, by the build's own table", () => {
