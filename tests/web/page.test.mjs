@@ -313,10 +313,11 @@ test("tilt: the panel says it is not there until the phone reports motion, then 
     assert.deepEqual(await widget(`${kPanel}/TiltUnavailable`), {}, "the line went");
     await closeSettings(cdp);
     const before = await state();
-    // The right edge of the phone tipped down.
+    // The right edge of the phone tipped down, for twenty frames however slowly they come.
     for (let i = 0; i < 20; ++i) {
+        const { frames } = await state();
         await motion(-3, 0, 9.3);
-        await page.waitForTimeout(16);
+        await waitFor((s) => s.frames > frames, "a frame with the phone tipped");
     }
     const after = await state();
     assert.ok(after.playerX > before.playerX + 0.5, `tilted right: ${before.playerX} -> ${after.playerX}`);
