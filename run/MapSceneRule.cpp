@@ -59,7 +59,9 @@ void CheckMapScene(const engine::SceneDesc& scene,
             }
         }
     }
-    if (found[0].empty() && found[1].empty() && found[2].empty()) {
+    // The run manager with a player or traffic makes a map; a scene of traffic, of a car or of
+    // a run manager's buttons alone is a bench's or a test's.
+    if (found[0].empty() || (found[1].empty() && found[2].empty())) {
         return;
     }
     for (size_t i = 0; i < kParts.size(); ++i) {
