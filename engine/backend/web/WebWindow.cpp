@@ -182,9 +182,8 @@ constexpr size_t kMaxEvents = 256;
 void WebWindow::Push(const Event& event) {
     if (events_.size() >= kMaxEvents) {
         // The oldest press goes: its moves and lift then find no finger and are passed over.
-        auto oldest = std::find_if(events_.begin(), events_.end(), [](const Event& e) {
-            return e.kind == Event::Kind::TouchDown;
-        });
+        auto oldest = std::find_if(events_.begin(), events_.end(),
+                                   [](const Event& e) { return e.kind == Event::Kind::TouchDown; });
         if (oldest == events_.end()) {
             oldest = events_.begin();
         }
@@ -202,9 +201,10 @@ void WebWindow::PollEvents(Input& input) {
     }
     events_.clear();
     if (droppedPresses_ > 0) {
-        Console::Warning(fmt::format("{} touches came faster than the game could take them; "
-                                     "the oldest were dropped",
-                                     droppedPresses_));
+        Console::Warning(
+            fmt::format("{} touches came faster than the game could take them; "
+                        "the oldest were dropped",
+                        droppedPresses_));
         droppedPresses_ = 0;
     }
     input.SetAcceleration(acceleration_);
