@@ -10,6 +10,7 @@
 #include "engine/Physics.h"
 #include "engine/Shape.h"
 #include "engine/World.h"
+#include "engine/backend/GlyphSheet.h"
 #include "engine/backend/PictureCache.h"
 #include "engine/backend/TextAtlas.h"
 #include "engine/backend/UiBatch.h"
@@ -133,7 +134,10 @@ std::filesystem::path GlesRenderer::FindFont(const std::filesystem::path& conten
     };
     for (const auto& candidate : candidates) {
         std::error_code error;
-        if (!candidate.empty() && std::filesystem::is_regular_file(candidate, error)) {
+        // A build that counts its download size packs only the font's baked sheet.
+        if (!candidate.empty() &&
+            (std::filesystem::is_regular_file(candidate, error) ||
+             std::filesystem::is_regular_file(GlyphSheet::BakedFileOf(candidate), error))) {
             return candidate;
         }
     }

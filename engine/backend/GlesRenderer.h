@@ -40,8 +40,8 @@ public:
     // Where the fog began in the last frame, from the eye: what the car numbers are sized by.
     float fogStart() const;
 
-    // The UI font: Fonts/DejaVuSans-Bold.ttf in the content folder, else in the generated one,
-    // else the system's copy.
+    // The UI font: Fonts/DejaVuSans-Bold.ttf (or only its baked sheet) in the content folder,
+    // else in the generated one, else the system's copy.
     static std::filesystem::path FindFont(const std::filesystem::path& contentRoot,
                                           const std::filesystem::path& generatedRoot);
 

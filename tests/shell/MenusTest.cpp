@@ -1,3 +1,5 @@
+#include <climits>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -208,6 +210,38 @@ TEST(MenusTest, BestLevelIsStoredWhenItRisesAndShownOnTheCard) {
     EXPECT_EQ(game.Get<engine::Text>(kCard + "/Best").text, "Best: 8");
     ShowMap(game, 2);
     EXPECT_EQ(game.Get<engine::Text>(kCard + "/Best").text, "No best yet");
+}
+
+// A hand-edited best past the last car, or below the first, is ignored with a warning rather
+// than shown as a number that overflowed.
+TEST(MenusTest, StoredBestOutsideTheLevelsIsIgnoredWithAWarning) {
+    const struct {
+        int stored;
+        const char* shown;
+        bool warned;
+    } cases[] = {
+        {10, "Best: 2048", false}, {3, "Best: 16", false},         {0, "No best yet", false},
+        {11, "No best yet", true}, {30, "No best yet", true},      {INT_MAX, "No best yet", true},
+        {-2, "No best yet", true}, {INT_MIN, "No best yet", true},
+    };
+    TempDir dir;
+    Game game(dir.path() / "prefs.json", {.scene = kSelection});
+    game.prefs->SetInt("currentScene", 4);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        game.prefs->DeleteKey(BestLevel::Key(kFirstMap));  // progress never falls otherwise
+        game.prefs->SetInt(BestLevel::Key(kFirstMap), c.stored);
+        engine::ConsoleCapture cap;
+        ShowMap(game, 1);
+        ShowMap(game, 0);
+        EXPECT_EQ(game.Get<engine::Text>(kCard + "/Best").text, c.shown);
+        EXPECT_EQ(cap.Contains(BestLevel::Key(kFirstMap)), c.warned);
+    }
+    // The number of any index is computed without overflow.
+    EXPECT_EQ(BestLevel::Number(30), std::int64_t{1} << 31);
+    EXPECT_EQ(BestLevel::Number(61), std::int64_t{1} << 62);
+    EXPECT_EQ(BestLevel::Number(62), 0);
+    EXPECT_EQ(BestLevel::Number(-1), 0);
 }
 
 // Clearing asks first; keeping changes nothing, clearing forgets everything and opens the
