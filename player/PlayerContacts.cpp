@@ -34,6 +34,7 @@ void PlayerController::OnTriggerEnter(engine::BoxCollider& other) {
             OnCarCollision.Raise(static_cast<int>(CollisionCode::SameLevel));
             car->offTheRoad.Raise(car);
             Upgrade();
+            CelebrateMerge();
             return;
         }
         car->AnimateCollision();
@@ -102,6 +103,7 @@ void PlayerController::RoadObjectInflenceHandler(RoadObject* roadObject,
     } else if (auto* box = dynamic_cast<WeaponBox*>(roadObject)) {
         EquipWeapon(*box);
     } else if (auto* slow = dynamic_cast<SlowTimePerk*>(roadObject)) {
+        AnnouncePickUp("Slow time", {0.18f, 0.72f, 0.85f, 1.0f});
         StartRoutine(FreezeTimeRoutine(slow->Duration()));
     }
 }
@@ -114,7 +116,7 @@ void PlayerController::EquipWeapon(WeaponBox& weaponBox) {
     engine::Object* socket = weaponSocket ? weaponSocket.get() : &object();
     currentWeapon =
         world().Instantiate(*prototype, socket->position(), socket->rotation(), &object());
-    PlayFeedback();
+    AnnouncePickUp("Rockets", {0.95f, 0.45f, 0.25f, 1.0f});
     if (uICamera) {
         if (auto* fire = uICamera->Get<UIInputController>()) {
             fire->ActivateFireButton();
@@ -123,14 +125,7 @@ void PlayerController::EquipWeapon(WeaponBox& weaponBox) {
     Play(Sound::sound_11_equipWeapon);
 }
 
-void PlayerController::PlayFeedback() {
-    if (postProcessVolume) {
-        postProcessVolume->PlayFeedbacks();
-    }
-}
-
 void PlayerController::OnUpgradeAnimation() {
-    PlayFeedback();
     if (tweenAnimator) {
         tweenAnimator->Restart("upgrade");
     }
@@ -140,7 +135,7 @@ void PlayerController::OnCollisionAnimation() {
     if (tweenAnimator) {
         tweenAnimator->Restart("crash");
     }
-    PlayFeedback();
+    FeelCrash();
 }
 
 void PlayerController::Upgrade() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "core/Singleton.h"
 #include "engine/Event.h"
@@ -73,6 +74,14 @@ public:
     void Injure();
     void Heal();
     void ManageDestructions();
+    // After a continue: the controls answer at once, and the start's safe aura shows again.
+    void ResumeAfterContinue();
+
+    // How events feel (PlayerFeel.cpp).
+    void CelebrateMerge();
+    void AnnouncePickUp(const std::string& what, const engine::Color& colour);
+    void FeelCrash();
+    void FeelWin();
 
     void AwakeInstance() override;
     void Start() override;
@@ -90,6 +99,8 @@ public:
     engine::Routine FreezeControlRoutine(float freezeTime);
     engine::Routine SafeAuraRoutine();
     engine::Routine VictoryRoutine(std::function<void()> callback);
+    engine::Routine PopUp(engine::ObjectRef label, std::string text, engine::Color colour);
+    engine::Routine ShowFor(engine::ObjectRef effect, float seconds);
 
 private:
     // Steering.
@@ -113,8 +124,9 @@ private:
     void EquipWeapon(WeaponBox& weaponBox);
     void OnUpgradeAnimation();
     void OnCollisionAnimation();
-    void PlayFeedback();
     void FaceCentralTarget();
+    void FindFeel();
+    void Buzz(int milliseconds);
 
     engine::Vec3 rotateTowards{0.0f};
     engine::ObjectRef centralTarget;
@@ -137,4 +149,10 @@ private:
     engine::ObjectRef safeAura;
     bool interactable = false;
     bool swipeEventsAttached = false;
+    engine::Ref<engine::FeedbackPlayer> crashFeedback;
+    engine::ObjectRef mergePopUp;
+    engine::ObjectRef pickUpLabel;
+    engine::ObjectRef mergeBurst;
+    engine::ObjectRef speedLines;
+    int popUps = 0;
 };

@@ -23,12 +23,18 @@ void PlayerController::ShowSafeAura() {
     StartRoutine(SafeAuraRoutine());
 }
 
+void PlayerController::ResumeAfterContinue() {
+    hasControl = true;
+    ShowSafeAura();
+}
+
 void PlayerController::FreezeTime(float duration) {
     StartRoutine(FreezeTimeRoutine(duration));
 }
 
 void PlayerController::AnimateVictory(std::function<void()> callback) {
     interactable = false;
+    FeelWin();
     StartRoutine(VictoryRoutine(std::move(callback)));
 }
 

@@ -81,6 +81,7 @@ bool Start(Game& game) {
     game.audio = engine::OpenAudioOutput();
     engine::Preferences::SetWrittenListener(engine::WebStorage::Persist);
     engine::Platform::SetLinkOpener(engine::WebPage::OpenInNewTab);
+    engine::Platform::SetVibrator(engine::WebPage::Vibrate);
     engine::WebPage::UnlockOnFirstGesture();
 
     powerlane::RunOptions options;

@@ -27,6 +27,18 @@ EM_JS(void, ListenForFirstGesture, (), {
     }
 });
 
+EM_JS(void, Buzz, (int milliseconds), {
+    if (typeof navigator.vibrate === "function") navigator.vibrate(milliseconds);
+    const pads = typeof navigator.getGamepads === "function" ? navigator.getGamepads() : [];
+    for (const pad of pads) {
+        const motor = pad && pad.vibrationActuator;
+        if (motor && typeof motor.playEffect === "function") {
+            motor.playEffect("dual-rumble", {duration: milliseconds, strongMagnitude: 0.8,
+                                             weakMagnitude: 0.5}).catch(function() {});
+        }
+    }
+});
+
 EM_JS(void, TellPageLoaded, (), {
     if (Module.onGameLoaded) Module.onGameLoaded();
 });
@@ -42,6 +54,10 @@ void WebPage::OpenInNewTab(const std::string& url) {
 
 void WebPage::UnlockOnFirstGesture() {
     ListenForFirstGesture();
+}
+
+void WebPage::Vibrate(int milliseconds) {
+    Buzz(milliseconds);
 }
 
 void WebPage::Loaded() {

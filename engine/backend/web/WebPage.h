@@ -13,6 +13,8 @@ public:
     // key from then on resumes it (a resume that is not needed costs nothing); where the browser
     // wants a permission for the motion sensor, taps also ask for it until the user answers.
     static void UnlockOnFirstGesture();
+    // The phone's motor where the page may use it, and every connected gamepad's rumble motors.
+    static void Vibrate(int milliseconds);
     // Hides the loading bar once the game draws.
     static void Loaded();
 };
