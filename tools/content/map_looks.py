@@ -207,13 +207,15 @@ def player_effects():
               "behaviours": [glow("Box", [0.08, 0.08, 7], "#ffffffb0"), streak]}
              for i, (x, y) in enumerate([(-13.5, 2), (13.5, 2.5), (-14.5, 4.5), (14.5, 4),
                                          (-12.8, 6), (12.8, 6.5)])]
-    label = lambda name, y: {"name": name, "position": [0, y, 0.5], "active": False,
+    # The merge's number rises over the car; a pick-up's name sits low over its tail, clear of
+    # the rockets it names leaving the front.
+    label = lambda name, y, z: {"name": name, "position": [0, y, z], "active": False,
                              "behaviours": [{"type": "Label", "text": "", "color": "#ffffff",
                                              "height": 1.3}]}
     return [
         {"name": "MergeBurst", "active": False, "children": [ring] + pieces},
-        label("MergePopUp", 4.2),
-        label("PickUpLabel", 3.4),
+        label("MergePopUp", 4.2, 0.5),
+        label("PickUpLabel", 2.0, -2.6),
         {"name": "SpeedLines", "active": False, "children": lines},
     ]
 
