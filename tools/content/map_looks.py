@@ -33,7 +33,7 @@ THEMES = {
              "trunk": "#6b4423", "tree": "round", "house": ["#d9c7a6", "#a83a2c"],
              "lamp": None},
     # A spring morning among houses with gardens and blossom.
-    "Map2": {"sky": "#cfe6f7", "fog": [55, 200], "sun": [0.4, 0.8, -0.45], "sunStrength": 0.55,
+    "Map2": {"sky": "#7fb8ec", "fog": [55, 200], "sun": [0.4, 0.8, -0.45], "sunStrength": 0.55,
              "ambient": 0.36, "skyLight": 0.24, "road": "#45454c",
              "verge": ["#86c35a", "#7dbb52"], "field": "#3f7f3a", "crown": "#f2a7c8",
              "trunk": "#6b4423", "tree": "round", "house": ["#f1efe6", "#3f6fa8"],
