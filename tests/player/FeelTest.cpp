@@ -63,14 +63,22 @@ TEST(FeelTest, EachEventShowsItsOwnEffectAndNotTheOthers) {
         std::string label;  // the text over the car
     };
     const Case cases[] = {
-        {"merge and level-up", [](Map& map) { map.Merge(); }, {true, true, true, false, false},
+        {"merge and level-up",
+         [](Map& map) { map.Merge(); },
+         {true, true, true, false, false},
          "4"},
-        {"crash", [](Map& map) { map.Crash(map_test::kAhead); }, {false, false, false, true, false},
+        {"crash",
+         [](Map& map) { map.Crash(map_test::kAhead); },
+         {false, false, false, true, false},
          ""},
-        {"rockets", [](Map& map) { PickUp(map, "Prefabs/Perks/WeaponBox"); },
-         {false, false, false, false, true}, "Rockets"},
-        {"slow time", [](Map& map) { PickUp(map, "Prefabs/Perks/SlowTime"); },
-         {false, false, false, false, true}, "Slow time"},
+        {"rockets",
+         [](Map& map) { PickUp(map, "Prefabs/Perks/WeaponBox"); },
+         {false, false, false, false, true},
+         "Rockets"},
+        {"slow time",
+         [](Map& map) { PickUp(map, "Prefabs/Perks/SlowTime"); },
+         {false, false, false, false, true},
+         "Slow time"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -115,9 +123,8 @@ TEST(FeelTest, MergeAndCrashBuzzUnlessVibrationIsOffOrMotionReduced) {
         int vibration, reducedMotion;
         bool buzzes;
     };
-    const Case cases[] = {{"default", 1, 0, true},
-                          {"vibration off", 0, 0, false},
-                          {"reduced motion", 1, 1, false}};
+    const Case cases[] = {
+        {"default", 1, 0, true}, {"vibration off", 0, 0, false}, {"reduced motion", 1, 1, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Map map;

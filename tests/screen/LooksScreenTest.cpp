@@ -89,8 +89,8 @@ TEST_F(ScreenTest, PlayersCarIsToldApartFromATrafficCarOfItsLevel) {
         int map;
         int merges;
     };
-    for (const Case c : {Case{kFirstMap, 0}, Case{kFirstMap, 7}, Case{kFirstMap + 6, 0},
-                         Case{kFirstMap + 6, 4}}) {
+    for (const Case c :
+         {Case{kFirstMap, 0}, Case{kFirstMap, 7}, Case{kFirstMap + 6, 0}, Case{kFirstMap + 6, 4}}) {
         const std::string name =
             "map " + std::to_string(c.map - 1) + ", level " + std::to_string(2 << c.merges);
         SCOPED_TRACE(name);
@@ -104,9 +104,9 @@ TEST_F(ScreenTest, PlayersCarIsToldApartFromATrafficCarOfItsLevel) {
         map.Seconds(1.5f);
         NPCCar* traffic = map.PlaceCar(map.PlayerLevel(), {6.0f, 0.0f, 0.0f});
         map.Frames(1);
-        const engine::FramePixels frame = Picture("looks_player_beside_traffic_map" +
-                                                  std::to_string(c.map - 1) + "_level" +
-                                                  std::to_string(2 << c.merges));
+        const engine::FramePixels frame =
+            Picture("looks_player_beside_traffic_map" + std::to_string(c.map - 1) + "_level" +
+                    std::to_string(2 << c.merges));
         const ScreenBox mine = OnScreen(map.world, map.player->object());
         const ScreenBox theirs = OnScreen(map.world, traffic->object());
         const int trimOnMine = Matching(frame, mine.min, mine.max, kTrim, 45.0f);
@@ -152,8 +152,8 @@ TEST_F(ScreenTest, LevelsStayApartUnderSimulatedColourBlindness) {
     const engine::FramePixels frame = Picture("looks_every_level");
     std::vector<Rgb> seen;
     for (NPCCar* car : cars) {
-        seen.push_back(BodyInFrame(frame, OnScreen(map.world, car->object()),
-                                   PaintOf(car->object())));
+        seen.push_back(
+            BodyInFrame(frame, OnScreen(map.world, car->object()), PaintOf(car->object())));
     }
     for (const Vision vision : kVisions) {
         for (int a = 0; a < kLevels; ++a) {
