@@ -27,6 +27,7 @@
 #include "engine/backend/web/WebPage.h"
 #include "engine/backend/web/WebStorage.h"
 #include "engine/backend/web/WebWindow.h"
+#include "run/GameManager.h"
 
 namespace {
 
@@ -197,6 +198,29 @@ extern "C" EMSCRIPTEN_KEEPALIVE void powerlane_load_scene(int buildIndex) {
     if (game.session && buildIndex >= 0 && buildIndex < game.session->world().sceneCount()) {
         game.session->world().LoadScene(buildIndex);
     }
+}
+
+// For the page's tests: a stored setting, as the settings panel stores it.
+extern "C" EMSCRIPTEN_KEEPALIVE void powerlane_set_preference(const char* key, int value) {
+    Game& game = TheGame();
+    if (game.session && key) {
+        game.session->world().preferences().SetInt(key, value);
+    }
+}
+
+// For the page's tests: a car of the player's own level put on the player's car, which merges
+// with it on the next frame as one met on the road does.
+extern "C" EMSCRIPTEN_KEEPALIVE void powerlane_merge() {
+    Game& game = TheGame();
+    GameManager* run = game.session ? GameManager::Instance() : nullptr;
+    engine::Object* player = game.session ? game.session->world().Find("Player") : nullptr;
+    if (!run || !player) {
+        return;
+    }
+    engine::World& world = game.session->world();
+    const std::string car = "Prefabs/Cars/Car" + std::to_string(2 << run->CurrentLevel());
+    world.Instantiate(world.content().GetTemplate(car), player->position(),
+                      engine::IdentityRotation());
 }
 
 int main() {

@@ -200,6 +200,34 @@ test("start, map 1, and the joystick held while the fire button is tapped", asyn
     assert.ok(after.playerX > before.playerX + 0.5, `steered right: ${before.playerX} -> ${after.playerX}`);
 });
 
+// The phone's motor through a stand-in for the browser's: a merge buzzes it briefly, and with the
+// Vibration setting off nothing does.
+test("a merge buzzes the phone, and not with vibration switched off", async () => {
+    await page.evaluate(() => Module.ccall("powerlane_load_scene", null, ["number"], [2]));
+    await page.waitForTimeout(300);
+    await waitFor((s) => s.scene === 2 && s.run.game_seconds > 0.5 && s.run.game_seconds < 5,
+                  "a fresh run on map 1");
+    await page.evaluate(() => {
+        window.buzzes = [];
+        navigator.vibrate = (ms) => { window.buzzes.push(ms); return true; };
+    });
+    const merge = async () => {
+        const level = (await state()).run.level;
+        await page.evaluate(() => Module.ccall("powerlane_merge", null, [], []));
+        await waitFor((s) => s.run.level > level, "the merge");
+        await page.waitForTimeout(100);
+        return page.evaluate(() => window.buzzes.slice());
+    };
+    // The road's own traffic may add a buzz of its own; the merge's is the short one.
+    const on = await merge();
+    assert.ok(on.some((ms) => ms > 0 && ms <= 100), `a short buzz: ${on}`);
+    await page.evaluate(() => Module.ccall("powerlane_set_preference", null, ["string", "number"],
+                                           ["vibration", 0]));
+    assert.deepEqual(await merge(), on, "no buzz with vibration off");
+    await page.evaluate(() => Module.ccall("powerlane_set_preference", null, ["string", "number"],
+                                           ["vibration", 1]));
+});
+
 test("settings and progress survive a reload", async () => {
     const cdp = await context.newCDPSession(page);
     await openSettings(cdp);
