@@ -203,10 +203,11 @@ def player_effects():
     streak = {"type": "TweenAnimator", "tweens": [
         {"id": "rush", "kind": "Move", "amount": [0, 0, -26], "duration": 0.35, "ease": "Linear",
          "loops": -1, "autoPlay": True}]}
-    lines = [{"name": f"Line{i + 1}", "position": [x, y, 22 + 3 * (i % 3)],
-              "behaviours": [glow("Box", [0.08, 0.08, 7], "#ffffffb0"), streak]}
-             for i, (x, y) in enumerate([(-13.5, 2), (13.5, 2.5), (-14.5, 4.5), (14.5, 4),
-                                         (-12.8, 6), (12.8, 6.5)])]
+    # Beside the road and over it, clear of the lanes' traffic.
+    lines = [{"name": f"Line{i + 1}", "position": [x, y, 14 + 4 * (i % 3)],
+              "behaviours": [glow("Box", [0.3, 0.3, 9], "#ffffffc0"), streak]}
+             for i, (x, y) in enumerate([(-12.8, 2), (12.8, 2.5), (-14, 4.5), (14, 4),
+                                         (-12.5, 6.5), (12.5, 7), (-6, 8.5), (6, 9)])]
     # The merge's number rises over the car; a pick-up's name sits low over its tail, clear of
     # the rockets it names leaving the front.
     label = lambda name, y, z: {"name": name, "position": [0, y, z], "active": False,
