@@ -16,6 +16,7 @@
 #include "engine/Audio.h"
 #include "engine/Console.h"
 #include "engine/Content.h"
+#include "engine/Feedback.h"
 #include "engine/Object.h"
 #include "engine/Platform.h"
 #include "engine/Preferences.h"
@@ -160,6 +161,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* powerlane_state() {
     if (const engine::Object* player = world.Find("Player")) {
         state["playerX"] = player->position().x;
     }
+    std::vector<engine::FeedbackPlayer*> feedbacks;
+    world.FindObjectsOfType(feedbacks);
+    state["flashing"] = std::any_of(feedbacks.begin(), feedbacks.end(),
+                                    [](const engine::FeedbackPlayer* f) { return f->isPlaying(); });
     text = state.dump();
     return text.c_str();
 }

@@ -184,6 +184,8 @@ test("start, map 1, and the joystick held while the fire button is tapped", asyn
     assert.ok(stick.deflection[0] > 0.3, JSON.stringify(stick));
     await page.waitForTimeout(500);
     await page.screenshot({ path: path.join(shots, "web-map1.png") });
+    // A merge's or a crash's flash tints the screen for a moment; the road is read without one.
+    await waitFor((s) => !s.flashing, "no flash over the road");
     // The lower half is mostly road (dark grey), the top sky (light blue); cars in their level
     // colours and their white or yellow numbers stand out on the far road.
     assert.ok(await share(0.6, 0.95, kRoad) > 0.5, "road");
@@ -203,10 +205,9 @@ test("start, map 1, and the joystick held while the fire button is tapped", asyn
 // The phone's motor through a stand-in for the browser's: a merge buzzes it briefly, and with the
 // Vibration setting off nothing does.
 test("a merge buzzes the phone, and not with vibration switched off", async () => {
+    const { frames } = await state();
     await page.evaluate(() => Module.ccall("powerlane_load_scene", null, ["number"], [2]));
-    await page.waitForTimeout(300);
-    await waitFor((s) => s.scene === 2 && s.run.game_seconds > 0.5 && s.run.game_seconds < 5,
-                  "a fresh run on map 1");
+    await waitFor((s) => s.scene === 2 && s.frames > frames + 30, "a fresh run on map 1");
     await page.evaluate(() => {
         window.buzzes = [];
         navigator.vibrate = (ms) => { window.buzzes.push(ms); return true; };
@@ -255,8 +256,12 @@ const kPanel = "Managers/GameSettings/SettingsScreen";
 
 async function pick(cdp, dropdown, option) {
     await tap(cdp, await centre(dropdown));
-    await page.waitForTimeout(100);
-    const w = await widget(dropdown);
+    // A busy page may take a few frames more to open the list.
+    let w = await widget(dropdown);
+    for (const deadline = Date.now() + 5000; !w.options && Date.now() < deadline;) {
+        await page.waitForTimeout(50);
+        w = await widget(dropdown);
+    }
     assert.ok(w.options, `${dropdown} did not open: ${JSON.stringify(w)}`);
     const [x0, y0, x1, y1] = w.options[option];
     await tap(cdp, await cssPoint([(x0 + x1) / 2, (y0 + y1) / 2]));
