@@ -12,6 +12,7 @@
 #include "screen/Pixels.h"
 #include "screen/ScreenFixture.h"
 #include "traffic/OilObstacle.h"
+#include "traffic/SimpleObstacle.h"
 #include "traffic/SpikeObstacle.h"
 #include "weapons/AfterEffect.h"
 #include "weapons/Projectile.h"
@@ -175,6 +176,13 @@ const Effect kEffects[] = {
          map.Frames(1);
      },
      ToggleFirst<SpikeObstacle>(), 150},
+    {"barrier_ahead",
+     [](Map& map) {
+         map.Frames(1);
+         map.PlaceObject("Prefabs/Obstacles/Barrier", {-4.0f, 0.0f, 9.0f});
+         map.Frames(1);
+     },
+     ToggleFirst<SimpleObstacle>(), 250},
     {"damage_smoke_and_lives_bar",
      [](Map& map) {
          for (int hit = 0; hit < 2; ++hit) {

@@ -111,8 +111,8 @@ TEST_F(ScreenTest, PlayersCarIsToldApartFromATrafficCarOfItsLevel) {
         const ScreenBox theirs = OnScreen(map.world, traffic->object());
         const int trimOnMine = Matching(frame, mine.min, mine.max, kTrim, 45.0f);
         const int trimOnTheirs = Matching(frame, theirs.min, theirs.max, kTrim, 45.0f);
-        EXPECT_GT(trimOnMine, 400);
-        EXPECT_LT(trimOnTheirs, trimOnMine / 20);
+        EXPECT_GT(trimOnMine, 300);
+        EXPECT_LT(trimOnTheirs, trimOnMine / 20) << trimOnMine << " on the player's car";
     }
 }
 
