@@ -99,7 +99,14 @@ public:
     engine::Routine FreezeControlRoutine(float freezeTime);
     engine::Routine SafeAuraRoutine();
     engine::Routine VictoryRoutine(std::function<void()> callback);
-    engine::Routine PopUp(engine::ObjectRef label, std::string text, engine::Color colour);
+    // A label over the car that pops up, with its pose at rest and a count of its pop-ups.
+    struct PopUpLabel {
+        engine::ObjectRef label;
+        engine::Vec3 rest{0.0f};
+        float height = 1.0f;
+        int shown = 0;
+    };
+    engine::Routine PopUp(PopUpLabel* popUp, std::string text, engine::Color colour);
     engine::Routine ShowFor(engine::ObjectRef effect, float seconds);
 
 private:
@@ -150,9 +157,8 @@ private:
     bool interactable = false;
     bool swipeEventsAttached = false;
     engine::Ref<engine::FeedbackPlayer> crashFeedback;
-    engine::ObjectRef mergePopUp;
-    engine::ObjectRef pickUpLabel;
+    PopUpLabel mergePopUp;
+    PopUpLabel pickUpLabel;
     engine::ObjectRef mergeBurst;
     engine::ObjectRef speedLines;
-    int popUps = 0;
 };

@@ -2,6 +2,7 @@
 // colour, a crash flashes the screen's edges red and shakes harder, a pick-up names itself over
 // the car, a speed-up streaks the roadside past, and the phone buzzes for each.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/Platform.h"
@@ -48,8 +49,15 @@ void PlayerController::FindFeel() {
     if (engine::Object* crash = world().Find("CrashFeedback")) {
         crashFeedback = crash->Get<engine::FeedbackPlayer>();
     }
-    mergePopUp = object().Find("MergePopUp");
-    pickUpLabel = object().Find("PickUpLabel");
+    for (auto [popUp, name] :
+         {std::pair{&mergePopUp, "MergePopUp"}, std::pair{&pickUpLabel, "PickUpLabel"}}) {
+        popUp->label = object().Find(name);
+        const engine::Label* words = popUp->label ? popUp->label->Get<engine::Label>() : nullptr;
+        if (words) {
+            popUp->rest = popUp->label->localPosition();
+            popUp->height = words->height;
+        }
+    }
     mergeBurst = object().Find("MergeBurst");
     speedLines = object().Find("SpeedLines");
 }
@@ -70,9 +78,7 @@ void PlayerController::CelebrateMerge() {
         SetColour(*mergeBurst, colour);
         StartRoutine(ShowFor(mergeBurst, kBurstSeconds));
     }
-    if (mergePopUp) {
-        StartRoutine(PopUp(mergePopUp, std::to_string(number), colour));
-    }
+    StartRoutine(PopUp(&mergePopUp, std::to_string(number), colour));
     if (speedLines) {
         StartRoutine(ShowFor(speedLines, kSpeedLineSeconds));
     }
@@ -80,9 +86,7 @@ void PlayerController::CelebrateMerge() {
 }
 
 void PlayerController::AnnouncePickUp(const std::string& what, const engine::Color& colour) {
-    if (pickUpLabel) {
-        StartRoutine(PopUp(pickUpLabel, what, colour));
-    }
+    StartRoutine(PopUp(&pickUpLabel, what, colour));
 }
 
 void PlayerController::FeelCrash() {
@@ -96,32 +100,29 @@ void PlayerController::FeelWin() {
     Buzz(kWinBuzz);
 }
 
-// A label that rises over the car and grows, then is gone; on real time, so slow time does not
-// keep it hanging.
-engine::Routine PlayerController::PopUp(engine::ObjectRef label, std::string text,
-                                        engine::Color colour) {
+// Rises over the car and grows from its rest pose, then is gone; on real time, so slow time does
+// not keep it hanging. A newer pop-up of the same label takes it over.
+engine::Routine PlayerController::PopUp(PopUpLabel* popUp, std::string text, engine::Color colour) {
+    engine::ObjectRef label = popUp->label;
     engine::Label* words = label ? label->Get<engine::Label>() : nullptr;
     if (!words) {
         co_return;
     }
-    const engine::Vec3 start = label->localPosition();
-    const float height = words->height;
     words->text = text;
     words->color = {colour.r, colour.g, colour.b, 1.0f};
     label->SetActive(true);
-    ++popUps;
-    const int mine = popUps;
+    const int mine = ++popUp->shown;
     for (float t = 0.0f; t < kPopUpSeconds; t += world().time().unscaledDeltaTime) {
         const float k = t / kPopUpSeconds;
-        label->SetLocalPosition(start + engine::Vec3(0.0f, 1.5f * k, 0.0f));
-        words->height = height * (1.0f + 0.8f * k);
+        label->SetLocalPosition(popUp->rest + engine::Vec3(0.0f, 1.5f * k, 0.0f));
+        words->height = popUp->height * (1.0f + 0.8f * k);
         co_await engine::nextFrame();
-        if (!label || popUps != mine) {
-            co_return;  // a newer pop-up took the label over
+        if (!label || popUp->shown != mine) {
+            co_return;
         }
     }
-    words->height = height;
-    label->SetLocalPosition(start);
+    words->height = popUp->height;
+    label->SetLocalPosition(popUp->rest);
     label->SetActive(false);
 }
 

@@ -154,3 +154,19 @@ TEST(FeelTest, CrashUnderReducedMotionFlashesTheEdgesWithoutShaking) {
     EXPECT_GT(crash->flashAlpha(), 0.0f);
     EXPECT_EQ(crash->shakeOffset(), engine::Vec3(0.0f));
 }
+
+// Pop-ups overlap without hanging on: a pick-up during a merge's number, and a second merge
+// before the first number has gone, each end on time at the label's own height.
+TEST(FeelTest, OverlappingPopUpsEndOnTimeAtTheirOwnSize) {
+    Map map;
+    const float height = LabelOf(map, "Player/MergePopUp")->height;
+    map.Merge();
+    PickUp(map, "Prefabs/Perks/WeaponBox");
+    map.Seconds(0.4f);
+    map.Merge();
+    EXPECT_EQ(LabelOf(map, "Player/MergePopUp")->text, "8");
+    map.Seconds(1.2f);
+    EXPECT_FALSE(map.Shown("Player/MergePopUp"));
+    EXPECT_FALSE(map.Shown("Player/PickUpLabel"));
+    EXPECT_FLOAT_EQ(LabelOf(map, "Player/MergePopUp")->height, height);
+}
