@@ -256,9 +256,10 @@ const kPanel = "Managers/GameSettings/SettingsScreen";
 
 async function pick(cdp, dropdown, option) {
     await tap(cdp, await centre(dropdown));
-    // A busy page may take a few frames more to open the list.
+    // A loaded machine may take several frames to open it; wait for the options, not a time.
+    const deadline = Date.now() + 20000;
     let w = await widget(dropdown);
-    for (const deadline = Date.now() + 5000; !w.options && Date.now() < deadline;) {
+    while (!w.options && Date.now() < deadline) {
         await page.waitForTimeout(50);
         w = await widget(dropdown);
     }
