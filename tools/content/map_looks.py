@@ -27,7 +27,7 @@ def glow(kind, size, color):
 # One look per map, in map order, matching its name and description.
 THEMES = {
     # A summer day in the fields: wheat, round trees and farmhouses.
-    "Map1": {"sky": "#a9d4f5", "fog": [60, 210], "sun": [-0.35, 0.85, -0.4], "sunStrength": 0.56,
+    "Map1": {"sky": "#a9d4f5", "fog": [45, 190], "sun": [-0.35, 0.85, -0.4], "sunStrength": 0.56,
              "ambient": 0.34, "skyLight": 0.24, "road": "#3a3a40",
              "verge": ["#5c9a3c", "#63a341"], "field": "#e3c45a", "crown": "#2e7d32",
              "trunk": "#6b4423", "tree": "round", "house": ["#d9c7a6", "#a83a2c"],

@@ -15,8 +15,13 @@ public:
     static void UnlockOnFirstGesture();
     // The phone's motor where the page may use it, and every connected gamepad's rumble motors.
     static void Vibrate(int milliseconds);
+    // Whether a map is open and whether it runs (not paused, not over, the page in view): the
+    // screen is kept awake while it runs, and the first tap of a map asks for full screen.
+    static void Playing(bool inMap, bool running);
     // Hides the loading bar once the game draws.
     static void Loaded();
+    // Says on the loading screen why the game could not start.
+    static void Failed(const std::string& text);
 };
 
 }  // namespace engine
