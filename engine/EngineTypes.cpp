@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/Atmosphere.h"
 #include "engine/Camera.h"
 #include "engine/Feedback.h"
 #include "engine/MenuNavigator.h"
@@ -90,7 +91,8 @@ void RegisterEngineTypes(TypeRegistry& registry) {
         .Field("size", &Shape::size, Range{0, 10000})
         .Field("center", &Shape::center, Range{-10000, 10000})
         .Field("color", &Shape::color)
-        .Field("visible", &Shape::visible);
+        .Field("visible", &Shape::visible)
+        .Field("glow", &Shape::glow);
     registry.Add<TweenAnimator>("TweenAnimator").Field("tweens", &TweenAnimator::tweens);
     registry.Add<MenuNavigator>("MenuNavigator");
     registry.Add<Label>("Label")
@@ -135,7 +137,16 @@ void RegisterEngineTypes(TypeRegistry& registry) {
         .Field("shakeAmplitude", &FeedbackPlayer::shakeAmplitude, Range{0, 100})
         .Field("shakeDuration", &FeedbackPlayer::shakeDuration, Range{0, 60})
         .Field("flashColor", &FeedbackPlayer::flashColor)
-        .Field("flashDuration", &FeedbackPlayer::flashDuration, Range{0, 60});
+        .Field("flashDuration", &FeedbackPlayer::flashDuration, Range{0, 60})
+        .Field("edgeFlash", &FeedbackPlayer::edgeFlash);
+    registry.Add<Atmosphere>("Atmosphere")
+        .Field("skyColor", &Atmosphere::skyColor)
+        .Field("fogStart", &Atmosphere::fogStart, Range{0, 10000})
+        .Field("fogEnd", &Atmosphere::fogEnd, Range{0, 10000})
+        .Field("sunDirection", &Atmosphere::sunDirection, Range{-1, 1})
+        .Field("sunStrength", &Atmosphere::sunStrength, Range{0, 4})
+        .Field("ambient", &Atmosphere::ambient, Range{0, 4})
+        .Field("skyLight", &Atmosphere::skyLight, Range{0, 4});
 }
 
 }  // namespace engine

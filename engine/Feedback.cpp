@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/Preferences.h"
 #include "engine/World.h"
 
 namespace engine {
@@ -23,8 +24,10 @@ void FeedbackPlayer::PlayFeedbacks() {
     elapsed_ = 0.0f;
     playing_ = true;
     ++timesPlayed_;
-    shakeOffset_ =
-        shakeDuration > 0.0f ? Jitter(0.0f, timesPlayed_) * std::abs(shakeAmplitude) : Vec3(0.0f);
+    const bool reduced = world().preferences().GetInt("reducedMotion", 0) != 0;
+    still_ = reduced || shakeDuration <= 0.0f;
+    dark_ = reduced && !edgeFlash;
+    shakeOffset_ = still_ ? Vec3(0.0f) : Jitter(0.0f, timesPlayed_) * std::abs(shakeAmplitude);
 }
 
 bool FeedbackPlayer::isPlaying() const {
@@ -32,7 +35,7 @@ bool FeedbackPlayer::isPlaying() const {
 }
 
 float FeedbackPlayer::flashAlpha() const {
-    if (!playing_ || elapsed_ >= flashDuration) {
+    if (!playing_ || dark_ || elapsed_ >= flashDuration) {
         return 0.0f;
     }
     return flashColor.a * (1.0f - elapsed_ / flashDuration);
@@ -43,7 +46,7 @@ void FeedbackPlayer::Update() {
         return;
     }
     elapsed_ += world().time().unscaledDeltaTime;
-    if (elapsed_ < shakeDuration) {
+    if (!still_ && elapsed_ < shakeDuration) {
         const float fade = 1.0f - elapsed_ / shakeDuration;
         shakeOffset_ = Jitter(elapsed_, timesPlayed_) * (std::abs(shakeAmplitude) * fade);
     } else {

@@ -6,14 +6,17 @@
 
 namespace engine {
 
-// A screen-effect feedback sequence: a short camera shake and a flash of colour over the screen.
-// It runs on real time, so it plays the same while time is slowed or stopped.
+// A screen-effect feedback sequence: a short camera shake and a flash of colour over the screen,
+// or round its edges only. It runs on real time, so it plays the same while time is slowed or
+// stopped. With the "reducedMotion" preference on it plays no shake and no full-screen flash; an
+// edge flash still shows.
 class FeedbackPlayer : public Behaviour {
 public:
     float shakeAmplitude = 0.25f;  // scene units
     float shakeDuration = 0.3f;    // seconds
     Color flashColor{1.0f, 1.0f, 1.0f, 0.35f};
     float flashDuration = 0.15f;  // seconds
+    bool edgeFlash = false;       // a frame round the screen's edges instead of all of it
 
     void PlayFeedbacks();
     bool isPlaying() const;
@@ -26,6 +29,8 @@ public:
 
 private:
     float elapsed_ = 0.0f;
+    bool still_ = false;  // this play has no shake
+    bool dark_ = false;   // this play has no flash
     bool playing_ = false;
     int timesPlayed_ = 0;
     Vec3 shakeOffset_{0.0f};

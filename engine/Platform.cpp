@@ -1,12 +1,17 @@
 #include "engine/Platform.h"
 
 #include "engine/Console.h"
+#include "engine/Preferences.h"
 
 namespace engine {
 namespace {
 std::function<void(const std::string&)>& Opener() {
     static std::function<void(const std::string&)> opener;
     return opener;
+}
+std::function<void(int)>& Vibrator() {
+    static std::function<void(int)> vibrator;
+    return vibrator;
 }
 }  // namespace
 
@@ -25,6 +30,18 @@ bool Platform::OpenLink(std::string_view url) {
 
 void Platform::SetLinkOpener(std::function<void(const std::string&)> opener) {
     Opener() = std::move(opener);
+}
+
+void Platform::Vibrate(const Preferences& preferences, int milliseconds) {
+    if (!Vibrator() || milliseconds <= 0 || preferences.GetInt("vibration", 1) == 0 ||
+        preferences.GetInt("reducedMotion", 0) != 0) {
+        return;
+    }
+    Vibrator()(milliseconds);
+}
+
+void Platform::SetVibrator(std::function<void(int)> vibrator) {
+    Vibrator() = std::move(vibrator);
 }
 
 }  // namespace engine

@@ -19,6 +19,8 @@ public:
     Vec3 center{0.0f};
     Color color;
     bool visible = true;
+    // Shines by its own light: lamps and headlights read the same by night as by day.
+    bool glow = false;
 
     Bounds bounds() const;
 };

@@ -36,6 +36,7 @@ void PlayerController::OnTriggerEnter(engine::BoxCollider& other) {
             car->offTheRoad.Raise(car);
             // The run's level-up has played the chime already; a second would double it.
             SetWheels();
+            CelebrateMerge();
             return;
         }
         car->AnimateCollision();
@@ -104,6 +105,7 @@ void PlayerController::RoadObjectInflenceHandler(RoadObject* roadObject,
     } else if (auto* box = dynamic_cast<WeaponBox*>(roadObject)) {
         EquipWeapon(*box);
     } else if (auto* slow = dynamic_cast<SlowTimePerk*>(roadObject)) {
+        AnnouncePickUp("Slow time", {0.18f, 0.72f, 0.85f, 1.0f});
         StartRoutine(FreezeTimeRoutine(slow->Duration()));
     }
 }
@@ -116,7 +118,7 @@ void PlayerController::EquipWeapon(WeaponBox& weaponBox) {
     engine::Object* socket = weaponSocket ? weaponSocket.get() : &object();
     currentWeapon =
         world().Instantiate(*prototype, socket->position(), socket->rotation(), &object());
-    PlayFeedback();
+    AnnouncePickUp("Rockets", {0.95f, 0.45f, 0.25f, 1.0f});
     if (uICamera) {
         if (auto* fire = uICamera->Get<UIInputController>()) {
             fire->ActivateFireButton();
@@ -125,14 +127,7 @@ void PlayerController::EquipWeapon(WeaponBox& weaponBox) {
     Play(Sound::sound_11_equipWeapon);
 }
 
-void PlayerController::PlayFeedback() {
-    if (postProcessVolume) {
-        postProcessVolume->PlayFeedbacks();
-    }
-}
-
 void PlayerController::OnUpgradeAnimation() {
-    PlayFeedback();
     if (tweenAnimator) {
         tweenAnimator->Restart("upgrade");
     }
@@ -142,7 +137,7 @@ void PlayerController::OnCollisionAnimation() {
     if (tweenAnimator) {
         tweenAnimator->Restart("crash");
     }
-    PlayFeedback();
+    FeelCrash();
 }
 
 // The chime climbs a semitone with every level, so the merge that reaches 2048 rings highest.

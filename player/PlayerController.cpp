@@ -17,6 +17,7 @@ void PlayerController::AwakeInstance() {
         postProcessVolume = volume->Get<engine::FeedbackPlayer>();
     }
     safeAura = object().Find("SafeAura");
+    FindFeel();
     tweenAnimator = object().Get<engine::TweenAnimator>();
     inputMethod = StoredInputMethod(world().preferences());
 }

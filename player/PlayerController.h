@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "core/Singleton.h"
 #include "engine/Event.h"
@@ -75,6 +76,14 @@ public:
     void Injure();
     void Heal();
     void ManageDestructions();
+    // After a continue: the controls answer at once, and the start's safe aura shows again.
+    void ResumeAfterContinue();
+
+    // How events feel (PlayerFeel.cpp).
+    void CelebrateMerge();
+    void AnnouncePickUp(const std::string& what, const engine::Color& colour);
+    void FeelCrash();
+    void FeelWin();
 
     void AwakeInstance() override;
     void Start() override;
@@ -92,6 +101,15 @@ public:
     engine::Routine FreezeControlRoutine(float freezeTime);
     engine::Routine SafeAuraRoutine();
     engine::Routine VictoryRoutine(std::function<void()> callback);
+    // A label over the car that pops up, with its pose at rest and a count of its pop-ups.
+    struct PopUpLabel {
+        engine::ObjectRef label;
+        engine::Vec3 rest{0.0f};
+        float height = 1.0f;
+        int shown = 0;
+    };
+    engine::Routine PopUp(PopUpLabel* popUp, std::string text, engine::Color colour);
+    engine::Routine ShowFor(engine::ObjectRef effect, float seconds);
 
 private:
     // Steering.
@@ -115,8 +133,9 @@ private:
     void EquipWeapon(WeaponBox& weaponBox);
     void OnUpgradeAnimation();
     void OnCollisionAnimation();
-    void PlayFeedback();
     void FaceCentralTarget();
+    void FindFeel();
+    void Buzz(int milliseconds);
 
     engine::Vec3 rotateTowards{0.0f};
     engine::ObjectRef centralTarget;
@@ -144,4 +163,9 @@ private:
     engine::ObjectRef safeAura;
     bool interactable = false;
     bool swipeEventsAttached = false;
+    engine::Ref<engine::FeedbackPlayer> crashFeedback;
+    PopUpLabel mergePopUp;
+    PopUpLabel pickUpLabel;
+    engine::ObjectRef mergeBurst;
+    engine::ObjectRef speedLines;
 };

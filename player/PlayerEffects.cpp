@@ -27,6 +27,11 @@ void PlayerController::ShowSafeAura() {
     StartRoutine(SafeAuraRoutine());
 }
 
+void PlayerController::ResumeAfterContinue() {
+    hasControl = true;
+    ShowSafeAura();
+}
+
 float PlayerController::SlowTimeLeft() const {
     if (slowTime_.duration <= 0.0f) {
         return 0.0f;
@@ -41,6 +46,7 @@ void PlayerController::FreezeTime(float duration) {
 
 void PlayerController::AnimateVictory(std::function<void()> callback) {
     interactable = false;
+    FeelWin();
     StartRoutine(VictoryRoutine(std::move(callback)));
 }
 

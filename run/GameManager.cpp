@@ -238,6 +238,12 @@ void GameManager::ShowRewardedAd() {
             gm->gameOverScreen->SetActive(false);
         }
         gm->currentGameState = GameState::On;
+        // A fair start: the cooldown and its aura run from the moment the run goes on, so the
+        // cars still round the car cannot end it again at once.
+        gm->lastDamageTime = Now(gm->world());
+        if (gm->playerController) {
+            gm->playerController->ResumeAfterContinue();
+        }
     });
 }
 

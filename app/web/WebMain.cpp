@@ -16,6 +16,7 @@
 #include "engine/Audio.h"
 #include "engine/Console.h"
 #include "engine/Content.h"
+#include "engine/Feedback.h"
 #include "engine/Object.h"
 #include "engine/Platform.h"
 #include "engine/Preferences.h"
@@ -100,6 +101,7 @@ bool OpenDisplay(Game& game) {
 bool Start(Game& game) {
     engine::Preferences::SetWrittenListener(engine::WebStorage::Persist);
     engine::Platform::SetLinkOpener(engine::WebPage::OpenInNewTab);
+    engine::Platform::SetVibrator(engine::WebPage::Vibrate);
     engine::WebPage::UnlockOnFirstGesture();
 
     powerlane::RunOptions options;
@@ -198,6 +200,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* powerlane_state() {
     if (const engine::Object* player = world.Find("Player")) {
         state["playerX"] = player->position().x;
     }
+    std::vector<engine::FeedbackPlayer*> feedbacks;
+    world.FindObjectsOfType(feedbacks);
+    state["flashing"] = std::any_of(feedbacks.begin(), feedbacks.end(),
+                                    [](const engine::FeedbackPlayer* f) { return f->isPlaying(); });
     text = state.dump();
     return text.c_str();
 }
@@ -236,6 +242,29 @@ extern "C" EMSCRIPTEN_KEEPALIVE void powerlane_load_scene(int buildIndex) {
     if (game.session && buildIndex >= 0 && buildIndex < game.session->world().sceneCount()) {
         game.session->world().LoadScene(buildIndex);
     }
+}
+
+// For the page's tests: a stored setting, as the settings panel stores it.
+extern "C" EMSCRIPTEN_KEEPALIVE void powerlane_set_preference(const char* key, int value) {
+    Game& game = TheGame();
+    if (game.session && key) {
+        game.session->world().preferences().SetInt(key, value);
+    }
+}
+
+// For the page's tests: a car of the player's own level put on the player's car, which merges
+// with it on the next frame as one met on the road does.
+extern "C" EMSCRIPTEN_KEEPALIVE void powerlane_merge() {
+    Game& game = TheGame();
+    GameManager* run = game.session ? GameManager::Instance() : nullptr;
+    engine::Object* player = game.session ? game.session->world().Find("Player") : nullptr;
+    if (!run || !player) {
+        return;
+    }
+    engine::World& world = game.session->world();
+    const std::string car = "Prefabs/Cars/Car" + std::to_string(2 << run->CurrentLevel());
+    world.Instantiate(world.content().GetTemplate(car), player->position(),
+                      engine::IdentityRotation());
 }
 
 int main() {

@@ -26,10 +26,12 @@ layout(location = 2) in vec4 aRow0;
 layout(location = 3) in vec4 aRow1;
 layout(location = 4) in vec4 aRow2;
 layout(location = 5) in vec4 aColor;
+layout(location = 6) in float aGlow;
 uniform mat4 uViewProjection;
 out vec3 vNormal;
 out vec3 vWorld;
 out vec4 vColor;
+out float vGlow;
 void main() {
     vec4 p = vec4(aPosition, 1.0);
     vWorld = vec3(dot(aRow0, p), dot(aRow1, p), dot(aRow2, p));
@@ -39,6 +41,7 @@ void main() {
     vec3 n = aNormal / max(scale2, vec3(1e-12));
     vNormal = vec3(dot(aRow0.xyz, n), dot(aRow1.xyz, n), dot(aRow2.xyz, n));
     vColor = aColor;
+    vGlow = aGlow;
     gl_Position = uViewProjection * vec4(vWorld, 1.0);
 }
 )";
@@ -49,15 +52,18 @@ uniform vec3 uLight;
 uniform vec3 uEye;
 uniform vec3 uFogColor;
 uniform vec2 uFog;
+uniform vec3 uLighting;
 in vec3 vNormal;
 in vec3 vWorld;
 in vec4 vColor;
+in float vGlow;
 out vec4 oColor;
 void main() {
     vec3 n = normalize(vNormal);
     float sun = max(dot(n, uLight), 0.0);
     float sky = 0.5 + 0.5 * n.y;
-    vec3 lit = vColor.rgb * (0.34 + 0.24 * sky + 0.56 * sun);
+    float light = uLighting.x + uLighting.y * sky + uLighting.z * sun;
+    vec3 lit = vColor.rgb * mix(light, 1.0, vGlow);
     float f = clamp((distance(vWorld, uEye) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
     oColor = vec4(mix(lit, uFogColor, f * f * (3.0 - 2.0 * f)), vColor.a);
 }
@@ -97,12 +103,6 @@ void main() {
 
 // The road's top, where the cars' wheels stand; shadows lie just above its markings.
 constexpr float kGroundHeight = 0.53f;
-// The haze the road fades into, also the sky behind it.
-constexpr Vec3 kFogColor{0.72f, 0.83f, 0.93f};
-constexpr float kFogStart = 45.0f;
-constexpr float kFogEnd = 190.0f;
-// Towards the sun: high, from the front left, so the cars' near sides are lit.
-const Vec3 kLight = glm::normalize(Vec3(-0.35f, 0.85f, -0.4f));
 
 uint8_t Byte(float v) {
     return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
@@ -213,6 +213,12 @@ void GlesRenderer::ResolveLayers(World& world) {
     }
 }
 
+void GlesRenderer::ResolveAir(World& world) {
+    if (!atmosphere_) {
+        atmosphere_ = world.FindObjectOfType<Atmosphere>();
+    }
+}
+
 void GlesRenderer::Gather(World& world) {
     for (auto& batch : batches_) {
         batch.clear();
@@ -236,6 +242,7 @@ void GlesRenderer::Gather(World& world) {
         instance.color[1] = Byte(col.g);
         instance.color[2] = Byte(col.b);
         instance.color[3] = Byte(col.a);
+        instance.glow[0] = shape->glow ? 255 : 0;
         const bool seeThrough = col.a < 0.99f;
         batches_[static_cast<int>(shape->kind) + (seeThrough ? kKinds : 0)].push_back(instance);
     }
@@ -271,14 +278,17 @@ void GlesRenderer::DrawScene(const Mat4& view, const Mat4& projection, Vec3 eye,
     stats_.bytesUploaded += instanceBuffer_.Upload(
         packed_.data(), static_cast<long>(packed_.size() * sizeof(Instance)));
     const Mat4 viewProjection = projection * view;
+    const Atmosphere& a = air();
+    const Vec3 sun = glm::normalize(a.sunDirection);
 
     sceneProgram_->Use();
     glUniformMatrix4fv(sceneProgram_->uniform("uViewProjection"), 1, GL_FALSE,
                        &viewProjection[0][0]);
-    glUniform3fv(sceneProgram_->uniform("uLight"), 1, &kLight[0]);
+    glUniform3fv(sceneProgram_->uniform("uLight"), 1, &sun[0]);
     glUniform3fv(sceneProgram_->uniform("uEye"), 1, &eye[0]);
-    glUniform3fv(sceneProgram_->uniform("uFogColor"), 1, &kFogColor[0]);
-    glUniform2f(sceneProgram_->uniform("uFog"), kFogStart + fogShift, kFogEnd + fogShift);
+    glUniform3f(sceneProgram_->uniform("uFogColor"), a.skyColor.r, a.skyColor.g, a.skyColor.b);
+    glUniform2f(sceneProgram_->uniform("uFog"), a.fogStart + fogShift, a.fogEnd + fogShift);
+    glUniform3f(sceneProgram_->uniform("uLighting"), a.ambient, a.skyLight, a.sunStrength);
 
     size_t first = 0;
     for (size_t b = 0; b < batches_.size(); ++b) {
@@ -308,6 +318,10 @@ void GlesRenderer::DrawScene(const Mat4& view, const Mat4& projection, Vec3 eye,
         glVertexAttribPointer(5, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
                               reinterpret_cast<const void*>(base + offsetof(Instance, color)));
         glVertexAttribDivisor(5, 1);
+        glEnableVertexAttribArray(6);
+        glVertexAttribPointer(6, 1, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                              reinterpret_cast<const void*>(base + offsetof(Instance, glow)));
+        glVertexAttribDivisor(6, 1);
         glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_SHORT, nullptr,
                                 static_cast<GLsizei>(count));
         ++stats_.drawCalls;
@@ -329,7 +343,8 @@ void GlesRenderer::DrawShadows(const Mat4& viewProjection, const Mat4& view) {
                        &viewProjection[0][0]);
     const Vec3 eye = Vec3(glm::inverse(view)[3]);
     glUniform3fv(shadowProgram_->uniform("uEye"), 1, &eye[0]);
-    glUniform2f(shadowProgram_->uniform("uFog"), kFogStart + fogShift_, kFogEnd + fogShift_);
+    glUniform2f(shadowProgram_->uniform("uFog"), air().fogStart + fogShift_,
+                air().fogEnd + fogShift_);
     glBindVertexArray(ground_.vao);
     glBindBuffer(GL_ARRAY_BUFFER, blobBuffer_.id());
     const auto stride = static_cast<GLsizei>(sizeof(Blob));
@@ -359,7 +374,11 @@ void GlesRenderer::Render(World& world) {
     const auto width = static_cast<GLsizei>(screen_.x);
     const auto height = static_cast<GLsizei>(screen_.y);
     glViewport(0, 0, width, height);
-    glClearColor(kFogColor.x, kFogColor.y, kFogColor.z, 1.0f);
+    ResolveAir(world);
+    feedbacks_.clear();
+    world.FindObjectsOfType(feedbacks_);
+    const Color sky = air().skyColor;
+    glClearColor(sky.r, sky.g, sky.b, 1.0f);
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -369,8 +388,10 @@ void GlesRenderer::Render(World& world) {
     ui_->Clear();
     const Camera* camera = Camera::Main(world);
     if (camera) {
-        const FeedbackPlayer* feedback = world.FindObjectOfType<FeedbackPlayer>();
-        const Vec3 shake = feedback ? feedback->shakeOffset() : Vec3(0.0f);
+        Vec3 shake(0.0f);
+        for (const FeedbackPlayer* feedback : feedbacks_) {
+            shake += feedback->shakeOffset();
+        }
         const Mat4 view = camera->ViewMatrix() * glm::translate(Mat4(1.0f), -shake);
         const Mat4 projection = camera->ProjectionMatrix();
         Gather(world);
@@ -380,12 +401,12 @@ void GlesRenderer::Render(World& world) {
         fogShift_ = camera->fogShift;
         DrawScene(view, projection, camera->object().position() + shake, fogShift_);
         stats_.drawCallsAtMost += static_cast<int>(batches_.size()) + 1;  // and the shadows
-        painter_->Labels(world, view, projection, screen_, kFogStart + fogShift_,
-                         kFogEnd + fogShift_);
+        painter_->Labels(world, view, projection, screen_, air().fogStart + fogShift_,
+                         air().fogEnd + fogShift_);
     }
     glDisable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);
-    painter_->ScreenEffects(world, screen_);
+    painter_->ScreenEffects(world, screen_, feedbacks_);
     painter_->Widgets(world, screen_);
     stats_.drawCallsAtMost += ui_->MostDraws();
     stats_.bytesUploaded += ui_->Draw(screen_, stats_.drawCalls);
@@ -393,7 +414,7 @@ void GlesRenderer::Render(World& world) {
 }
 
 float GlesRenderer::fogStart() const {
-    return kFogStart + fogShift_;
+    return air().fogStart + fogShift_;
 }
 
 bool GlesRenderer::ReadFrame(FramePixels& out) {

@@ -7,7 +7,9 @@
 
 #include <GLES3/gl3.h>
 
+#include "engine/Atmosphere.h"
 #include "engine/Math.h"
+#include "engine/Ref.h"
 #include "engine/Renderer.h"
 #include "engine/backend/GlMeshes.h"
 #include "engine/backend/GlProgram.h"
@@ -16,6 +18,7 @@ namespace engine {
 
 class BoxCollider;
 class Content;
+class FeedbackPlayer;
 class Shape;
 class TextAtlas;
 class PictureCache;
@@ -48,6 +51,7 @@ public:
     struct Instance {
         float rows[3][4];  // the affine part of the model matrix, row by row
         uint8_t color[4];
+        uint8_t glow[4];  // the first byte: 255 shines by its own light
     };
     struct Blob {
         float position[3];
@@ -68,6 +72,7 @@ private:
     void DrawScene(const Mat4& view, const Mat4& projection, Vec3 eye, float fogShift);
     void DrawShadows(const Mat4& viewProjection, const Mat4& view);
     void ResolveLayers(World& world);
+    void ResolveAir(World& world);
 
     std::unique_ptr<TextAtlas> atlas_;
     std::unique_ptr<UiBatch> ui_;
@@ -89,6 +94,11 @@ private:
 
     const Content* layersOf_ = nullptr;
     std::array<int, 3> groundedLayers_{-1, -1, -1};
+    // The scene's light and air, kept until the scene that holds it goes.
+    Ref<Atmosphere> atmosphere_;
+    const Atmosphere clearDay_;
+    const Atmosphere& air() const { return atmosphere_ ? *atmosphere_ : clearDay_; }
+    std::vector<FeedbackPlayer*> feedbacks_;
     Vec2 screen_{0.0f};
     float fogShift_ = 0.0f;  // the main camera's, for the shadows and the labels
     RenderStats stats_;

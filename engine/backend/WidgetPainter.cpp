@@ -148,25 +148,40 @@ void WidgetPainter::KeepNearestApart() {
     std::reverse(placed_.begin(), placed_.end());
 }
 
-void WidgetPainter::ScreenEffects(World& world, Vec2 screen) {
+void WidgetPainter::ScreenEffects(World& world, Vec2 screen,
+                                  const std::vector<FeedbackPlayer*>& feedbacks) {
     const ScreenRect whole{Vec2(0.0f), screen};
     const float timeScale = world.time().timeScale;
     if (timeScale > 0.0f && timeScale < 0.95f) {
         // Slowed time: the world turns cold and its edges darken.
         batch_.Rect(whole, {0.25f, 0.5f, 1.0f, 0.16f});
-        const float band = 0.035f * std::min(screen.x, screen.y);
-        const Color edge{0.1f, 0.25f, 0.7f, 0.35f};
-        batch_.Rect({{0, 0}, {band, screen.y}}, edge);
-        batch_.Rect({{screen.x - band, 0}, screen}, edge);
-        batch_.Rect({{band, 0}, {screen.x - band, band}}, edge);
-        batch_.Rect({{band, screen.y - band}, {screen.x - band, screen.y}}, edge);
+        Frame(screen, 0.035f, {0.1f, 0.25f, 0.7f, 0.35f});
     }
-    if (const FeedbackPlayer* feedback = world.FindObjectOfType<FeedbackPlayer>()) {
+    for (const FeedbackPlayer* feedback : feedbacks) {
         const float alpha = feedback->flashAlpha();
-        if (alpha > 0.0f) {
-            batch_.Rect(whole, WithAlpha(feedback->flashColor, alpha));
+        if (alpha <= 0.0f) {
+            continue;
+        }
+        const Color color = WithAlpha(feedback->flashColor, alpha);
+        if (!feedback->edgeFlash) {
+            batch_.Rect(whole, color);
+            continue;
+        }
+        // Deep at the edges and fading inwards, so the road ahead stays in view.
+        for (int ring = 0; ring < 3; ++ring) {
+            Frame(screen, 0.03f * static_cast<float>(ring + 1),
+                  WithAlpha(color, color.a * (0.7f - 0.2f * static_cast<float>(ring))));
         }
     }
+}
+
+// A band round the screen's edges, its depth a share of the screen's short side.
+void WidgetPainter::Frame(Vec2 screen, float depth, const Color& color) {
+    const float band = depth * std::min(screen.x, screen.y);
+    batch_.Rect({{0, 0}, {band, screen.y}}, color);
+    batch_.Rect({{screen.x - band, 0}, screen}, color);
+    batch_.Rect({{band, 0}, {screen.x - band, band}}, color);
+    batch_.Rect({{band, screen.y - band}, {screen.x - band, screen.y}}, color);
 }
 
 void WidgetPainter::Widgets(World& world, Vec2 /*screen*/) {

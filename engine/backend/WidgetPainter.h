@@ -9,6 +9,7 @@
 
 namespace engine {
 
+class FeedbackPlayer;
 class Label;
 class PictureCache;
 class UiBatch;
@@ -34,12 +35,13 @@ public:
     // with distance; a label that would touch a nearer one is left out.
     void Labels(World& world, const Mat4& view, const Mat4& projection, Vec2 screen, float fogStart,
                 float fogEnd);
-    // The slow-time tint and the feedback flash, over the scene and under the widgets.
-    void ScreenEffects(World& world, Vec2 screen);
+    // The slow-time tint and the feedback flashes, over the scene and under the widgets.
+    void ScreenEffects(World& world, Vec2 screen, const std::vector<FeedbackPlayer*>& feedbacks);
     // Each at its own widget scale, which follows the input model's screen.
     void Widgets(World& world, Vec2 screen);
 
 private:
+    void Frame(Vec2 screen, float depth, const Color& color);
     struct PlacedLabel {
         float depth;
         Vec2 at;

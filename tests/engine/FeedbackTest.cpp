@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/Feedback.h"
+#include "engine/Preferences.h"
 #include "engine/Random.h"
 #include "engine/World.h"
 
@@ -93,4 +94,36 @@ TEST_F(FeedbackTest, ReplayRestartsCountsAndLeavesTheGamesRandomSequenceAlone) {
     world.Step(kStep);
     EXPECT_EQ(player->timesPlayed(), 2);
     EXPECT_EQ(Random::Value(), expected) << "the shake must not draw from the game's random source";
+}
+
+// Reduced motion keeps a feedback to what does not move or cover the screen: no shake and no
+// full-screen flash, while a flash round the edges still shows.
+TEST_F(FeedbackTest, ReducedMotionDropsTheShakeAndFullScreenFlashButKeepsAnEdgeFlash) {
+    struct Case {
+        const char* name;
+        bool reducedMotion;
+        bool edgeFlash;
+        bool shakes;
+        bool flashes;
+    };
+    const Case cases[] = {
+        {"full-screen flash", false, false, true, true},
+        {"edge flash", false, true, true, true},
+        {"full-screen flash, reduced motion", true, false, false, false},
+        {"edge flash, reduced motion", true, true, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        world.preferences().SetInt("reducedMotion", c.reducedMotion ? 1 : 0);
+        FeedbackPlayer* player = MakePlayer();
+        player->edgeFlash = c.edgeFlash;
+        player->PlayFeedbacks();
+        float shake = glm::length(player->shakeOffset());
+        for (int i = 0; i < 10; ++i) {
+            world.Step(kStep);
+            shake = std::max(shake, glm::length(player->shakeOffset()));
+        }
+        EXPECT_EQ(shake > 0.0f, c.shakes);
+        EXPECT_EQ(player->flashAlpha() > 0.0f, c.flashes);
+    }
 }

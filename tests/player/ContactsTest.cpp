@@ -16,7 +16,7 @@ constexpr const char* kCrashSound = "sound_7_crash_18368_1464638002";
 constexpr int kSideLeft = 0, kFront = 1, kSideRight = 2, kSameLevel = 10;
 
 int FeedbacksPlayed(const Map& map) {
-    return map.Find("Post-process Volume")->Get<engine::FeedbackPlayer>()->timesPlayed();
+    return map.Find("CrashFeedback")->Get<engine::FeedbackPlayer>()->timesPlayed();
 }
 
 }  // namespace

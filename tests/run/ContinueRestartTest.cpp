@@ -151,11 +151,23 @@ TEST(ContinueRestartTest, ReloadedMapsLeaveOneListenerOnTheRewardedAd) {
 
 // The last counted hit lies further back than the cooldown once the run continues, so the very
 // first hit afterwards costs the life the continue gave.
-TEST(ContinueRestartTest, FirstHitAfterAContinueCostsALife) {
+// A continue is a fair start: the cooldown and the start's safe aura run from the moment the
+// run goes on, the controls answer at once, and only a hit after the cooldown costs the life.
+TEST(ContinueRestartTest, NoLifeIsLostWithinTheCooldownAfterAContinue) {
     Map map;
     LoseAndWaitForTheDefeatScreen(map);
     ASSERT_TRUE(ContinueThroughTheAd(map));
     ASSERT_EQ(map.gm->lives, 1);
+    map.Frames(1);
+    EXPECT_TRUE(map.Shown("Player/SafeAura"));
+    EXPECT_TRUE(map.player->HasControl());
+    map.Crash(kAhead);
+    map.Seconds(map.gm->DamageCooldown() * 0.8f);
+    map.Crash(kRightSide);
+    EXPECT_EQ(map.gm->lives, 1);
+    EXPECT_EQ(map.gm->CurrentGameState(), GameState::On);
+    map.PastCooldown();
+    EXPECT_FALSE(map.Shown("Player/SafeAura"));
     map.Crash(kAhead);
     EXPECT_EQ(map.gm->lives, 0);
 }

@@ -12,6 +12,7 @@
 #include "screen/Pixels.h"
 #include "screen/ScreenFixture.h"
 #include "traffic/OilObstacle.h"
+#include "traffic/SimpleObstacle.h"
 #include "traffic/SpikeObstacle.h"
 #include "weapons/AfterEffect.h"
 #include "weapons/Projectile.h"
@@ -129,6 +130,37 @@ const Effect kEffects[] = {
          map.FindAny("Post-process Volume")->Get<engine::FeedbackPlayer>()->SetEnabled(on);
      },
      kScreenPixels / 2},
+    {"merge_burst_and_number",
+     [](Map& map) {
+         map.Frames(1);
+         map.Merge();
+         map.Frames(6);
+     },
+     ToggleShown({"Player/MergeBurst", "Player/MergePopUp"}), 400},
+    {"level_up_speed_lines",
+     [](Map& map) {
+         map.Frames(1);
+         map.Merge();
+         map.Frames(6);
+     },
+     Toggle("Player/SpeedLines"), 150},
+    // Round the edges only: the road ahead stays in view.
+    {"crash_red_edges",
+     [](Map& map) {
+         map.PastCooldown();
+         map.Crash(map_test::kAhead);
+     },
+     [](Map& map, bool on) {
+         map.FindAny("CrashFeedback")->Get<engine::FeedbackPlayer>()->SetEnabled(on);
+     },
+     kScreenPixels / 10, 40.0f, kScreenPixels * 6 / 10},
+    {"pick_up_label",
+     [](Map& map) {
+         map.Frames(1);
+         map.PlaceObject("Prefabs/Perks/WeaponBox", {0.0f, 0.0f, 0.0f});
+         map.Frames(3);
+     },
+     Toggle("Player/PickUpLabel"), 300},
     {"spikes_and_sparks",
      [](Map& map) {
          map.Frames(1);
@@ -144,6 +176,13 @@ const Effect kEffects[] = {
          map.Frames(1);
      },
      ToggleFirst<SpikeObstacle>(), 150},
+    {"barrier_ahead",
+     [](Map& map) {
+         map.Frames(1);
+         map.PlaceObject("Prefabs/Obstacles/Barrier", {-4.0f, 0.0f, 9.0f});
+         map.Frames(1);
+     },
+     ToggleFirst<SimpleObstacle>(), 250},
     {"damage_smoke_and_lives_bar",
      [](Map& map) {
          for (int hit = 0; hit < 2; ++hit) {

@@ -234,6 +234,8 @@ test("start, map 1, and the joystick held while the fire button is tapped", asyn
     assert.ok(stick.deflection[0] > 0.3, JSON.stringify(stick));
     await page.waitForTimeout(500);
     await page.screenshot({ path: path.join(shots, "web-map1.png") });
+    // A merge's or a crash's flash tints the screen for a moment; the road is read without one.
+    await waitFor((s) => !s.flashing, "no flash over the road");
     // The lower half is mostly road (dark grey), the top sky (light blue); cars in their level
     // colours and their white or yellow numbers stand out on the far road.
     assert.ok(await share(0.6, 0.95, kRoad) > 0.5, "road");
@@ -251,6 +253,33 @@ test("start, map 1, and the joystick held while the fire button is tapped", asyn
     assert.equal(await page.evaluate(() => window.fullscreenAsks), 1,
                  "full screen asked on the run's first tap, not on the menus' nor on every tap");
     assert.deepEqual(await page.evaluate(() => window.orientationLocks), ["portrait"]);
+});
+
+// The phone's motor through a stand-in for the browser's: a merge buzzes it briefly, and with the
+// Vibration setting off nothing does.
+test("a merge buzzes the phone, and not with vibration switched off", async () => {
+    const { frames } = await state();
+    await page.evaluate(() => Module.ccall("powerlane_load_scene", null, ["number"], [2]));
+    await waitFor((s) => s.scene === 2 && s.frames > frames + 30, "a fresh run on map 1");
+    await page.evaluate(() => {
+        window.buzzes = [];
+        navigator.vibrate = (ms) => { window.buzzes.push(ms); return true; };
+    });
+    const merge = async () => {
+        const level = (await state()).run.level;
+        await page.evaluate(() => Module.ccall("powerlane_merge", null, [], []));
+        await waitFor((s) => s.run.level > level, "the merge");
+        await page.waitForTimeout(100);
+        return page.evaluate(() => window.buzzes.slice());
+    };
+    // The road's own traffic may add a buzz of its own; the merge's is the short one.
+    const on = await merge();
+    assert.ok(on.some((ms) => ms > 0 && ms <= 100), `a short buzz: ${on}`);
+    await page.evaluate(() => Module.ccall("powerlane_set_preference", null, ["string", "number"],
+                                           ["vibration", 0]));
+    assert.deepEqual(await merge(), on, "no buzz with vibration off");
+    await page.evaluate(() => Module.ccall("powerlane_set_preference", null, ["string", "number"],
+                                           ["vibration", 1]));
 });
 
 test("settings and progress survive a reload", async () => {

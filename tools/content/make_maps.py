@@ -7,6 +7,7 @@ import json
 import pathlib
 
 from make_templates import CORNER_OFFSET, CORNER_SIZE, placed
+from map_looks import THEMES, dressed, themed_tile
 
 CONTENT = pathlib.Path(__file__).resolve().parents[2] / "content"
 SCENES = CONTENT / "Scenes"
@@ -343,7 +344,7 @@ def roadside_tile(index, z):
     }
 
 
-def roadside():
+def roadside(theme=None):
     # The tiles touch end to end from the recycling volume forwards; a tile that reaches it
     # jumps back to the marker, right behind the last tile.
     # A tile is sent back within a unit of touching the volume (it moves at most a unit a frame),
@@ -351,7 +352,8 @@ def roadside():
     trigger_far_edge = RECYCLE_Z + 0.5
     first_center = trigger_far_edge + 0.5 + TILE_LENGTH / 2
     start_z = trigger_far_edge + TILE_LENGTH * TILES - 1.0
-    tiles = [roadside_tile(i, first_center + i * TILE_LENGTH) for i in range(TILES)]
+    tiles = [themed_tile(i, first_center + i * TILE_LENGTH, theme) if theme else
+             roadside_tile(i, first_center + i * TILE_LENGTH) for i in range(TILES)]
     return {
         "name": "Roadside",
         "behaviours": [{"type": "EnvGenerator"}],
@@ -418,7 +420,7 @@ def map_scene(name, values):
     invisible = lambda n, x: {"name": n, "position": [x, 0.5, 0],
                               "behaviours": [shape("Sphere", [0.3, 0.3, 0.3], "#ffffff",
                                                    visible=False)]}
-    return {
+    return dressed({
         "name": name,
         # Block volumes meet only the relay trigger and the roadside only its recycling trigger.
         # Road objects touch one another: an obstacle sliding over a pick-up consumes it.
@@ -452,7 +454,7 @@ def map_scene(name, values):
                              "flashDuration": 0.15}]},
             {"name": "TouchInput", "behaviours": [{"type": "TouchscreenInputManager"}]},
             {"name": "ProjectileController", "behaviours": [{"type": "ProjectileController"}]},
-            roadside(),
+            roadside(THEMES.get(name)),
             {"name": "RoadsideEnd", "tag": "RoadsideEnd", "layer": "RoadsideTrigger",
              "position": [0, 1, RECYCLE_Z], "behaviours": [{"type": "BoxCollider", "size": [80, 6, 1]}]},
             {"name": "UICamera",
@@ -465,7 +467,7 @@ def map_scene(name, values):
             hud_behaviour(),
             road(),
         ],
-    }
+    }, THEMES.get(name))
 
 
 # The maps, build indices 2 on, each faster and busier than the one before: the road's speed

@@ -9,20 +9,29 @@ import pathlib
 
 ROOT = pathlib.Path(__file__).resolve().parents[2] / "content" / "Prefabs"
 
-# Level index -> (number, body colour, trim colour)
+# Level index -> (number, body colour). The colours stay at least 20 apart (CIELAB) for every
+# pair of levels in normal vision and under simulated protanopia, deuteranopia and tritanopia;
+# the shape family and the stripes below tell the levels apart without colour at all.
 LEVELS = [
-    (2, "#e8e4da", "#5a5a5a"),
-    (4, "#f5d547", "#3a3a3a"),
-    (8, "#f39c34", "#3a3a3a"),
-    (16, "#e8553f", "#f2f2f2"),
-    (32, "#e84393", "#f2f2f2"),
-    (64, "#9b59d0", "#f5d547"),
-    (128, "#3f6fe8", "#f2f2f2"),
-    (256, "#2fb8d9", "#1e2a44"),
-    (512, "#2ecc71", "#1e2a44"),
-    (1024, "#8b5a2b", "#f5d547"),
-    (2048, "#222831", "#f5c542"),
+    (2, "#dde5db"),
+    (4, "#f6d649"),
+    (8, "#ca7c00"),
+    (16, "#ed274a"),
+    (32, "#dc3b8c"),
+    (64, "#bf80ff"),
+    (128, "#0149ba"),
+    (256, "#44b2ce"),
+    (512, "#5cff9d"),
+    (1024, "#663d07"),
+    (2048, "#0f1624"),
 ]
+
+
+def trim_for(color):
+    """Dark markings and number on a light body, light ones on a dark body."""
+    r, g, b = (int(color[i:i + 2], 16) / 255 for i in (1, 3, 5))
+    return "#1e2a44" if 0.299 * r + 0.587 * g + 0.114 * b > 0.55 else "#f2f2f2"
+
 
 BODY = [2.0, 0.8, 4.0]  # every car has the same footprint: the lanes are measured on it
 
@@ -55,36 +64,67 @@ def wheel(name, x, z):
                           "behaviours": [shape("Cylinder", [0.7, 0.35, 0.7], "#1b1b1b")]}]}
 
 
-def markings(index, trim):
-    """Stripes on the bonnet: one to three by level, and a roof bar on every second level."""
-    parts = []
-    stripes = index % 3 + 1
-    for s in range(stripes):
-        x = (s - (stripes - 1) / 2) * 0.45
-        parts.append({"name": f"Stripe{s + 1}", "position": [x, 0.92, 1.1],
-                      "behaviours": [shape("Box", [0.2, 0.02, 1.6], trim)]})
-    if index % 2 == 1:
-        parts.append({"name": "RoofBar", "position": [0, 1.62, -0.2],
-                      "behaviours": [shape("Box", [1.3, 0.08, 0.2], trim)]})
-    if index >= 6:
-        parts.append({"name": "Spoiler", "position": [0, 1.15, -1.85],
-                      "behaviours": [shape("Box", [1.9, 0.08, 0.45], trim)]})
-    if index >= 9:
-        parts.append({"name": "Beacon", "position": [0, 1.8, -0.2],
-                      "behaviours": [shape("Sphere", [0.35, 0.35, 0.35], "#fff27a")]})
-    return parts
+GLASS = "#7fa6c8"
+HEADLIGHT = "#fff4cc"
+TAILLIGHT = "#ff2b2b"
+# Levels in groups of three share a shape family, read from behind and above at any distance:
+# a tall hatchback, a saloon with a ridged roof, a low sports car with a wing, a van.
+FAMILIES = ["hatchback", "saloon", "sports", "van"]
 
 
-def cabin(index, color):
-    # Low levels drive boxy cabins, the middle ones sloped, the high ones long and flat.
-    if index < 4:
-        return shape("Box", [1.7, 0.7, 1.8], color)
-    if index < 8:
-        return shape("Wedge", [1.7, 0.65, 2.2], color)
-    return shape("Wedge", [1.8, 0.5, 2.6], color)
+def family(index):
+    return FAMILIES[min(index // 3, len(FAMILIES) - 1)]
 
 
-def car(index, number, color, trim):
+def part(name, position, behaviour, rotation=None):
+    p = {"name": name, "position": position, "behaviours": [behaviour]}
+    if rotation:
+        p["rotation"] = rotation
+    return p
+
+
+def glowing(kind, size, color):
+    b = shape(kind, size, color)
+    b["glow"] = True
+    return b
+
+
+def stripes(index, trim, roof_y, roof_z, roof_length):
+    """One, two or three stripes along the roof, by the level's place in its family."""
+    count = index % 3 + 1
+    return [part(f"Stripe{s + 1}", [(s - (count - 1) / 2) * 0.42, roof_y, roof_z],
+                 shape("Box", [0.22, 0.03, roof_length], trim)) for s in range(count)]
+
+
+def body_parts(index, color, trim):
+    """The family's cabin, roof and extras above the common body."""
+    kind = family(index)
+    if kind == "hatchback":
+        return [part("Cabin", [0, 1.32, -0.45], shape("Box", [1.7, 0.72, 2.0], GLASS)),
+                part("Roof", [0, 1.72, -0.5], shape("Box", [1.76, 0.1, 1.9], color))] + \
+            stripes(index, trim, 1.785, -0.5, 1.8)
+    if kind == "saloon":
+        return [part("Cabin", [0, 1.25, -0.2], shape("Box", [1.66, 0.56, 1.9], GLASS)),
+                part("Roof", [0, 1.72, -0.2], shape("Wedge", [1.72, 0.42, 1.8], color))] + \
+            stripes(index, trim, 1.05, 1.3, 1.2)
+    if kind == "sports":
+        return [part("Cabin", [0, 1.22, -0.1], shape("Wedge", [1.75, 0.5, 2.3], GLASS)),
+                part("WingPostL", [-0.6, 1.2, -1.75], shape("Box", [0.1, 0.4, 0.2], trim)),
+                part("WingPostR", [0.6, 1.2, -1.75], shape("Box", [0.1, 0.4, 0.2], trim)),
+                part("Wing", [0, 1.42, -1.8], shape("Box", [2.1, 0.08, 0.5], color))] + \
+            stripes(index, trim, 1.05, 1.2, 1.4)
+    return [part("Cabin", [0, 1.3, 1.05], shape("Box", [1.8, 0.7, 1.0], GLASS)),
+            part("Cargo", [0, 1.6, -0.55], shape("Box", [1.96, 1.3, 2.9], color))] + \
+        stripes(index, trim, 2.265, -0.55, 2.8)
+
+
+def label_height(index):
+    # The number sits on top of the family's highest point.
+    return {"hatchback": 1.82, "saloon": 1.98, "sports": 1.5, "van": 2.32}[family(index)]
+
+
+def car(index, number, color):
+    trim = trim_for(color)
     return {
         "name": f"Car{number}",
         "layer": "Traffic",
@@ -97,16 +137,15 @@ def car(index, number, color, trim):
         ],
         "children": [
             {"name": "Cube", "position": [0, 0.6, 0], "behaviours": [shape("Box", BODY, color)]},
-            {"name": "Cabin", "position": [0, 1.25, -0.3], "behaviours": [cabin(index, color)]},
-            {"name": "Windscreen", "position": [0, 1.25, 0.62],
-             "behaviours": [shape("Box", [1.5, 0.45, 0.05], "#9fd3ff")]},
             wheel("Wheel_FL", -1.0, 1.3),
             wheel("Wheel_FR", 1.0, 1.3),
             wheel("Wheel_RL", -1.0, -1.3),
             wheel("Wheel_RR", 1.0, -1.3),
-            {"name": "Number", "position": [0, 1.66, -0.3], "rotation": [90, 0, 0],
+            part("Headlights", [0, 0.72, 2.01], glowing("Box", [1.7, 0.2, 0.04], HEADLIGHT)),
+            part("Taillights", [0, 0.78, -2.01], glowing("Box", [1.8, 0.18, 0.04], TAILLIGHT)),
+            {"name": "Number", "position": [0, label_height(index), -0.3], "rotation": [90, 0, 0],
              "behaviours": [{"type": "Label", "text": str(number), "color": trim, "height": 0.8}]},
-        ] + markings(index, trim),
+        ] + body_parts(index, color, trim),
     }
 
 
@@ -220,6 +259,48 @@ def managers():
     return root
 
 
+WARNING_RED = "#e8202a"
+WARNING_WHITE = "#f7f7f2"
+WARNING_ORANGE = "#ff7a00"
+
+
+def barrier():
+    """A road-works board on legs, red and white chevrons on the face the player drives at (the
+    near, -z side) and a lamp on each end: no car is shaped or painted like it."""
+    stripes = [part(f"Chevron{i + 1}", [-0.9 + i * 0.6, 0.85, -0.12],
+                    shape("Box", [0.26, 0.95, 0.02], WARNING_RED), rotation=[0, 0, 40])
+               for i in range(4)]
+    legs = [part(f"Leg{'L' if x < 0 else 'R'}", [x, 0.2, 0], shape("Box", [0.14, 0.4, 0.5],
+                                                                   "#3a3a3a")) for x in (-1.0, 1.0)]
+    lamps = [part(f"Lamp{'L' if x < 0 else 'R'}", [x, 1.42, 0],
+                  glowing("Sphere", [0.28, 0.28, 0.28], WARNING_ORANGE)) for x in (-1.05, 1.05)]
+    return {
+        "name": "Barrier", "layer": "RoadObject",
+        "behaviours": [{"type": "BoxCollider", "size": [2.4, 1.2, 1.0], "center": [0, 0.6, 0]},
+                       {"type": "SimpleObstacle"}],
+        "children": [part("Board", [0, 0.85, 0], shape("Box", [2.4, 0.9, 0.2], WARNING_WHITE))]
+        + stripes + legs + lamps,
+    }
+
+
+def spikes():
+    """A yellow and black strip of steel teeth with an orange post at each end."""
+    teeth = [part(f"Spike{i + 1}", [-1.1 + i * 0.44, 0.35, 0],
+                  shape("Wedge", [0.36, 0.55, 0.4], "#e6e6ee")) for i in range(6)]
+    bands = [part(f"Band{i + 1}", [-1.05 + i * 0.7, 0.105, -0.2],
+                  shape("Box", [0.3, 0.02, 0.3], "#1b1b1b")) for i in range(4)]
+    posts = [part(f"Post{'L' if x < 0 else 'R'}", [x, 0.45, 0],
+                  shape("Cylinder", [0.22, 0.9, 0.22], WARNING_ORANGE)) for x in (-1.45, 1.45)]
+    return {
+        "name": "Spikes", "layer": "RoadObject",
+        "behaviours": [{"type": "BoxCollider", "size": [2.6, 0.6, 0.8], "center": [0, 0.3, 0]},
+                       {"type": "SpikeObstacle"}],
+        # A warning yellow strip, so the spikes read against the asphalt.
+        "children": [part("Strip", [0, 0.05, 0], shape("Box", [2.6, 0.1, 0.7], "#f5c542"))]
+        + bands + teeth + posts,
+    }
+
+
 def write(path, obj):
     target = ROOT / (path + ".json")
     target.parent.mkdir(parents=True, exist_ok=True)
@@ -227,21 +308,21 @@ def write(path, obj):
 
 
 def main():
-    for index, (number, color, trim) in enumerate(LEVELS):
-        write(f"Cars/Car{number}", car(index, number, color, trim))
+    for index, (number, color) in enumerate(LEVELS):
+        write(f"Cars/Car{number}", car(index, number, color))
 
     # The player's first model: the level-2 car without the traffic's behaviours or volume; the
     # player's own object carries the volume and the tweens.
-    number, color, trim = LEVELS[0]
-    model = car(0, number, color, trim)
+    number, color = LEVELS[0]
+    model = car(0, number, color)
     model["name"] = "PlayerCar"
     model["layer"] = "Player"
     model["behaviours"] = []
     write("Player/PlayerCar", model)
 
     # The start screen's showcase: each level's model without the traffic's behaviours.
-    for index, (number, color, trim) in enumerate(LEVELS):
-        model = car(index, number, color, trim)
+    for index, (number, color) in enumerate(LEVELS):
+        model = car(index, number, color)
         model["layer"] = "Default"
         model["behaviours"] = []
         write(f"Showcase/Car{number}", model)
@@ -268,19 +349,7 @@ def main():
     rotate = {"type": "TweenAnimator", "tweens": [
         {"id": "rotate", "kind": "Spin", "amount": [0, 120, 0]}]}
 
-    write("Obstacles/Barrier", {
-        "name": "Barrier", "layer": "RoadObject",
-        "behaviours": [{"type": "BoxCollider", "size": [2.4, 1.2, 1.0], "center": [0, 0.6, 0]},
-                       {"type": "SimpleObstacle"}],
-        "children": [
-            {"name": "Block", "position": [0, 0.5, 0],
-             "behaviours": [shape("Box", [2.4, 1.0, 0.8], "#d9d9d9")]},
-            {"name": "StripeL", "position": [-0.6, 0.55, 0.41],
-             "behaviours": [shape("Box", [0.4, 0.8, 0.02], "#e8553f")]},
-            {"name": "StripeR", "position": [0.6, 0.55, 0.41],
-             "behaviours": [shape("Box", [0.4, 0.8, 0.02], "#e8553f")]},
-        ],
-    })
+    write("Obstacles/Barrier", barrier())
     write("Obstacles/Oil", {
         "name": "Oil", "layer": "RoadObject",
         "behaviours": [{"type": "BoxCollider", "size": [2.6, 0.6, 2.6], "center": [0, 0.3, 0]},
@@ -292,16 +361,7 @@ def main():
              "behaviours": [shape("Cylinder", [0.9, 0.01, 0.6], "#3b2f5c")]},
         ],
     })
-    write("Obstacles/Spikes", {
-        "name": "Spikes", "layer": "RoadObject",
-        "behaviours": [{"type": "BoxCollider", "size": [2.6, 0.6, 0.8], "center": [0, 0.3, 0]},
-                       {"type": "SpikeObstacle"}],
-        "children": [{"name": "Strip", "position": [0, 0.05, 0],
-                      # A warning yellow strip, so the spikes read against the asphalt.
-                      "behaviours": [shape("Box", [2.6, 0.1, 0.7], "#f5c542")]}] + [
-            {"name": f"Spike{i + 1}", "position": [-1.1 + i * 0.44, 0.35, 0],
-             "behaviours": [shape("Wedge", [0.36, 0.55, 0.4], "#e6e6ee")]} for i in range(6)],
-    })
+    write("Obstacles/Spikes", spikes())
 
     write("Weapons/RocketLauncher", {
         "name": "RocketLauncher",

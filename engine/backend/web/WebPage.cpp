@@ -27,6 +27,18 @@ EM_JS(void, ListenForFirstGesture, (), {
     }
 });
 
+EM_JS(void, Buzz, (int milliseconds), {
+    if (typeof navigator.vibrate === "function") navigator.vibrate(milliseconds);
+    const pads = typeof navigator.getGamepads === "function" ? navigator.getGamepads() : [];
+    for (const pad of pads) {
+        const motor = pad && pad.vibrationActuator;
+        if (motor && typeof motor.playEffect === "function") {
+            motor.playEffect("dual-rumble", {duration: milliseconds, strongMagnitude: 0.8,
+                                             weakMagnitude: 0.5}).catch(function() {});
+        }
+    }
+});
+
 // The screen stays awake while a map runs, and the first tap of each run asks for full screen
 // and the portrait lock (browsers grant both only inside a tap). The browser drops the wake lock
 // by itself when the page is hidden; it is asked for again when the page shows.
@@ -92,6 +104,10 @@ void WebPage::OpenInNewTab(const std::string& url) {
 
 void WebPage::UnlockOnFirstGesture() {
     ListenForFirstGesture();
+}
+
+void WebPage::Vibrate(int milliseconds) {
+    Buzz(milliseconds);
 }
 
 void WebPage::Playing(bool inMap, bool running) {

@@ -13,6 +13,8 @@ public:
     // key from then on resumes it (a resume that is not needed costs nothing); where the browser
     // wants a permission for the motion sensor, taps also ask for it until the user answers.
     static void UnlockOnFirstGesture();
+    // The phone's motor where the page may use it, and every connected gamepad's rumble motors.
+    static void Vibrate(int milliseconds);
     // Whether a map is open and whether it runs (not paused, not over, the page in view): the
     // screen is kept awake while it runs, and the first tap of a map asks for full screen.
     static void Playing(bool inMap, bool running);
