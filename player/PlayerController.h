@@ -24,8 +24,10 @@ class WeaponBox;
 class PlayerController : public Singleton<PlayerController> {
 public:
     // Scene values.
-    engine::ObjectRef leftSphere;   // no longer read
-    engine::ObjectRef rightSphere;  // no longer read
+    // The outermost traffic lanes, which the generator lays its grid between: the car steers no
+    // further out than they lie, so the road's edge is no lane without traffic.
+    engine::ObjectRef leftSphere;
+    engine::ObjectRef rightSphere;
     engine::Ref<TouchscreenInputManager> inputManager;
     engine::ObjectRef weaponSocket;
     float swipeMovementSpeed = 0.08f;
@@ -52,6 +54,9 @@ public:
     bool Skidding() const { return skidding; }
     engine::Object* CurrentWeapon() const { return currentWeapon.get(); }
     engine::Object* FrontLeftWheel() const { return frontLeftWheel.get(); }
+    // How far the car may steer: the outermost lanes' x, or the default ±13 without them.
+    float ReachLeft() const;
+    float ReachRight() const;
 
     // Driving.
     void SetupInputMethod();
