@@ -26,7 +26,7 @@ void Play(Sound sound) {
 void PlayerController::OnTriggerEnter(engine::BoxCollider& other) {
     NPCCar* car = other.object().Get<NPCCar>();
     if (interactable && (car || other.object().CompareTag("Border"))) {
-        if (OnCarCollision.empty() || !car) {
+        if (OnCarCollision.empty() || !car || (gameManager && gameManager->RunLost())) {
             return;
         }
         if (gameManager && car->carLevel == gameManager->playerLevel) {
@@ -34,6 +34,9 @@ void PlayerController::OnTriggerEnter(engine::BoxCollider& other) {
             OnCarCollision.Raise(static_cast<int>(CollisionCode::SameLevel));
             car->offTheRoad.Raise(car);
             Upgrade();
+            return;
+        }
+        if (LetThrough(other.object())) {
             return;
         }
         car->AnimateCollision();
@@ -48,6 +51,20 @@ void PlayerController::OnTriggerEnter(engine::BoxCollider& other) {
     }
     CollisionHandler(&other, other.object().position().x - object().position().x, 0.0f);
     FaceCentralTarget();
+}
+
+bool PlayerController::LetThrough(const engine::Object& other) {
+    return recoiledFrom.get() == &other;
+}
+
+// Once past the car, or off the road into the pool, it is traffic like any other again.
+void PlayerController::ForgetPassedRecoil() {
+    constexpr double kReturnSeconds = 8.0;
+    if (recoiledFrom &&
+        (!recoiledFrom->activeInHierarchy() || recoiledFrom->position().z < object().position().z ||
+         world().time().time - recoiledAt > kReturnSeconds)) {
+        recoiledFrom = nullptr;
+    }
 }
 
 void PlayerController::FaceCentralTarget() {
@@ -78,6 +95,10 @@ void PlayerController::CollisionHandler(engine::BoxCollider* other, float deltaX
             report = false;  // dead centre behind or beside: no side to blame
         }
     }
+    if (code == CollisionCode::Front && other) {
+        recoiledFrom = &other->object();
+        recoiledAt = world().time().time;
+    }
     if (report) {
         OnCarCollision.Raise(static_cast<int>(code));
     }
@@ -92,6 +113,9 @@ void PlayerController::RoadObjectInflenceHandler(RoadObject* roadObject,
         return;
     }
     if (dynamic_cast<SimpleObstacle*>(roadObject)) {
+        if (LetThrough(other.object())) {
+            return;
+        }
         const engine::Vec3 o = roadObject->object().position();
         const engine::Vec3 p = object().position();
         CollisionHandler(&other, o.x - p.x, o.z - p.z);

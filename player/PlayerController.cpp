@@ -117,6 +117,7 @@ bool PlayerController::RunIsOn() const {
 }
 
 void PlayerController::Update() {
+    ForgetPassedRecoil();
     if (!RunIsOn()) {
         return;
     }

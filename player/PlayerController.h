@@ -142,4 +142,11 @@ private:
     engine::ObjectRef safeAura;
     bool interactable = false;
     bool swipeEventsAttached = false;
+    // What the car last hit head-on. The hit's recoil backs the road away and brings the same car
+    // or barrier straight back; on that return it passes through, or a car walled in behind it
+    // would lose a life to it every two seconds.
+    engine::ObjectRef recoiledFrom;
+    double recoiledAt = 0.0;
+    bool LetThrough(const engine::Object& other);
+    void ForgetPassedRecoil();
 };

@@ -64,6 +64,10 @@ void GameManager::Update() {
 }
 
 void GameManager::OnCollision(int flag) {
+    // The last life is gone: nothing the car meets before the defeat screen changes the run.
+    if (runLost) {
+        return;
+    }
     if (flag == static_cast<int>(CollisionCode::SameLevel)) {
         LevelUp();
         return;
@@ -87,6 +91,7 @@ void GameManager::DecreaseLives() {
         playerController->ShowSafeAura();
     }
     if (lives == 0 && !isTestMode) {
+        runLost = true;
         StartRoutine(GameOver(true));
     }
     FillLivesImage();
@@ -207,6 +212,7 @@ void GameManager::ShowRewardedAd() {
             return;  // the map was left while the advertisement ran
         }
         gm->DeActivateContinueButton();
+        gm->runLost = false;
         gm->IncreaseLives();
         gm->world().time().timeScale = 1.0f;
         gm->_isGameOver = false;

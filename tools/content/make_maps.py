@@ -160,7 +160,8 @@ def player():
              "weaponSocket": "Player/WeaponSocket", "projectileMount": "Player/ProjectileMount",
              "destructionEffect01": "Player/Damage1", "destructionEffect02": "Player/Damage2",
              "destructionEffect03": "Player/Damage3", "confetiRain": "Player/Confetti",
-             "joystick": "Canvas/Joystick"},
+             "joystick": "Canvas/Joystick", "leftSphere": "Left Sphere",
+             "rightSphere": "Right Sphere"},
             {"type": "JoystickInputManager"},
             {"type": "TweenAnimator", "tweens": tweens},
             {"type": "BoxCollider", "size": [1.9, 1.2, 3.9], "center": [0, 0.6, 0]},
@@ -185,19 +186,38 @@ def player():
     }
 
 
+# The traffic's lanes: their centres run from -OUTER_LANE_X to OUTER_LANE_X, the generator's grid
+# between "Left Sphere" and "Right Sphere", and the player's car steers no further out.
+LANES = 6
+OUTER_LANE_X = 10
+LANE_WIDTH = 2 * OUTER_LANE_X / (LANES - 1)
+ROAD_HALF_WIDTH = OUTER_LANE_X + LANE_WIDTH / 2
+
+
+def lane_edges():
+    """The x of the lines between two lanes, where the dashes are painted."""
+    return [round(-ROAD_HALF_WIDTH + LANE_WIDTH * k, 6) for k in range(1, LANES)]
+
+
 def road():
     dashes = [{"name": f"Lane{lane}Dash{d}", "position": [x, 0.06, -20 + d * 12],
                "behaviours": [shape("Box", [0.25, 0.02, 5], "#d8d8d8")]}
-              for lane, x in enumerate([-6, -2, 2, 6]) for d in range(18)]
+              for lane, x in enumerate(lane_edges()) for d in range(18)]
+    # Past the edge lines a gravel shoulder meets the verge: no lane, and the car never gets there.
+    shoulder = 15 - ROAD_HALF_WIDTH
     return {
         # Its top is at the height the cars' wheels stand at (their spawn height).
         "name": "Road", "position": [0, 0.45, 80],
-        "behaviours": [shape("Box", [30, 0.1, 240], "#3a3a40")],
+        "behaviours": [shape("Box", [2 * ROAD_HALF_WIDTH, 0.1, 240], "#3a3a40")],
         "children": [
-            {"name": "EdgeLeft", "position": [-14.6, 0.06, 0],
+            {"name": "EdgeLeft", "position": [-ROAD_HALF_WIDTH + 0.2, 0.06, 0],
              "behaviours": [shape("Box", [0.4, 0.02, 240], "#f2f2f2")]},
-            {"name": "EdgeRight", "position": [14.6, 0.06, 0],
+            {"name": "EdgeRight", "position": [ROAD_HALF_WIDTH - 0.2, 0.06, 0],
              "behaviours": [shape("Box", [0.4, 0.02, 240], "#f2f2f2")]},
+            {"name": "ShoulderLeft", "position": [-ROAD_HALF_WIDTH - shoulder / 2, -0.01, 0],
+             "behaviours": [shape("Box", [shoulder, 0.1, 240], "#6b6358")]},
+            {"name": "ShoulderRight", "position": [ROAD_HALF_WIDTH + shoulder / 2, -0.01, 0],
+             "behaviours": [shape("Box", [shoulder, 0.1, 240], "#6b6358")]},
         ] + [dict(d, position=[d["position"][0], 0.06, d["position"][2] - 80]) for d in dashes],
     }
 
@@ -325,8 +345,8 @@ def map_scene(name, values):
                              "minHorizontalFieldOfView": 88}]},
             {"name": "GameManager", "behaviours": [gm]},
             generator(values),
-            invisible("Left Sphere", -10),
-            invisible("Right Sphere", 10),
+            invisible("Left Sphere", -OUTER_LANE_X),
+            invisible("Right Sphere", OUTER_LANE_X),
             {"name": "CarMatrixTrigger", "tag": "MatrixTrigger", "layer": "Relay",
              "position": [0, 0.5, 0], "behaviours": [{"type": "BoxCollider", "size": [30, 4, 1]}]},
             {"name": "CarTrigger", "tag": "CarTrigger", "position": [0, 0.5, -14],
