@@ -66,6 +66,8 @@ nlohmann::ordered_json SummaryJson(const RunSummary& s) {
         {"longest_level_seconds", s.longestLevelSeconds},
         {"edge_share", s.edgeShare},
         {"edge_share_worst_level", s.edgeShareWorstLevel},
+        {"level_seconds", s.levelSeconds},
+        {"level_edge_seconds", s.levelEdgeSeconds},
     };
     return j;
 }
@@ -213,9 +215,11 @@ void RunObserver::TimeLevels() {
     const bool onEdge = x <= player->ReachLeft() + kEdge || x >= player->ReachRight() - kEdge;
     stay_ += dt;
     driven_ += dt;
+    counts_.levelSeconds[static_cast<size_t>(level)] += dt;
     if (onEdge) {
         stayEdge_ += dt;
         edge_ += dt;
+        counts_.levelEdgeSeconds[static_cast<size_t>(level)] += dt;
     }
     counts_.longestLevelSeconds = std::max(counts_.longestLevelSeconds, stay_);
 }

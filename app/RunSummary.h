@@ -52,6 +52,9 @@ struct RunSummary {
     // over the run, and in the level (held 5 s or more) where it was largest.
     double edgeShare = 0.0;
     double edgeShareWorstLevel = 0.0;
+    // Game seconds at each level index short of 2048 while the run was on, and of them at the edge.
+    std::vector<double> levelSeconds = std::vector<double>(10, 0.0);
+    std::vector<double> levelEdgeSeconds = std::vector<double>(10, 0.0);
 
     int levelNumber() const { return 2 << levelIndex; }
 };

@@ -40,8 +40,22 @@ def stays(runs):
         "stay_p90": percentile(longest, 0.9),
         "stay_max": max(longest),
         "edge": statistics.mean(r["edge_share"] for r in runs),
-        "edge_worst": max(r["edge_share_worst_level"] for r in runs),
+        "edge_worst_run": max(r["edge_share_worst_level"] for r in runs),
+        "edge_worst": worst_level_edge(runs),
     }
+
+
+def worst_level_edge(runs, least_seconds=60.0):
+    """The largest share of time on the outer edge at one level, over all the runs' time at it;
+    levels the runs held for less than a minute in all are left out."""
+    if not all("level_seconds" in r for r in runs):
+        return None
+    shares = []
+    for level in range(len(runs[0]["level_seconds"])):
+        held = sum(r["level_seconds"][level] for r in runs)
+        if held >= least_seconds:
+            shares.append(sum(r["level_edge_seconds"][level] for r in runs) / held)
+    return max(shares, default=0.0)
 
 
 def figures(runs):
@@ -69,7 +83,7 @@ def table(profile, by_map):
              "| map | runs | win rate | median time to win (s) | 90th pct. time to win (s) | lost | "
              "lives lost | merges / min | pick-ups | shots | held a level > 60 s | "
              "longest stay, median / 90th pct. / max (s) | time on the outer edge, mean / "
-             "worst level | lost at 2048 |",
+             "worst level / worst level of one run | lost at 2048 |",
              "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|"]
     seconds = lambda v: f"{v:.0f}" if v is not None else "–"
     for index in sorted(by_map):
@@ -77,7 +91,8 @@ def table(profile, by_map):
         if "held_60" in f:
             held = f"{f['held_60']} ({100 * f['held_60'] / f['runs']:.0f} %)"
             stay = f"{f['stay_median']:.0f} / {f['stay_p90']:.0f} / {f['stay_max']:.0f}"
-            edge = f"{100 * f['edge']:.0f} % / {100 * f['edge_worst']:.0f} %"
+            worst = f"{100 * f['edge_worst']:.0f} %" if f["edge_worst"] is not None else "–"
+            edge = f"{100 * f['edge']:.0f} % / {worst} / {100 * f['edge_worst_run']:.0f} %"
         else:
             held = stay = edge = "–"
         lines.append(f"| {index} {f['name']} | {f['runs']} | {100 * f['win_rate']:.0f} % | "
@@ -157,8 +172,10 @@ def main():
             "Win rate: runs that reached 2048; lost: runs that ran out of lives. Lives lost, "
             "pick-ups and shots are means a run; merges per minute are over all runs' game time. "
             "A stay is the game time a run held one level below 2048; the outer edge is the "
-            "outermost 1.5 units the car can steer to on either side, its worst level the largest "
-            "share in one level held 5 s or more; lost at 2048 counts lost runs that reached 2048.",
+            "outermost 1.5 units the car can steer to on either side; its worst level is the "
+            "largest share at one level over all runs' time there (levels held a minute or more "
+            "in all), and of one run, in one level it held 5 s or more; lost at 2048 counts lost "
+            "runs that reached 2048.",
             ""]
     text += [table(p, report[p]) for p in order]
     pathlib.Path(args.markdown).write_text("\n".join(text))
