@@ -1,4 +1,5 @@
 // What a contact does to the player's car: merges, crashes, and the road objects' effects.
+#include <algorithm>
 #include <cmath>
 
 #include "audio/SoundManager.h"
@@ -54,17 +55,20 @@ void PlayerController::OnTriggerEnter(engine::BoxCollider& other) {
 }
 
 bool PlayerController::LetThrough(const engine::Object& other) {
-    return recoiledFrom.get() == &other;
+    return std::any_of(crashedInto.begin(), crashedInto.end(),
+                       [&](const Crashed& c) { return c.object.get() == &other; });
 }
 
-// Once past the car, or off the road into the pool, it is traffic like any other again.
+// Once well behind the car, or off the road into the pool, it is traffic like any other again.
 void PlayerController::ForgetPassedRecoil() {
     constexpr double kReturnSeconds = 8.0;
-    if (recoiledFrom &&
-        (!recoiledFrom->activeInHierarchy() || recoiledFrom->position().z < object().position().z ||
-         world().time().time - recoiledAt > kReturnSeconds)) {
-        recoiledFrom = nullptr;
-    }
+    constexpr float kBehind = 4.0f;
+    const double now = world().time().time;
+    const float z = object().position().z;
+    std::erase_if(crashedInto, [&](const Crashed& c) {
+        return !c.object || !c.object->activeInHierarchy() ||
+               c.object->position().z < z - kBehind || now - c.at > kReturnSeconds;
+    });
 }
 
 void PlayerController::FaceCentralTarget() {
@@ -95,9 +99,8 @@ void PlayerController::CollisionHandler(engine::BoxCollider* other, float deltaX
             report = false;  // dead centre behind or beside: no side to blame
         }
     }
-    if (code == CollisionCode::Front && other) {
-        recoiledFrom = &other->object();
-        recoiledAt = world().time().time;
+    if (other) {
+        crashedInto.push_back({&other->object(), world().time().time});
     }
     if (report) {
         OnCarCollision.Raise(static_cast<int>(code));

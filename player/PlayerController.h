@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include "core/Singleton.h"
 #include "engine/Event.h"
@@ -142,11 +143,14 @@ private:
     engine::ObjectRef safeAura;
     bool interactable = false;
     bool swipeEventsAttached = false;
-    // What the car last hit head-on. The hit's recoil backs the road away and brings the same car
-    // or barrier straight back; on that return it passes through, or a car walled in behind it
-    // would lose a life to it every two seconds.
-    engine::ObjectRef recoiledFrom;
-    double recoiledAt = 0.0;
+    // What the car has crashed into and not yet left behind. A hit's recoil backs the road away
+    // and brings the same cars straight back, and those behind forward; on that return they pass
+    // through, or a car walled in among them would lose a life every two seconds.
+    struct Crashed {
+        engine::ObjectRef object;
+        double at = 0.0;
+    };
+    std::vector<Crashed> crashedInto;
     bool LetThrough(const engine::Object& other);
     void ForgetPassedRecoil();
 };
