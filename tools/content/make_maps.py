@@ -379,22 +379,31 @@ def map_scene(name, values):
     }
 
 
-# Eight maps, build indices 2 to 9, each faster and busier than the one before: the road's speed
-# range, how rarely a slot holds a car to merge with (so how long the 2048 takes), obstacles, the
-# cars' own pace and the share of ordinary cars. Tuned with tools/balance.sh so that a player who
-# reacts in a quarter second wins less often and takes longer on every map than on the one before.
-MIN_SPEED = [17, 21, 26, 33, 39, 45, 50, 55]
-MAX_SPEED = [38, 46, 55, 68, 79, 89, 98, 106]
-TARGET_CAR_RATE = [3, 4, 6, 8, 11, 12, 18, 20]
-MAPS = [
-    (f"Map{i + 1}", {
-        "run": {"minimumSpeed": MIN_SPEED[i], "maximumSpeed": MAX_SPEED[i]},
-        "generator": {"targetCarRate": TARGET_CAR_RATE[i], "obstacleProbability": 20 + 9 * i,
-                      "carSpeed": 8 + 0.5 * i,
-                      "baseCarPercent": round(min(0.5 + 0.03 * i, 0.7), 2)},
-    })
-    for i in range(8)
-]
+# Eight maps, build indices 2 to 9, each harder than the one before: the road's speed range, how
+# often a slot of a block is a target slot, how many cars the levels add (the first levels of every
+# map keep a lane or two free in each line; the last levels of the later maps fill them), and the
+# chance of an obstacle. The cars' own pace and the share of ordinary cars are alike on all maps.
+# Tuned with tools/balance.sh so that a player who reacts in a quarter second wins less often on
+# every map than on the one before, with no level that holds a run for minutes.
+MIN_SPEED = [17, 20, 23, 23, 26, 29, 33, 38]
+MAX_SPEED = [38, 43, 48, 48, 53, 58, 65, 73]
+TARGET_CAR_RATE = [3, 3, 4, 5, 6, 6, 7, 7]
+CAR_FLOW_DENSITY = [0, 0.15, 0.3, 0.35, 0.35, 0.35, 0.35, 0.4]
+OBSTACLE_PROBABILITY = [20, 26, 32, 38, 44, 50, 56, 62]
+
+
+def map_values(i):
+    """The run's and the generator's values of map i (0 to 7)."""
+    return {
+        "run": {"minimumSpeed": MIN_SPEED[i], "maximumSpeed": MAX_SPEED[i],
+                "carFlowDensity": CAR_FLOW_DENSITY[i]},
+        "generator": {"targetCarRate": TARGET_CAR_RATE[i],
+                      "obstacleProbability": OBSTACLE_PROBABILITY[i],
+                      "carSpeed": 8 + 0.5 * i, "baseCarPercent": 0.3},
+    }
+
+
+MAPS = [(f"Map{i + 1}", map_values(i)) for i in range(8)]
 
 # Not in the build list: the map with blocks long enough for the stress fill of the benchmarks.
 STRESS = ("Stress", {"generator": {"lineNumber": 40}})
