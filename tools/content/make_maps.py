@@ -379,7 +379,7 @@ def map_scene(name, values):
     }
 
 
-# Eight maps, build indices 2 to 9, each harder than the one before: the road's speed range, how
+# The maps, build indices 2 on, each harder than the one before: the road's speed range, how
 # often a slot of a block is a target slot, how many cars the levels add (the first levels of every
 # map keep a lane or two free in each line; the last levels of the later maps fill them), and the
 # chance of an obstacle. The cars' own pace and the share of ordinary cars are alike on all maps.
@@ -393,7 +393,7 @@ OBSTACLE_PROBABILITY = [20, 26, 32, 38, 44, 50, 56, 62]
 
 
 def map_values(i):
-    """The run's and the generator's values of map i (0 to 7)."""
+    """The run's and the generator's values of map i (0 for the first)."""
     return {
         "run": {"minimumSpeed": MIN_SPEED[i], "maximumSpeed": MAX_SPEED[i],
                 "carFlowDensity": CAR_FLOW_DENSITY[i]},
@@ -403,7 +403,7 @@ def map_values(i):
     }
 
 
-MAPS = [(f"Map{i + 1}", map_values(i)) for i in range(8)]
+MAPS = [(f"Map{i + 1}", map_values(i)) for i in range(len(MIN_SPEED))]
 
 # Not in the build list: the map with blocks long enough for the stress fill of the benchmarks.
 STRESS = ("Stress", {"generator": {"lineNumber": 40}})
@@ -477,6 +477,8 @@ MAP_TEXTS = [
 ]
 NAME_COLORS = ["#9be37a", "#f5d547", "#f39c34", "#e8553f", "#e84393", "#9b59d0", "#3f6fe8",
                "#2fb8d9"]
+# The build list is written from MAPS; every list kept per map must match it.
+assert len(MAX_SPEED) == len(TARGET_CAR_RATE) == len(MAP_TEXTS) == len(NAME_COLORS) == len(MAPS)
 
 CONTROL_TEXTS = [
     "Drag the joystick to steer. Tap Fire when you carry rockets. Keys: arrows or A and D, U fires.",
@@ -551,7 +553,7 @@ def selection_scene():
                 "lockOverlay": f"{card}/Preview/LockOverlay", "bestLevel": f"{card}/Best",
                 "controlsHint": "ControlsHint"}]},
             {"name": "MapSelection", "behaviours": [{
-                "type": "MapAssetChanger", "mapAssets": [f"Maps/Map{i + 1}" for i in range(8)],
+                "type": "MapAssetChanger", "mapAssets": [f"Maps/{n}" for n, _ in MAPS],
                 "mapDisplay": "MapDisplay"}]},
             {"name": "ClearPreferences", "behaviours": [{
                 "type": "ClearPreferences", "clearButton": "Canvas/ClearButton",
