@@ -385,10 +385,10 @@ def map_scene(name, values):
 # chance of an obstacle. The cars' own pace and the share of ordinary cars are alike on all maps.
 # Tuned with tools/balance.sh so that a player who reacts in a quarter second wins less often on
 # every map than on the one before, with no level that holds a run for minutes.
-MIN_SPEED = [17, 20, 23, 23, 26, 29, 33, 36]
-MAX_SPEED = [38, 43, 48, 48, 53, 58, 65, 70]
+MIN_SPEED = [17, 20, 23, 23, 26, 29, 33, 38]
+MAX_SPEED = [38, 43, 48, 48, 53, 58, 65, 73]
 TARGET_CAR_RATE = [3, 3, 4, 5, 6, 6, 7, 7]
-CAR_FLOW_DENSITY = [0, 0.15, 0.3, 0.35, 0.35, 0.35, 0.35, 0.4]
+CAR_FLOW_DENSITY = [0, 0.15, 0.3, 0.35, 0.35, 0.35, 0.35, 0.35]
 OBSTACLE_PROBABILITY = [20, 26, 32, 38, 44, 50, 56, 62]
 
 
