@@ -158,23 +158,24 @@ private:
     void MarkDestroyed();
     std::unique_ptr<Object> DetachChild(Object* child);
 
+    // What every frame reads of every object (the sweep, the moves, the frame loop) comes first,
+    // close together; names and the rest after.
     World* world_;
-    std::string name_;
-    std::string tag_ = "Untagged";
+    Object* parent_ = nullptr;
+    Vec3 localPosition_{0.0f};
     int layer_ = 0;
+    Quat localRotation_ = IdentityRotation();
+    Vec3 localScale_{1.0f};
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     bool pendingDestroy_ = false;
     bool persistent_ = false;
-
-    Object* parent_ = nullptr;
-    std::vector<std::unique_ptr<Object>> children_;
-
-    Vec3 localPosition_{0.0f};
-    Quat localRotation_ = IdentityRotation();
-    Vec3 localScale_{1.0f};
-    mutable Mat4 localToWorld_{1.0f};
     mutable bool worldDirty_ = true;
+
+    std::string name_;
+    std::string tag_ = "Untagged";
+    std::vector<std::unique_ptr<Object>> children_;
+    mutable Mat4 localToWorld_{1.0f};
 
     std::vector<std::unique_ptr<Behaviour>> behaviours_;
 };
