@@ -265,8 +265,8 @@ TEST_P(EffectsScreenTest, EffectIsVisible) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Screen, EffectsScreenTest, testing::ValuesIn(kEffects),
-                         [](const testing::TestParamInfo<Effect>& info) {
-                             return std::string(info.param.name);
+                         [](const testing::TestParamInfo<Effect>& each) {
+                             return std::string(each.param.name);
                          });
 
 TEST_F(ScreenTest, LivesBarShowsTheLivesLeft) {
