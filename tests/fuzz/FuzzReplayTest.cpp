@@ -12,7 +12,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kCrashes = fs::path(__FILE__).parent_path() / "crashes";
+// From the build, not from __FILE__: a compiler cache or a prefix map may make that relative.
+const fs::path kCrashes = POWERLANE_TEST_CRASHES_DIR;
 
 // Each input here once crashed, hung or tripped a sanitizer in its harness; the loaders must now
 // take every one of them in their stride.
