@@ -30,7 +30,7 @@ std::string FormatError(const std::string& file, const std::string& objectPath,
 
 // Deeper documents are refused before anything recursive (reading, copying, printing) meets them.
 constexpr int kMaxNesting = 64;
-constexpr size_t kMaxFileBytes = 16 * 1024 * 1024;
+constexpr size_t kMaxFileBytes = size_t{16} * 1024 * 1024;
 
 // The JSON path of the value being parsed ("objects[0].behaviours[1].speed"), kept while parsing
 // so that an error inside a value can name its field.

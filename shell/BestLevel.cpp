@@ -20,7 +20,8 @@ void Record(engine::Preferences& preferences, int sceneBuildIndex, int levelInde
 }
 
 int Number(int levelIndex) {
-    return levelIndex < 0 || levelIndex > 30 ? 0 : 2 << levelIndex;
+    // A stored index comes from a file that may have been edited: 2 << 30 no longer fits an int.
+    return levelIndex < 0 || levelIndex > 29 ? 0 : 2 << levelIndex;
 }
 
 }  // namespace BestLevel

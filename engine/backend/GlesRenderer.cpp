@@ -1,6 +1,7 @@
 #include "engine/backend/GlesRenderer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 
 #include "engine/Camera.h"
@@ -349,8 +350,19 @@ void GlesRenderer::DrawShadows(const Mat4& viewProjection, const Mat4& view) {
     ++stats_.drawCalls;
 }
 
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Micros(Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double, std::micro>(to - from).count();
+}
+
+}  // namespace
+
 void GlesRenderer::Render(World& world) {
     stats_ = {};
+    Clock::time_point mark = Clock::now();
     screen_ = world.input().screenSize();
     const auto width = static_cast<GLsizei>(screen_.x);
     const auto height = static_cast<GLsizei>(screen_.y);
@@ -370,11 +382,13 @@ void GlesRenderer::Render(World& world) {
         const Mat4 view = camera->ViewMatrix() * glm::translate(Mat4(1.0f), -shake);
         const Mat4 projection = camera->ProjectionMatrix();
         Gather(world);
+        stats_.prepareMicros += Micros(mark, Clock::now());
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
         glDisable(GL_BLEND);
         DrawScene(view, projection, camera->object().position() + shake);
         stats_.drawCallsAtMost += static_cast<int>(batches_.size()) + 1;  // and the shadows
+        mark = Clock::now();
         painter_->Labels(world, view, projection, screen_, kFogStart, kFogEnd);
     }
     glDisable(GL_DEPTH_TEST);
@@ -382,6 +396,7 @@ void GlesRenderer::Render(World& world) {
     painter_->ScreenEffects(world, screen_);
     painter_->Widgets(world, screen_);
     stats_.drawCallsAtMost += ui_->MostDraws();
+    stats_.prepareMicros += Micros(mark, Clock::now());
     stats_.bytesUploaded += ui_->Draw(screen_, stats_.drawCalls);
     glDisable(GL_BLEND);
 }

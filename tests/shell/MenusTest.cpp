@@ -209,6 +209,15 @@ TEST(MenusTest, BestLevelIsStoredWhenItRisesAndShownOnTheCard) {
     EXPECT_EQ(game.Get<engine::Text>(kCard + "/Best").text, "No best yet");
 }
 
+// A best level read from an edited preference file names a number only where one fits.
+TEST(MenusTest, BestLevelNumberStaysInRangeForAnyStoredIndex) {
+    const std::pair<int, int> cases[] = {{-1, 0}, {0, 2}, {10, 2048}, {29, 1 << 30}, {30, 0},
+                                         {1000, 0}};
+    for (const auto& [index, number] : cases) {
+        EXPECT_EQ(BestLevel::Number(index), number) << "index " << index;
+    }
+}
+
 // Clearing asks first; keeping changes nothing, clearing forgets everything and opens the
 // selection as a first launch sees it.
 TEST(MenusTest, ClearProgressAsksThenForgetsEverything) {
