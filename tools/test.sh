@@ -45,5 +45,6 @@ if [ "$sanitize" = 0 ] && [ "$compiler" = "$default" ]; then
     tools/web-test.sh
     tools/check_format.sh
     tools/check_content.sh
+    tools/check_tidy.sh
     tools/fuzz.sh 20
 fi
