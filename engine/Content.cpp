@@ -4,6 +4,7 @@
 #include <set>
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 #include "engine/FileRead.h"
 #include "engine/Object.h"
@@ -553,7 +554,7 @@ BehaviourDesc Content::ReadBehaviour(const json& j, const std::string& file,
         if (!field) {
             throw ContentError(file, path, key, fmt::format("{} has no such field", typeName));
         }
-        b.fields.push_back({field, value});
+        b.fields.push_back({field, std::make_shared<const json>(value)});
     }
     // Checked now, so that a missing one fails the load and not some step in the middle of a run.
     for (const std::string& needed : b.type->templates) {
@@ -606,7 +607,7 @@ void Content::CheckFields(ObjectDesc& d, const std::string& file, const ObjectDe
             ReadContext ctx = FieldContext(file, d.path, fv, this);
             ctx.validating = true;
             ctx.checkPath = checkPath;
-            fv.field->read(*scratch, fv.value, ctx);
+            fv.field->read(*scratch, *fv.value, ctx);
         }
     }
     for (auto& c : d.children) {
@@ -640,7 +641,7 @@ std::optional<Bounds> TemplateShapeBounds(const Template& prototype, std::string
         }
         Vec3 size(1.0f), center(0.0f);
         for (const auto& fv : b.fields) {
-            const auto& v = fv.value;
+            const auto& v = *fv.value;
             if (fv.field->name == "size") {
                 size = Vec3(v[0].get<float>(), v[1].get<float>(), v[2].get<float>());
             } else if (fv.field->name == "center") {
@@ -703,7 +704,7 @@ struct Builder {
                 ReadContext ctx = FieldContext(file, d.path, fv, content);
                 ctx.findObject = find;
                 ctx.fixups = &fixups;
-                fv.field->read(*behaviour, fv.value, ctx);
+                fv.field->read(*behaviour, *fv.value, ctx);
             }
             object->Attach(std::move(behaviour));
         }
