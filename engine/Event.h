@@ -68,6 +68,8 @@ public:
                    : 0;
     }
     bool empty() const { return size() == 0; }
+    // Every handler the list holds, those of destroyed objects too: what a leak test counts.
+    size_t storedHandlers() const { return handlers_ ? handlers_->size() : 0; }
     void Clear() { handlers_.reset(); }
 
 private:

@@ -86,8 +86,15 @@ private:
     fs::path root_;
 };
 
-// The game's own path: a session loads the build list's first scene and runs frames.
-void RunSession(const fs::path& content) {
+void AddLine(std::string& lines, std::string_view line) {
+    if (!line.empty()) {
+        lines += std::string(line) + "\n";
+    }
+}
+
+// The game's own path: a session loads the build list's first scene and runs frames. Returns
+// the reason the content was refused, if it was.
+std::string RunSession(const fs::path& content) {
     RunOptions options;
     options.headless = true;
     options.seed = 1;
@@ -100,20 +107,42 @@ void RunSession(const fs::path& content) {
         for (int i = 0; i < 3; ++i) {
             session.Frame(1.0f / 60.0f);
         }
-    } catch (const engine::ContentError&) {
+    } catch (const engine::ContentError& e) {
         // Refused as bad content: what the game does with it too.
+        return e.what();
     }
+    return "";
 }
 
 }  // namespace
 
-int FuzzContent(const uint8_t* data, size_t size) {
+std::string ContentRefusals(const uint8_t* data, size_t size) {
     Workspace& ws = Workspace::Get();
+    std::string refusals;
     WriteFile(ws.sceneRoot / "Scenes/Fuzz.json", data, size);
-    RunSession(ws.sceneRoot);
+    AddLine(refusals, RunSession(ws.sceneRoot));
     WriteFile(ws.templateRoot / "Prefabs/Fuzz.json", data, size);
-    RunSession(ws.templateRoot);
+    AddLine(refusals, RunSession(ws.templateRoot));
+    return refusals;
+}
+
+int FuzzContent(const uint8_t* data, size_t size) {
+    (void)ContentRefusals(data, size);
     return 0;
+}
+
+// The preference file's refusals are its warnings.
+std::string PreferencesRefusals(const uint8_t* data, size_t size) {
+    Workspace::Get();
+    engine::ConsoleCapture capture;
+    FuzzPreferences(data, size);
+    std::string refusals;
+    for (const engine::ConsoleLine& line : capture.Lines()) {
+        if (line.level != engine::LogLevel::Information) {
+            AddLine(refusals, line.text);
+        }
+    }
+    return refusals;
 }
 
 int FuzzPreferences(const uint8_t* data, size_t size) {
@@ -140,15 +169,15 @@ int FuzzPreferences(const uint8_t* data, size_t size) {
     return 0;
 }
 
-int FuzzActionSet(const uint8_t* data, size_t size) {
+std::string ActionSetRefusals(const uint8_t* data, size_t size) {
     Workspace::Get();
     engine::World world;
     std::unique_ptr<engine::InputActionAsset> asset;
     try {
         asset = engine::InputActionAsset::FromJson(
             std::string_view(reinterpret_cast<const char*>(data), size), world);
-    } catch (const engine::InputActionsError&) {
-        return 0;
+    } catch (const engine::InputActionsError& e) {
+        return std::string(e.what()) + "\n";
     }
     asset->Enable();
     world.input().TouchDown(0, {100.0f, 200.0f});
@@ -159,6 +188,11 @@ int FuzzActionSet(const uint8_t* data, size_t size) {
     world.input().TouchUp(0);
     world.Step(1.0f / 60.0f);
     asset->Disable();
+    return "";
+}
+
+int FuzzActionSet(const uint8_t* data, size_t size) {
+    (void)ActionSetRefusals(data, size);
     return 0;
 }
 
@@ -180,20 +214,28 @@ void CheckClip(const engine::AudioClipPtr& clip, const std::string& error) {
 
 }  // namespace
 
-int FuzzAudioClip(const uint8_t* data, size_t size) {
+std::string AudioClipRefusals(const uint8_t* data, size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    std::string refusals;
     std::string error;
     const engine::AudioClipPtr wav = engine::DecodeWav(bytes, "fuzz", &error);
     CheckClip(wav, error);
     if (wav && wav->samples.size() * 2 > size) {
         Fault("more samples than the file holds");
     }
+    AddLine(refusals, error);
     error.clear();
     CheckClip(engine::DecodeVorbis(bytes, "fuzz", &error), error);
+    AddLine(refusals, error);
+    return refusals;
+}
+
+int FuzzAudioClip(const uint8_t* data, size_t size) {
+    (void)AudioClipRefusals(data, size);
     return 0;
 }
 
-int FuzzCommandLine(const uint8_t* data, size_t size) {
+std::string CommandLineRefusals(const uint8_t* data, size_t size) {
     std::vector<std::string> args(1);
     for (size_t i = 0; i < size; ++i) {
         if (data[i] == 0) {
@@ -210,14 +252,21 @@ int FuzzCommandLine(const uint8_t* data, size_t size) {
                                  !std::isfinite(result.options.seconds))) {
         Fault("a bad value was taken");
     }
+    return result.error.empty() ? "" : result.error + "\n";
+}
+
+int FuzzCommandLine(const uint8_t* data, size_t size) {
+    (void)CommandLineRefusals(data, size);
     return 0;
 }
 
 const std::vector<Target>& Targets() {
     static const std::vector<Target> targets = {
-        {"content", FuzzContent},          {"preferences", FuzzPreferences},
-        {"action_set", FuzzActionSet},     {"audio_clip", FuzzAudioClip},
-        {"command_line", FuzzCommandLine},
+        {"content", FuzzContent, ContentRefusals},
+        {"preferences", FuzzPreferences, PreferencesRefusals},
+        {"action_set", FuzzActionSet, ActionSetRefusals},
+        {"audio_clip", FuzzAudioClip, AudioClipRefusals},
+        {"command_line", FuzzCommandLine, CommandLineRefusals},
     };
     return targets;
 }

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -22,9 +23,18 @@ int FuzzAudioClip(const uint8_t* data, size_t size);
 // The input as the command line, its arguments separated by NUL bytes.
 int FuzzCommandLine(const uint8_t* data, size_t size);
 
+// The same runs, returning what the loaders refused the input for, one reason a line; empty when
+// it was taken. The replay of old crash inputs holds each to the reason it was mended for.
+std::string ContentRefusals(const uint8_t* data, size_t size);
+std::string PreferencesRefusals(const uint8_t* data, size_t size);
+std::string ActionSetRefusals(const uint8_t* data, size_t size);
+std::string AudioClipRefusals(const uint8_t* data, size_t size);
+std::string CommandLineRefusals(const uint8_t* data, size_t size);
+
 struct Target {
     std::string_view name;  // the harness is <name>_fuzzer
     int (*run)(const uint8_t* data, size_t size);
+    std::string (*refusals)(const uint8_t* data, size_t size);
 };
 const std::vector<Target>& Targets();
 

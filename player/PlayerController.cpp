@@ -18,7 +18,7 @@ void PlayerController::AwakeInstance() {
     }
     safeAura = object().Find("SafeAura");
     tweenAnimator = object().Get<engine::TweenAnimator>();
-    inputMethod = static_cast<InputMethod>(world().preferences().GetInt("inputMethod", 0));
+    inputMethod = StoredInputMethod(world().preferences());
 }
 
 void PlayerController::Start() {

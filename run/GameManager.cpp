@@ -12,6 +12,7 @@
 #include "player/PlayerController.h"
 #include "shell/BestLevel.h"
 #include "shell/BuildSettings.h"
+#include "shell/PauseMenu.h"
 #include "traffic/CarsGenerator.h"
 #include "traffic/NPCCar.h"
 
@@ -208,7 +209,12 @@ void GameManager::ShowRewardedAd() {
         }
         gm->DeActivateContinueButton();
         gm->IncreaseLives();
-        gm->world().time().timeScale = 1.0f;
+        // A player who paused while the ad ran takes the continue up on Resume.
+        if (auto* pause = gm->world().FindObjectOfType<PauseMenu>()) {
+            pause->SetRunTimeScale(1.0f);
+        } else {
+            gm->world().time().timeScale = 1.0f;
+        }
         gm->_isGameOver = false;
         if (gm->carsGenerator) {
             gm->carsGenerator->StartMoveCars(gm->SpeedByLevel(gm->currentLevel), true);

@@ -10,7 +10,8 @@
 
 engine::Routine GameManager::MissionAccomplished() {
     currentGameState = GameState::Pause;
-    // Progress only grows: winning an early map again must not lock maps opened since.
+    // Progress only grows: winning an early map again must not lock maps opened since. Kept on
+    // purpose over storing the won map's next index as it stands.
     engine::Preferences& preferences = world().preferences();
     const int reached = world().activeSceneBuildIndex() + 1;
     preferences.SetInt("currentScene",
@@ -31,8 +32,9 @@ engine::Routine GameManager::MissionAccomplished() {
 }
 
 void GameManager::FinalStateOfMissonAccomplished() {
-    const engine::ObjectRef& screen =
-        world().activeSceneBuildIndex() == 9 ? gamePassedScreen : missionAccomplishedScreen;
+    // The last map is the last scene of the build list: there is no next one to offer.
+    const bool last = world().activeSceneBuildIndex() == world().sceneCount() - 1;
+    const engine::ObjectRef& screen = last ? gamePassedScreen : missionAccomplishedScreen;
     if (screen) {
         screen->SetActive(true);
     }

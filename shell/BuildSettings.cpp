@@ -36,7 +36,8 @@ void Retire(std::unique_ptr<Ad>& ad, std::vector<std::unique_ptr<Ad>>& replaced)
 
 }  // namespace
 
-// Only the registered copy: a condemned one would request ads for nothing.
+// Only the registered copy: a condemned one would request ads for nothing. Kept on purpose: a
+// first scene loaded again makes no second pair of ads, the first copy's stay in use.
 void BuildSettings::AwakeInstance() {
     CreateAndLoadRewardedAd();
 }

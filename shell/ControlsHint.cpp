@@ -2,6 +2,7 @@
 
 #include "engine/Preferences.h"
 #include "engine/World.h"
+#include "player/InputMethod.h"
 
 void ControlsHint::Start() {
     if (dismissButton) {
@@ -15,7 +16,7 @@ bool ControlsHint::ShowBefore(int sceneBuildIndex) {
         return false;
     }
     pendingScene_ = sceneBuildIndex;
-    const int method = preferences.GetInt("inputMethod", 0);
+    const int method = static_cast<int>(StoredInputMethod(preferences));
     for (size_t i = 0; i < pictures.size(); ++i) {
         if (pictures[i]) {
             pictures[i]->SetActive(static_cast<int>(i) == method);

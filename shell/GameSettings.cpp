@@ -40,7 +40,7 @@ void GameSettings::Start() {
         toggleSettingsButton->onClick.Subscribe<&GameSettings::ToggleSettingsMenu>(this);
     }
     if (inputTypeDropdown) {
-        inputTypeDropdown->SetValue(world().preferences().GetInt(kInputMethod, 0));
+        inputTypeDropdown->SetValue(static_cast<int>(StoredInputMethod(world().preferences())));
     }
 }
 
@@ -92,7 +92,8 @@ void GameSettings::ToggleSettingsMenu() {
 
 void GameSettings::ShowStoredInputMethod() {
     if (inputTypeDropdown) {
-        inputTypeDropdown->SetValueWithoutNotify(world().preferences().GetInt(kInputMethod, 0));
+        inputTypeDropdown->SetValueWithoutNotify(
+            static_cast<int>(StoredInputMethod(world().preferences())));
     }
 }
 

@@ -56,7 +56,9 @@ void PauseMenu::Pause() {
         return;
     }
     paused_ = true;
-    timeScaleBefore_ = world().time().timeScale;
+    // The open panel holds time at 0 and gives it back at 1 when it closes.
+    GameSettings* settings = GameSettings::Instance();
+    timeScaleBefore_ = settings && settings->IsOpen() ? 1.0f : world().time().timeScale;
     world().time().timeScale = 0.0f;
     if (pauseScreen) {
         pauseScreen->SetActive(true);
@@ -79,6 +81,14 @@ void PauseMenu::Resume() {
         pauseScreen->SetActive(false);
     }
     world().time().timeScale = timeScaleBefore_;
+}
+
+void PauseMenu::SetRunTimeScale(float scale) {
+    if (paused_) {
+        timeScaleBefore_ = scale;
+    } else {
+        world().time().timeScale = scale;
+    }
 }
 
 void PauseMenu::Restart() {

@@ -4,12 +4,12 @@
 #
 #   tools/balance.sh [--maps 2,9] [--seeds N] [--seconds S] [--jobs J] [--profiles expert,human]
 #
-# --maps takes build indices, separated by commas, and ranges such as 2-9 (default 2-9: every
-# map); seeds run from 1 to N (default 20); each run lasts S game seconds at most (default 600).
+# --maps takes build indices, separated by commas, and ranges such as 2-9 (default: every map,
+# 2 to the last scene of content/build.json); seeds run from 1 to N (default 20); each run lasts S game seconds at most (default 600).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-maps="2-9"
+maps="2-$(python3 -c 'import json; print(len(json.load(open("content/build.json"))["scenes"]) - 1)')"
 seeds=20
 seconds=600
 jobs=4

@@ -3,7 +3,8 @@
 # and runs every one of them at once for SECONDS each (default 60). The corpora grow in
 # build-fuzz/corpus/ from run to run; an input that makes a harness fail is left in
 # build-fuzz/artifacts/NAME/, and the script then fails naming it. Once the fault is mended, keep
-# the input in tests/fuzz/crashes/NAME/, where the test suite replays it.
+# the input in tests/fuzz/crashes/NAME/ with INPUT.expected beside it (a line of the refusal it
+# now meets), where the test suite replays it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}

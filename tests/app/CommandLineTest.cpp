@@ -3,7 +3,9 @@
 #include "app/RunProgram.h"
 
 #include <cstdio>
+#include <fstream>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -248,6 +250,36 @@ TEST(CommandLineTest, HelpListsEveryFlagTheParserAccepts) {
         ASSERT_EQ(ParseCommandLine(args).error, "") << "the table is out of date";
         EXPECT_TRUE(ListsFlag(ran.output, a.flag)) << ran.output;
     }
+}
+
+namespace {
+
+// The lines of `text` after the line `from` up to the first empty line or the line `to`.
+std::string LinesAfter(const std::string& text, const std::string& from, const std::string& to) {
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line) && line != from) {
+    }
+    std::string block;
+    while (std::getline(in, line) && !line.empty() && line != to) {
+        block += line + "\n";
+    }
+    return block;
+}
+
+}  // namespace
+
+// The README lists the options as --help prints them, so a new flag is documented in both.
+TEST(CommandLineTest, ReadmeListsTheOptionsExactlyAsHelpPrintsThem) {
+    std::ifstream in(POWERLANE_TEST_CONTENT_DIR "/../README.md");
+    ASSERT_TRUE(in) << "no README.md beside the content folder";
+    const std::string readme((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
+    const std::string documented =
+        LinesAfter(readme.substr(readme.find("## Command line")), "powerlane [options]", "```");
+    const std::string printed = LinesAfter(powerlane::UsageText(), "Options:", "");
+    ASSERT_NE(printed, "");
+    EXPECT_EQ(documented, printed);
 }
 
 TEST(CommandLineTest, VersionPrintsProgramNameAndVersion) {

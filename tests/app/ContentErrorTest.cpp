@@ -22,6 +22,7 @@
 #include "engine/World.h"
 #include "game/GameTypes.h"
 #include "run/LevelManager.h"
+#include "support/AnotherUser.h"
 
 namespace fs = std::filesystem;
 
@@ -240,8 +241,8 @@ TEST_F(ContentErrorTest, HostileContentIsBadContentWithItsRealReason) {
         const char* fault;
         Files files;
         Prepare prepare;
-        Expected expected;  // the field is a prefix: deep paths are long
-        bool needsPermissions = false;
+        Expected expected;              // the field is a prefix: deep paths are long
+        bool needsPermissions = false;  // run by another user than root
     } cases[] = {
         {"a number beyond double range in a behaviour",
          SceneWith(R"({"name": "Road", "behaviours": [{"type": "Body", "mass": 1e999}]})"),
@@ -370,20 +371,33 @@ TEST_F(ContentErrorTest, HostileContentIsBadContentWithItsRealReason) {
          {},
          {"Scenes/Main.json", "Road", "mass", "expected a number"}},
     };
+    std::string skipped;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fault);
-        if (c.needsPermissions && ::geteuid() == 0) {
-            continue;  // root enters every folder
-        }
         TempDir dir;
         WriteFolder(dir.path(), c.files);
         if (c.prepare) {
             c.prepare(dir.path());
         }
-        ExpectBadContent(dir.path(), c.expected, /*fieldIsPrefix=*/true);
+        const auto check = [&] {
+            ExpectBadContent(dir.path(), c.expected, /*fieldIsPrefix=*/true);
+        };
+        if (!c.needsPermissions) {
+            check();
+        } else {
+            test_support::OpenToOtherUsers(dir.path());
+            if (test_support::AsAnotherUser(check) ==
+                test_support::AsAnotherUserResult::CannotDropRoot) {
+                skipped += std::string(skipped.empty() ? "" : ", ") + c.fault;
+            }
+        }
         // Let the temporary folder be removed.
         std::error_code ignored;
         fs::permissions(dir.path() / "Prefabs/Locked", fs::perms::owner_all, ignored);
+    }
+    if (!skipped.empty()) {
+        GTEST_SKIP() << "root could not drop to another user, so these cases are untested: "
+                     << skipped;
     }
 }
 

@@ -1,9 +1,12 @@
+#include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 #include <gtest/gtest.h>
 
 #include "engine/Content.h"
@@ -17,8 +20,22 @@ std::string Row(const std::string& owner, const std::string& field, const engine
     return fmt::format("| {} | {} | {} to {} |", owner, field, r.min, r.max);
 }
 
+// The rows of the table under "## Ranges", header and rule left out.
+std::vector<std::string> RangeTable(const std::string& readme) {
+    std::istringstream in(readme.substr(readme.find("\n## Ranges\n")));
+    std::vector<std::string> rows;
+    std::string line;
+    while (std::getline(in, line) && line.rfind("| type |", 0) != 0) {
+    }
+    std::getline(in, line);  // |---|
+    while (std::getline(in, line) && line.rfind("|", 0) == 0) {
+        rows.push_back(line);
+    }
+    return rows;
+}
+
 // Every number a designer can write is checked against a range, and the formats page lists each
-// one as it is checked, so the two never drift apart.
+// one as it is checked, once, and nothing else, so the two never drift apart.
 TEST(DesignerRangesTest, ContentReadmeListsTheRangeOfEveryNumericField) {
     powerlane::RegisterGameTypes();
     std::vector<std::string> rows = {
@@ -46,13 +63,19 @@ TEST(DesignerRangesTest, ContentReadmeListsTheRangeOfEveryNumericField) {
     }
     std::ifstream in(POWERLANE_TEST_CONTENT_DIR "/README.md");
     const std::string readme{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    std::string missing;
-    for (const auto& row : rows) {
-        if (readme.find(row + "\n") == std::string::npos) {
-            missing += row + "\n";
-        }
-    }
-    EXPECT_EQ(missing, "") << "content/README.md lacks these rows of its range table";
+    std::vector<std::string> table = RangeTable(readme);
+    ASSERT_FALSE(table.empty()) << "no range table in content/README.md";
+    std::sort(rows.begin(), rows.end());
+    std::sort(table.begin(), table.end());
+    std::vector<std::string> missing, extra;
+    std::set_difference(rows.begin(), rows.end(), table.begin(), table.end(),
+                        std::back_inserter(missing));
+    std::set_difference(table.begin(), table.end(), rows.begin(), rows.end(),
+                        std::back_inserter(extra));
+    EXPECT_EQ(fmt::format("{}", fmt::join(missing, "\n")), "")
+        << "content/README.md lacks these rows of its range table";
+    EXPECT_EQ(fmt::format("{}", fmt::join(extra, "\n")), "")
+        << "content/README.md's range table has these rows no field is checked by (or twice)";
 }
 
 }  // namespace

@@ -74,17 +74,22 @@ TEST(Event, MemberHandlersAreIdentifiedByObjectAndFunction) {
 }
 
 TEST(Event, HandlerOfDestroyedBehaviourIsSkipped) {
+    // The count lives outside the behaviour, which is freed before the raise.
+    static int calls;
     struct Catcher : Behaviour {
-        int calls = 0;
         void OnHit(int) { ++calls; }
     };
+    calls = 0;
     World world;
     Event<int> e;
     auto* c = world.CreateObject("catcher")->Add<Catcher>();
     e.Subscribe<&Catcher::OnHit>(c);
+    e.Raise(1);
+    ASSERT_EQ(calls, 1);
     world.Destroy(&c->object());
     world.Step(1.0f / 60.0f);
-    e.Raise(1);  // must not touch the freed behaviour
+    e.Raise(2);  // must not touch the freed behaviour
+    EXPECT_EQ(calls, 1) << "the handler of a destroyed behaviour was called";
     EXPECT_EQ(e.size(), 0u) << "a handler of a destroyed object still counts";
 }
 
@@ -106,6 +111,7 @@ TEST(Event, HandlersLeaveWithTheirObjects) {
     auto* last = world.CreateObject("catcher")->Add<Catcher>();
     e.Subscribe<&Catcher::OnHit>(last);
     EXPECT_EQ(e.size(), 2u);
+    EXPECT_EQ(e.storedHandlers(), 2u) << "dead handlers pile up in the list";
     e.Unsubscribe(free);
     EXPECT_EQ(e.size(), 1u);
     EXPECT_TRUE(e.IsSubscribed<&Catcher::OnHit>(last));

@@ -1,4 +1,5 @@
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -163,6 +164,37 @@ TEST(FrameLoop, ThrowingStepIsReportedAndTheGameGoesOn) {
         }
         EXPECT_GE(errors, 1);
         EXPECT_TRUE(console.Contains(std::string(step) + " on \"Faulty\" failed: broken " + step));
+    }
+}
+
+// A throwing destroy step is reported once however the behaviour goes: alone, with its object,
+// or with the world.
+TEST(FrameLoop, ThrowingOnDestroyIsReportedOnceHoweverTheBehaviourGoes) {
+    const struct {
+        const char* name;
+        void (*destroy)(std::unique_ptr<World>&, Faulty*);
+    } cases[] = {
+        {"the behaviour alone",
+         [](std::unique_ptr<World>& world, Faulty* faulty) { world->Destroy(faulty); }},
+        {"its object",
+         [](std::unique_ptr<World>& world, Faulty* faulty) { world->Destroy(&faulty->object()); }},
+        {"the world", [](std::unique_ptr<World>& world, Faulty*) { world.reset(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ConsoleCapture console;
+        auto world = std::make_unique<World>();
+        auto* counter = world->CreateObject("Healthy")->Add<Counter>();
+        auto* faulty = world->CreateObject("Faulty")->Add<Faulty>();
+        faulty->failIn = "OnDestroy";
+        world->Step(kStep);
+        c.destroy(world, faulty);
+        if (world) {
+            world->Step(kStep);
+            world->Step(kStep);
+            EXPECT_EQ(counter->updates, 3);
+        }
+        EXPECT_EQ(console.Count("OnDestroy on \"Faulty\" failed: broken OnDestroy"), 1);
     }
 }
 

@@ -177,19 +177,23 @@ TEST(Input, FingersKeepTheirSlotsAndANewFingerTakesTheFreeFirstOne) {
     input.TouchDown(8, {900, 100});
     input.BeginFrame();
     ASSERT_NE(input.TouchInSlot(0), nullptr);
+    ASSERT_NE(input.TouchInSlot(1), nullptr);
     EXPECT_EQ(input.TouchInSlot(0)->id, 7);
     EXPECT_EQ(input.TouchInSlot(1)->id, 8);
 
     input.TouchUp(7);
     input.BeginFrame();
+    ASSERT_NE(input.TouchInSlot(0), nullptr);
     EXPECT_EQ(input.TouchInSlot(0)->phase, TouchPhase::Ended);
     input.BeginFrame();
     EXPECT_EQ(input.TouchInSlot(0), nullptr) << "the held finger must not become touch0";
+    ASSERT_NE(input.TouchInSlot(1), nullptr) << "the held finger lost its slot";
     EXPECT_EQ(input.TouchInSlot(1)->id, 8);
 
     input.TouchDown(9, {500, 500});
     input.BeginFrame();
     ASSERT_NE(input.TouchInSlot(0), nullptr);
+    ASSERT_NE(input.TouchInSlot(1), nullptr);
     EXPECT_EQ(input.TouchInSlot(0)->id, 9);
     EXPECT_EQ(input.TouchInSlot(1)->id, 8);
 }

@@ -20,6 +20,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/Console.h"
+#include "support/AnotherUser.h"
 
 namespace engine {
 namespace {
@@ -235,45 +236,47 @@ TEST_F(PreferencesTest, FileThatCannotBeReadIsNeverWrittenOverAndWarnsOnce) {
     const std::string kept = "{\"currentScene\": 7, \"musicVolume\": 0.5}";
     const struct {
         const char* fault;
-        bool needsPermissions;  // root reads whatever the permissions say
         std::function<void()> make;
         std::function<void()> undo;
     } cases[] = {
-        {"a folder in its place", false, [&] { fs::create_directories(file / "inside"); }, [] {}},
-        {"no read permission", true,
+        {"a folder in its place", [&] { fs::create_directories(file / "inside"); }, [] {}},
+        {"no read permission",
          [&] {
              WriteText(file, kept);
              fs::permissions(file, fs::perms::none);
          },
          [&] { fs::permissions(file, fs::perms::owner_all); }},
-        {"a folder that cannot be entered", true,
+        {"a folder that cannot be entered",
          [&] {
              WriteText(file, kept);
              fs::permissions(folder, fs::perms::none);
          },
          [&] { fs::permissions(folder, fs::perms::owner_all); }},
     };
+    std::string skipped;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fault);
-        if (c.needsPermissions && ::geteuid() == 0) {
-            continue;
-        }
         fs::remove_all(folder);
         fs::create_directories(folder);
         c.make();
-        ConsoleCapture cap;
-        {
-            Preferences prefs(file);
-            EXPECT_EQ(prefs.GetInt("currentScene"), 0);
-            prefs.SetInt("currentScene", 2);
-            prefs.SetFloat("musicVolume", 0.9f);
-            EXPECT_FALSE(prefs.Save());
-            EXPECT_EQ(prefs.GetInt("currentScene"), 2) << "this run's changes hold in memory";
+        const auto ran = test_support::AsAnotherUser([&] {
+            ConsoleCapture cap;
+            {
+                Preferences prefs(file);
+                EXPECT_EQ(prefs.GetInt("currentScene"), 0);
+                prefs.SetInt("currentScene", 2);
+                prefs.SetFloat("musicVolume", 0.9f);
+                EXPECT_FALSE(prefs.Save());
+                EXPECT_EQ(prefs.GetInt("currentScene"), 2) << "this run's changes hold in memory";
+            }
+            ASSERT_EQ(cap.Lines().size(), 1u);
+            EXPECT_EQ(cap.Lines()[0].level, LogLevel::Warning);
+            EXPECT_TRUE(cap.Contains(file.string()));
+            EXPECT_TRUE(cap.Contains("will not be saved"));
+        });
+        if (ran == test_support::AsAnotherUserResult::CannotDropRoot) {
+            skipped += std::string(skipped.empty() ? "" : ", ") + c.fault;
         }
-        ASSERT_EQ(cap.Lines().size(), 1u);
-        EXPECT_EQ(cap.Lines()[0].level, LogLevel::Warning);
-        EXPECT_TRUE(cap.Contains(file.string()));
-        EXPECT_TRUE(cap.Contains("will not be saved"));
         c.undo();
         EXPECT_FALSE(fs::exists(folder / "preferences.json.tmp"));
         if (fs::is_directory(file)) {
@@ -281,6 +284,10 @@ TEST_F(PreferencesTest, FileThatCannotBeReadIsNeverWrittenOverAndWarnsOnce) {
         } else {
             EXPECT_EQ(ReadText(file), kept);
         }
+    }
+    if (!skipped.empty()) {
+        GTEST_SKIP() << "root could not drop to another user, so these cases read anyway: "
+                     << skipped;
     }
 }
 

@@ -1,3 +1,4 @@
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -63,6 +64,29 @@ public:
     Routine NoWait() {
         steps.push_back("all at once");
         co_return;
+    }
+
+    // The steps and the routine frames freed, kept outside so that they outlive the waiter and
+    // its world.
+    std::vector<std::string>* trace = nullptr;
+    int* freed = nullptr;
+    struct Freed {
+        int* count;
+        ~Freed() { ++*count; }
+    };
+    Routine WaitingInner(bool fail) {
+        Freed probe{freed};
+        trace->push_back("inner waits");
+        co_await seconds(0.5f);
+        if (fail) {
+            throw std::runtime_error("broken sub-routine");
+        }
+        trace->push_back("inner ends");
+    }
+    Routine WaitingOuter(bool fail) {
+        Freed probe{freed};
+        co_await WaitingInner(fail);
+        trace->push_back("outer resumes");
     }
 };
 
@@ -198,6 +222,62 @@ TEST(Routine, AwaitedSubRoutineRunsToItsEndWaitsIncludedBeforeTheCallerGoesOn) {
     world.Step(kStep);
     EXPECT_EQ(w->steps.back(), "outer ends");
     EXPECT_EQ(world.scheduler().size(), 0u);
+}
+
+// However a routine ends while it waits on a sub-routine, neither resumes again and both are
+// freed.
+TEST(Routine, RoutineEndedWhileItsSubRoutineWaitsNeverResumesAndFreesBoth) {
+    const struct {
+        const char* name;
+        void (*end)(std::unique_ptr<World>&, Waiter*, RoutineHandle);
+    } cases[] = {
+        {"stopped", [](std::unique_ptr<World>&, Waiter* w, RoutineHandle h) { w->StopRoutine(h); }},
+        {"object destroyed", [](std::unique_ptr<World>& world, Waiter* w,
+                                RoutineHandle) { world->Destroy(&w->object()); }},
+        {"object deactivated",
+         [](std::unique_ptr<World>&, Waiter* w, RoutineHandle) { w->object().SetActive(false); }},
+        {"world torn down",
+         [](std::unique_ptr<World>& world, Waiter*, RoutineHandle) { world.reset(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int freed = 0;
+        std::vector<std::string> steps;
+        auto world = std::make_unique<World>();
+        Waiter* w = MakeWaiter(*world);
+        w->trace = &steps;
+        w->freed = &freed;
+        const RoutineHandle h = w->StartRoutine(w->WaitingOuter(false));
+        world->Step(kStep);
+        c.end(world, w, h);
+        if (world) {
+            for (int i = 0; i < 60; ++i) {
+                world->Step(kStep);
+            }
+            EXPECT_EQ(world->scheduler().size(), 0u);
+        }
+        EXPECT_EQ(steps, std::vector<std::string>{"inner waits"});
+        EXPECT_EQ(freed, 2) << "a routine frame outlived its end";
+    }
+}
+
+// A sub-routine's throw ends its caller too and is reported once, not once per routine.
+TEST(Routine, ThrowInsideASubRoutineIsReportedOnceAndEndsTheCaller) {
+    World world;
+    engine::ConsoleCapture console;
+    int freed = 0;
+    std::vector<std::string> steps;
+    Waiter* w = MakeWaiter(world);
+    w->trace = &steps;
+    w->freed = &freed;
+    w->StartRoutine(w->WaitingOuter(true));
+    for (int i = 0; i < 60; ++i) {
+        world.Step(kStep);
+    }
+    EXPECT_EQ(console.Count("broken sub-routine"), 1);
+    EXPECT_EQ(steps, std::vector<std::string>{"inner waits"});
+    EXPECT_EQ(world.scheduler().size(), 0u);
+    EXPECT_EQ(freed, 2);
 }
 
 TEST(Routine, FailingRoutineIsReportedAndTheGameGoesOn) {

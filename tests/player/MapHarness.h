@@ -54,15 +54,17 @@ struct MapOptions {
     // Every advertisement fails to load.
     bool adsFail = false;
     int buildIndex = kMapBuildIndex;
+    // The content folder; the game's own by default.
+    std::string content = POWERLANE_TEST_CONTENT_DIR;
 };
 
 class Map {
 public:
     explicit Map(const MapOptions& options = {})
         : adsBefore_(engine::LocalAdNetwork::Shared().settings()),
-          world((powerlane::RegisterGameTypes(), engine::Random::Seed(options.seed),
-                 POWERLANE_TEST_CONTENT_DIR),
-                POWERLANE_TEST_GENERATED_DIR) {
+          world(
+              (powerlane::RegisterGameTypes(), engine::Random::Seed(options.seed), options.content),
+              POWERLANE_TEST_GENERATED_DIR) {
         engine::LocalAdNetwork::Settings ads = adsBefore_;
         ads.failToLoad = options.adsFail;
         engine::LocalAdNetwork::Shared().SetSettings(ads);

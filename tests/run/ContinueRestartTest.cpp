@@ -3,6 +3,7 @@
 #include "engine/Ref.h"
 #include "player/MapHarness.h"
 #include "shell/BuildSettings.h"
+#include "shell/PauseMenu.h"
 
 using namespace map_test;
 
@@ -144,6 +145,8 @@ TEST(ContinueRestartTest, ReloadedMapsLeaveOneListenerOnTheRewardedAd) {
         map.Frames(1);
     }
     EXPECT_EQ(BuildSettings::Instance()->rewardedAdLoaded.size(), 1u);
+    EXPECT_EQ(BuildSettings::Instance()->rewardedAdLoaded.storedHandlers(), 1u)
+        << "the reloaded maps' dead handlers pile up in the list";
 }
 
 // The last counted hit lies further back than the cooldown once the run continues, so the very
@@ -173,4 +176,33 @@ TEST(ContinueRestartTest, ContinueWithNoRewardedAdReadyDoesNothing) {
     EXPECT_EQ(map.gm->CurrentGameState(), GameState::Pause);
     EXPECT_TRUE(map.Shown(kDefeatScreen));
     EXPECT_TRUE(map.Shown(kContinueButton));
+}
+
+// A player called away while the ad runs comes back to a paused run: the reward's continue
+// waits under the pause screen, and the road runs again only on Resume.
+TEST(ContinueRestartTest, PauseDuringTheRewardedAdHoldsTheContinueUntilResume) {
+    Map map;
+    LoseAndWaitForTheDefeatScreen(map);
+    map.Tap(ButtonAt(map, kContinueButton));
+    ASSERT_TRUE(map.Find(engine::LocalAdNetwork::kPlaceholderPath));
+    PauseMenu& pause = *map.Find("PauseMenu")->Get<PauseMenu>();
+    map.world.input().SetFocused(false);
+    map.Frames(1);
+    map.world.input().SetFocused(true);
+    ASSERT_TRUE(pause.paused());
+    ASSERT_TRUE(map.FramesUntil([&] { return map.console.Contains(" RewardedAds.OnEarnReward"); },
+                                kAdFrames));
+    map.Frames(2);
+    EXPECT_EQ(map.gm->lives, 1);
+    EXPECT_TRUE(pause.paused());
+    EXPECT_TRUE(map.Shown("Canvas/PauseScreen"));
+    EXPECT_EQ(map.world.time().timeScale, 0.0f);
+    const double frozen = map.world.time().time;
+    map.Seconds(2.0f);
+    EXPECT_EQ(map.world.time().time, frozen) << "the road ran under the pause screen";
+
+    pause.Resume();
+    EXPECT_EQ(map.world.time().timeScale, 1.0f);
+    EXPECT_EQ(map.gm->CurrentGameState(), GameState::On);
+    EXPECT_FALSE(map.Shown(kDefeatScreen));
 }

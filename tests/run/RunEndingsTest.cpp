@@ -5,6 +5,12 @@
 #include <string>
 #include <vector>
 
+#include <filesystem>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "app/RunProgram.h"
 #include "player/MapHarness.h"
 
 using namespace map_test;
@@ -14,6 +20,26 @@ namespace {
 float DefeatAlpha(const Map& map) {
     return map.FindAny("Canvas/GameOverScreen")->Get<engine::Image>()->color.a;
 }
+
+// The game's content with a build list cut after `scenes` scenes, as if the maps after them
+// had never been made.
+class ShorterBuildList {
+public:
+    explicit ShorterBuildList(int scenes) {
+        namespace fs = std::filesystem;
+        const fs::path content = POWERLANE_TEST_CONTENT_DIR;
+        for (const char* folder : {"Scenes", "Prefabs"}) {
+            fs::create_directory_symlink(content / folder, dir_.path() / folder);
+        }
+        nlohmann::json build = nlohmann::json::parse(std::ifstream(content / "build.json"));
+        build["scenes"].erase(build["scenes"].begin() + scenes, build["scenes"].end());
+        std::ofstream(dir_.path() / "build.json") << build.dump();
+    }
+    std::string path() const { return dir_.path().string(); }
+
+private:
+    app_test::TempDir dir_;
+};
 
 }  // namespace
 
@@ -145,18 +171,27 @@ TEST(RunEndingsTest, WinStoresProgressThatNeverFallsAndTheLastMapShowsTheGamePas
         std::optional<int> stored;
         int expected;
         const char* screen;
+        int buildListLength = 0;  // the game's own list
     };
+    const int last =
+        engine::Content(POWERLANE_TEST_CONTENT_DIR, POWERLANE_TEST_GENERATED_DIR).sceneCount() - 1;
     const Case cases[] = {
         {"first win", kMapBuildIndex, std::nullopt, kMapBuildIndex + 1,
          "Canvas/MissionAccomplishedScreen"},
         {"behind the record", kMapBuildIndex, kMapBuildIndex, kMapBuildIndex + 1,
          "Canvas/MissionAccomplishedScreen"},
         {"an early map won again", kMapBuildIndex, 7, 7, "Canvas/MissionAccomplishedScreen"},
-        {"the last map", 9, 9, 10, "Canvas/GamePassedScreen"},
+        {"the last map", last, last, last + 1, "Canvas/GamePassedScreen"},
+        {"the last map of a shorter build list", 6, 6, 7, "Canvas/GamePassedScreen", 7},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Map map({.buildIndex = c.buildIndex});
+        std::optional<ShorterBuildList> shorter;
+        if (c.buildListLength) {
+            shorter.emplace(c.buildListLength);
+        }
+        Map map({.buildIndex = c.buildIndex,
+                 .content = shorter ? shorter->path() : POWERLANE_TEST_CONTENT_DIR});
         if (c.stored) {
             map.world.preferences().SetInt("currentScene", *c.stored);
         }

@@ -35,6 +35,7 @@ TEST(GameSettingsTest, ManagersAreMadeOnceWhereverTheGameStarts) {
     for (int first : {kStartScreen, kFirstMap, kLastMap}) {
         TempDir dir;
         Game game(dir.path() / "prefs.json", {.scene = first});
+        ASSERT_EQ(game.world.sceneCount() - 1, kLastMap) << "the build list has changed";
         const GameSettings* settings = GameSettings::Instance();
         ASSERT_TRUE(settings) << "scene " << first;
         for (int next : {kStartScreen, kSelection, kFirstMap, kFirstMap + 1}) {
@@ -90,6 +91,31 @@ TEST(GameSettingsTest, InputMethodChangesTheRunningCarAtOnce) {
     game.world.LoadScene(kFirstMap + 1);
     game.Frames(2);
     EXPECT_EQ(PlayerController::Instance()->inputMethodNow(), InputMethod::Swipe);
+}
+
+// A stored method that names none steers with the joystick, the panel shows the joystick, and
+// the player is warned once, wherever the game starts.
+TEST(GameSettingsTest, StoredInputMethodOutsideTheMethodsIsReadAsTheJoystickWithOneWarning) {
+    const struct {
+        int stored;
+        int first;
+    } cases[] = {{-1, kFirstMap}, {-1, kStartScreen}, {3, kFirstMap}, {7, kStartScreen}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.stored << " from scene " << c.first);
+        TempDir dir;
+        engine::Preferences(dir.path() / "prefs.json").SetInt("inputMethod", c.stored);
+        Game game(dir.path() / "prefs.json", {.scene = c.first});
+        if (c.first != kFirstMap) {
+            game.world.LoadScene(kFirstMap);
+            game.Frames(2);
+        }
+        ASSERT_TRUE(PlayerController::Instance());
+        EXPECT_EQ(PlayerController::Instance()->inputMethodNow(), InputMethod::Joystick);
+        EXPECT_TRUE(game.Shown("Canvas/Joystick"));
+        EXPECT_EQ(game.Get<engine::Dropdown>(kInputDropdown).value(), 0);
+        EXPECT_EQ(game.console.Count("is none of the game's"), 1);
+        EXPECT_EQ(engine::Preferences(dir.path() / "prefs.json").GetInt("inputMethod", -9), 0);
+    }
 }
 
 // Closing the panel lets time run at normal speed, whatever it was: a slow-time perk ends.

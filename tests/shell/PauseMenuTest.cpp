@@ -21,14 +21,16 @@ PauseMenu& Menu(const Game& game) {
 
 }  // namespace
 
-// However the run is paused, time stops and the menu shows; resuming gives back the time scale
-// the run had: a slow-time perk goes on, a won map stays still.
+// However the run is paused, time stops and the menu shows; resuming gives back the run's own
+// time scale: a slow-time perk goes on, a won map stays still, and a settings panel that was
+// open when the window lost focus leaves the road running, not frozen.
 TEST(PauseMenuTest, EveryWayOfPausingStopsTimeAndResumeRestoresIt) {
     struct Case {
         const char* name;
         void (*setUp)(Game&);
         void (*pause)(Game&);
         void (*resume)(Game&);
+        float resumed;
     };
     const auto tapResume = [](Game& g) { g.Tap(kPauseScreen + "/ResumeButton"); };
     const auto pressEscape = [](Game& g) {
@@ -43,9 +45,15 @@ TEST(PauseMenuTest, EveryWayOfPausingStopsTimeAndResumeRestoresIt) {
     };
     const auto slowTime = [](Game& g) { g.world.time().timeScale = 0.4f; };
     const Case cases[] = {
-        {"pause button", [](Game&) {}, [](Game& g) { g.Tap(kPauseButton); }, tapResume},
-        {"escape", slowTime, pressEscape, pressEscape},
-        {"focus lost", slowTime, loseFocus, tapResume},
+        {"pause button", [](Game&) {}, [](Game& g) { g.Tap(kPauseButton); }, tapResume, 1.0f},
+        {"escape", slowTime, pressEscape, pressEscape, 0.4f},
+        {"focus lost", slowTime, loseFocus, tapResume, 0.4f},
+        {"focus lost with the settings open", [](Game& g) { g.Tap(kSettingsButton); }, loseFocus,
+         [](Game& g) {
+             g.Tap(kCloseButton);
+             g.Tap(kPauseScreen + "/ResumeButton");
+         },
+         1.0f},
         {"won map",
          [](Game& g) {
              g.world.input().TapKey(engine::Key::N);
@@ -54,14 +62,13 @@ TEST(PauseMenuTest, EveryWayOfPausingStopsTimeAndResumeRestoresIt) {
              }
              ASSERT_TRUE(g.Shown("Canvas/MissionAccomplishedScreen"));
          },
-         loseFocus, tapResume},
+         loseFocus, tapResume, 0.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir dir;
         Game game(dir.path() / "prefs.json", {.scene = kFirstMap});
         c.setUp(game);
-        const float before = game.world.time().timeScale;
         c.pause(game);
         EXPECT_TRUE(Menu(game).paused());
         EXPECT_TRUE(game.Shown(kPauseScreen));
@@ -73,7 +80,8 @@ TEST(PauseMenuTest, EveryWayOfPausingStopsTimeAndResumeRestoresIt) {
         c.resume(game);
         EXPECT_FALSE(Menu(game).paused());
         EXPECT_FALSE(game.Shown(kPauseScreen));
-        EXPECT_EQ(game.world.time().timeScale, before);
+        EXPECT_FALSE(game.Shown(kSettingsScreen));
+        EXPECT_EQ(game.world.time().timeScale, c.resumed);
     }
 }
 

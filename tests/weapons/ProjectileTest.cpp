@@ -86,9 +86,10 @@ TEST(ProjectileTest, RocketSpeedDependsOnNeitherFrameRateNorTimeScale) {
         road.world.Step(c.frame);
         ASSERT_TRUE(rocket);
         ASSERT_TRUE(rocket->rigidBody);
-        const float expected =
-            rocket->force * engine::Physics::kFixedStep / rocket->rigidBody->mass;
-        EXPECT_NEAR(glm::length(rocket->rigidBody->velocity), expected, 1e-3f);
+        // Force 1000 on mass 0.25 over one physics step of 0.02 s.
+        ASSERT_FLOAT_EQ(rocket->force, 1000.0f);
+        ASSERT_FLOAT_EQ(rocket->rigidBody->mass, 0.25f);
+        EXPECT_NEAR(glm::length(rocket->rigidBody->velocity), 80.0f, 1e-3f);
         road.world.time().timeScale = 1.0f;
     }
 }

@@ -227,8 +227,13 @@ const kPanel = "Managers/GameSettings/SettingsScreen";
 
 async function pick(cdp, dropdown, option) {
     await tap(cdp, await centre(dropdown));
-    await page.waitForTimeout(100);
-    const w = await widget(dropdown);
+    // A loaded machine may take several frames to open it; wait for the options, not a time.
+    const deadline = Date.now() + 20000;
+    let w = await widget(dropdown);
+    while (!w.options && Date.now() < deadline) {
+        await page.waitForTimeout(50);
+        w = await widget(dropdown);
+    }
     assert.ok(w.options, `${dropdown} did not open: ${JSON.stringify(w)}`);
     const [x0, y0, x1, y1] = w.options[option];
     await tap(cdp, await cssPoint([(x0 + x1) / 2, (y0 + y1) / 2]));

@@ -359,7 +359,7 @@ def map_scene(name, values):
     }
 
 
-# Eight maps, build indices 2 to 9, each faster and busier than the one before: the road's speed
+# The maps, build indices 2 on, each faster and busier than the one before: the road's speed
 # range, how rarely a slot holds a car to merge with (so how long the 2048 takes), obstacles, the
 # cars' own pace and the share of ordinary cars. Tuned with tools/balance.sh so that a player who
 # reacts in a quarter second wins less often and takes longer on every map than on the one before.
@@ -373,7 +373,7 @@ MAPS = [
                       "carSpeed": 8 + 0.5 * i,
                       "baseCarPercent": round(min(0.5 + 0.03 * i, 0.7), 2)},
     })
-    for i in range(8)
+    for i in range(len(MIN_SPEED))
 ]
 
 # Not in the build list: the map with blocks long enough for the stress fill of the benchmarks.
@@ -448,6 +448,8 @@ MAP_TEXTS = [
 ]
 NAME_COLORS = ["#9be37a", "#f5d547", "#f39c34", "#e8553f", "#e84393", "#9b59d0", "#3f6fe8",
                "#2fb8d9"]
+# The build list is written from MAPS; every list kept per map must match it.
+assert len(MAX_SPEED) == len(TARGET_CAR_RATE) == len(MAP_TEXTS) == len(NAME_COLORS) == len(MAPS)
 
 CONTROL_TEXTS = [
     "Drag the joystick to steer. Tap Fire when you carry rockets. Keys: arrows or A and D, U fires.",
@@ -522,7 +524,7 @@ def selection_scene():
                 "lockOverlay": f"{card}/Preview/LockOverlay", "bestLevel": f"{card}/Best",
                 "controlsHint": "ControlsHint"}]},
             {"name": "MapSelection", "behaviours": [{
-                "type": "MapAssetChanger", "mapAssets": [f"Maps/Map{i + 1}" for i in range(8)],
+                "type": "MapAssetChanger", "mapAssets": [f"Maps/{n}" for n, _ in MAPS],
                 "mapDisplay": "MapDisplay"}]},
             {"name": "ClearPreferences", "behaviours": [{
                 "type": "ClearPreferences", "clearButton": "Canvas/ClearButton",
