@@ -211,8 +211,8 @@ TEST(MenusTest, BestLevelIsStoredWhenItRisesAndShownOnTheCard) {
 
 // A best level read from an edited preference file names a number only where one fits.
 TEST(MenusTest, BestLevelNumberStaysInRangeForAnyStoredIndex) {
-    const std::pair<int, int> cases[] = {{-1, 0}, {0, 2}, {10, 2048}, {29, 1 << 30}, {30, 0},
-                                         {1000, 0}};
+    const std::pair<int, int> cases[] = {{-1, 0},       {0, 2},  {10, 2048},
+                                         {29, 1 << 30}, {30, 0}, {1000, 0}};
     for (const auto& [index, number] : cases) {
         EXPECT_EQ(BestLevel::Number(index), number) << "index " << index;
     }
