@@ -32,6 +32,9 @@ struct RunOptions {
     std::filesystem::path content;
     // Files the build made (clips and the like), searched after `content`.
     std::filesystem::path generated;
+    // Every scene read and checked before the first frame, so bad content shows at once; the
+    // page reads each scene only when it opens, to draw its first frame sooner.
+    bool readAllScenes = true;
     std::optional<std::filesystem::path> prefs;
     std::vector<ScheduledPress> presses;
     std::vector<ScheduledClick> clicks;

@@ -63,7 +63,7 @@ Session::Session(const RunOptions& options, engine::AudioDevice& audio, engine::
         }
     } else {
         preferences_ = std::make_unique<engine::Preferences>(
-            options.prefs.value_or(engine::Preferences::DefaultPath()));
+            options.prefs ? *options.prefs : engine::Preferences::DefaultPath());
     }
     if (noAds) {
         engine::LocalAdNetwork::Shared().SetSettings({.failToLoad = true});
@@ -74,7 +74,9 @@ Session::Session(const RunOptions& options, engine::AudioDevice& audio, engine::
     world_ = std::make_unique<engine::World>(options.content, options.generated);
     world_->SetPreferences(preferences_.get());
     world_->SetRenderer([&renderer](engine::World& world) { renderer.Render(world); });
-    world_->content().LoadAll();
+    if (options.readAllScenes) {
+        world_->content().LoadAll();
+    }
     if (replay_ && scene >= world_->sceneCount()) {
         throw InputRecordError(
             fmt::format("input record {}: scene {} is not in the build list, which has {} scenes",

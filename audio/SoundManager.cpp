@@ -18,6 +18,48 @@ constexpr const char* kSoundVolume = "soundVolume";
 constexpr const char* kMusicVolume = "musicVolume";
 // What GameManager starts with; the motor needs a top speed even on a scene without a run.
 constexpr float kDefaultMaximumSpeed = 15.0f;
+// Long enough to hear the run end, short enough that the victory jingle is heard from its start.
+constexpr float kVictoryFadeSeconds = 0.5f;
+constexpr int kFadeSteps = 15;
+
+// Which effect gives way when every source is busy: the lowest first.
+int Importance(Sound sound) {
+    switch (sound) {
+        case Sound::sound_10_ui_click:
+            return 0;
+        case Sound::sound_5_quillon_1459539763:
+            return 1;
+        case Sound::sound_12_tire_and_sparkles:
+            return 2;
+        case Sound::sound_13_timeSlowDown:
+            return 3;
+        case Sound::sound_11_equipWeapon:
+            return 4;
+        case Sound::sound_9_rocket_shot:
+            return 5;
+        case Sound::sound_4_mixkit_explosion_and_glass_debris_1701:
+            return 6;
+        case Sound::sound_1_mixkit_car_engine_start_1566:
+            return 7;
+        case Sound::sound_7_crash_18368_1464638002:
+            return 8;
+        case Sound::sound_8_mixkit_unlock_new_item_game_notification_254:
+            return 9;
+    }
+    return 0;
+}
+
+int ImportanceOfClip(const engine::AudioSource& source) {
+    if (!source.clip) {
+        return -1;
+    }
+    for (size_t i = 0; i < kSoundNames.size(); ++i) {
+        if (kSoundNames[i] == source.clip->name) {
+            return Importance(static_cast<Sound>(i));
+        }
+    }
+    return -1;
+}
 
 }  // namespace
 
@@ -34,6 +76,7 @@ void SoundManager::AwakeInstance() {
         backgroundSoundAudioSource = sources[2];
         for (size_t i = 3; i < sources.size(); ++i) {
             additionalAudioSources.emplace_back(sources[i]);
+            additionalSceneVolumes.push_back(sources[i]->volume);
         }
     } else {
         Log::MyMagentaLog("AudioSources Not Added");
@@ -60,6 +103,18 @@ void SoundManager::Start() {
     PlayRandomMusicContinously();
 }
 
+// A menu reached from a map plays its music as the first one does, unless that scene is a map
+// of its own, whose level starts the playlist anyway.
+void SoundManager::Update() {
+    if (!menuMusicDue) {
+        return;
+    }
+    menuMusicDue = false;
+    if (!GameManager::Instance() && !musicIsPlaying) {
+        PlayRandomMusicContinously();
+    }
+}
+
 void SoundManager::LoadMusicList() {
     musicList.clear();
     for (size_t i = 0; i < kMusicNames.size(); ++i) {
@@ -79,6 +134,8 @@ void SoundManager::LoadSoundSettings() {
         if (backgroundSoundAudioSource) {
             backgroundSoundAudioSource->volume = volume;
         }
+        effectVolume = volume;
+        ApplySpareVolumes();
     }
     if (preferences.HasKey(kMusicVolume) && musicAudioSource) {
         musicAudioSource->volume = preferences.GetFloat(kMusicVolume);
@@ -88,27 +145,82 @@ void SoundManager::LoadSoundSettings() {
 // ---- Effects ----
 
 void SoundManager::PlaySound(Sound sound) {
+    PlaySound(sound, 1.0f);
+}
+
+void SoundManager::PlaySound(Sound sound, float pitch) {
     if (!soundAudioSource) {
         return;
     }
     if (soundAudioSource->isPlaying()) {
-        PlayOnAdditionalSoundSource(sound);
+        PlayOnAdditionalSoundSource(sound, pitch);
         return;
     }
-    PlaySound(*soundAudioSource, sound);
+    PlaySound(*soundAudioSource, sound, pitch);
 }
 
-void SoundManager::PlayOnAdditionalSoundSource(Sound sound) {
+void SoundManager::PlayOnAdditionalSoundSource(Sound sound, float pitch) {
     for (const auto& source : additionalAudioSources) {
         if (source && !source->isPlaying()) {
-            PlaySound(*source, sound);
+            PlaySound(*source, sound, pitch);
             return;
         }
     }
     Log::MyYellowLog("All AudioSources are busy");
+    // A crash must not be lost to a click: the least important effect playing gives way, unless
+    // everything playing matters more than the newcomer.
+    if (engine::AudioSource* source = LeastImportantEffect(sound)) {
+        PlaySound(*source, sound, pitch);
+    }
 }
 
-void SoundManager::PlaySound(engine::AudioSource& audioSource, Sound sound) {
+// Among equals, the one furthest along: most of it has been heard.
+engine::AudioSource* SoundManager::LeastImportantEffect(Sound sound) const {
+    engine::AudioSource* pick = nullptr;
+    int pickImportance = Importance(sound) + 1;
+    double pickTime = -1.0;
+    auto consider = [&](engine::AudioSource* source) {
+        if (!source) {
+            return;
+        }
+        const int importance = ImportanceOfClip(*source);
+        if (importance < pickImportance ||
+            (importance == pickImportance && source->time() > pickTime)) {
+            pick = source;
+            pickImportance = importance;
+            pickTime = source->time();
+        }
+    };
+    consider(soundAudioSource.get());
+    for (const auto& source : additionalAudioSources) {
+        consider(source.get());
+    }
+    return pick;
+}
+
+void SoundManager::ApplySpareVolumes() {
+    for (size_t i = 0; i < additionalAudioSources.size(); ++i) {
+        if (additionalAudioSources[i]) {
+            additionalAudioSources[i]->volume = additionalSceneVolumes[i] * effectVolume;
+        }
+    }
+}
+
+// The click of the button that left the map belongs to the menus: it plays on.
+void SoundManager::StopRunEffects() {
+    auto stop = [](engine::AudioSource* source) {
+        if (source && !(source->clip && source->clip->name == NameOf(Sound::sound_10_ui_click))) {
+            source->Stop();
+        }
+    };
+    stop(soundAudioSource.get());
+    for (const auto& source : additionalAudioSources) {
+        stop(source.get());
+    }
+}
+
+void SoundManager::PlaySound(engine::AudioSource& audioSource, Sound sound, float pitch) {
+    audioSource.pitch = pitch;
     PlayClip(audioSource, NameOf(sound));
 }
 
@@ -153,7 +265,11 @@ engine::Routine SoundManager::PlayRandomMusicRoutine(int random1) {
         if (!musicAudioSource || !musicAudioSource->clip) {
             co_return;
         }
-        co_await engine::seconds(musicAudioSource->clip->length());
+        // Playback runs in real time, so the next track follows when this one has ended, whatever
+        // slow time or a pause did to the game's clock.
+        while (musicAudioSource && musicAudioSource->isPlaying()) {
+            co_await engine::nextFrame();
+        }
         random1 = next;
     }
 }
@@ -165,12 +281,16 @@ void SoundManager::StopPlaylist() {
     }
 }
 
+// The jingle is the win: the motor and the run's effects fade out under it.
 void SoundManager::PlayVictoryMusic() {
     if (musicIsPlaying) {
         StopPlaylist();
         musicIsPlaying = false;
     }
     PlayMusic(Music::bg_music_7_victory);
+    EndFade();
+    bgSoundIsPlaying = false;
+    runFade = StartRoutine(FadeOutRunSounds(kVictoryFadeSeconds));
 }
 
 void SoundManager::PlayDefeatMusic() {
@@ -193,15 +313,75 @@ engine::Routine SoundManager::FadeTransition(float delay) {
     }
 }
 
+// In real time: the win stops the game's clock.
+engine::Routine SoundManager::FadeOutRunSounds(float seconds) {
+    fadingFrom.clear();
+    auto add = [&](const engine::Ref<engine::AudioSource>& source) {
+        if (source && source->isPlaying()) {
+            fadingFrom.emplace_back(source, source->volume);
+        }
+    };
+    add(backgroundSoundAudioSource);
+    add(soundAudioSource);
+    for (const auto& source : additionalAudioSources) {
+        add(source);
+    }
+    for (int step = 1; step <= kFadeSteps; ++step) {
+        co_await engine::realSeconds(seconds / kFadeSteps);
+        const float left = 1.0f - static_cast<float>(step) / kFadeSteps;
+        for (auto& [source, from] : fadingFrom) {
+            if (source) {
+                source->volume = from * left;
+            }
+        }
+    }
+    runFade = {};
+    RestoreFaded();
+}
+
+void SoundManager::EndFade() {
+    StopRoutine(runFade);
+    runFade = {};
+    RestoreFaded();
+}
+
+// Stops the faded sources and gives them back their volumes.
+void SoundManager::RestoreFaded() {
+    for (auto& [source, from] : fadingFrom) {
+        if (source) {
+            source->Stop();
+            source->volume = from;
+        }
+    }
+    fadingFrom.clear();
+}
+
+void SoundManager::LeaveRun() {
+    EndFade();
+    StopPlayingBGSound();
+    StopRunEffects();
+    StopRoutine(backgroundMusic);
+    musicIsPlaying = false;
+    if (musicAudioSource) {
+        musicAudioSource->Stop();
+    }
+    menuMusicDue = true;
+}
+
 // ---- Motor ----
 
 void SoundManager::PlayBGSound(BGSound bGSound) {
     if (!backgroundSoundAudioSource) {
         return;
     }
-    PlayClip(*backgroundSoundAudioSource, NameOf(bGSound));
+    // The loop runs on from where it is when the road changes speed: starting it again clicks.
+    const engine::AudioSource& source = *backgroundSoundAudioSource;
+    if (!source.isPlaying() || !source.clip || source.clip->name != NameOf(bGSound)) {
+        PlayClip(*backgroundSoundAudioSource, NameOf(bGSound));
+    }
     bgSoundIsPlaying = true;
-    StartRoutine(MotorSoundRoutine());
+    StopRoutine(motorRoutine);
+    motorRoutine = StartRoutine(MotorSoundRoutine());
 }
 
 engine::Routine SoundManager::MotorSoundRoutine() {
@@ -234,12 +414,15 @@ void SoundManager::StopPlayingBGSound() {
 // ---- Volumes ----
 
 void SoundManager::ChangeSoundVolume(float volume) {
+    EndFade();
     if (backgroundSoundAudioSource) {
         backgroundSoundAudioSource->volume = volume;
     }
     if (soundAudioSource) {
         soundAudioSource->volume = volume;
     }
+    effectVolume = volume;
+    ApplySpareVolumes();
     world().preferences().SetFloat(kSoundVolume, volume);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "audio/Sound.h"
@@ -17,14 +18,20 @@ class SoundManager : public SingletonPersistent<SoundManager> {
 public:
     void AwakeInstance() override;
     void Start() override;
+    void Update() override;
 
     void PlaySound(Sound sound);
+    // At a playback speed other than 1: the merge's chime rises with the level it reaches.
+    void PlaySound(Sound sound, float pitch);
     void PlayMusic(Music music);
     void PlayRandomMusicContinously();
     void PlayVictoryMusic();
     void PlayDefeatMusic();
     void PlayBGSound(BGSound bGSound);
     void StopPlayingBGSound();
+    // Stops what belongs to the run that is over: the motor, the run's effects and its music.
+    // The menus start their own music once they are up.
+    void LeaveRun();
 
     void ChangeSoundVolume(float volume);
     void ChangeMusicVolume(float volume);
@@ -34,13 +41,19 @@ public:
 private:
     void LoadMusicList();
     void LoadSoundSettings();
-    void PlaySound(engine::AudioSource& audioSource, Sound sound);
-    void PlayOnAdditionalSoundSource(Sound sound);
+    void PlaySound(engine::AudioSource& audioSource, Sound sound, float pitch = 1.0f);
+    void PlayOnAdditionalSoundSource(Sound sound, float pitch);
+    engine::AudioSource* LeastImportantEffect(Sound sound) const;
+    void ApplySpareVolumes();
+    void StopRunEffects();
     void PlayClip(engine::AudioSource& audioSource, std::string_view clipName);
     void StopPlaylist();
     engine::Routine PlayRandomMusicRoutine(int random1 = -1);
     engine::Routine MotorSoundRoutine();
     engine::Routine FadeTransition(float delay);
+    engine::Routine FadeOutRunSounds(float seconds);
+    void EndFade();
+    void RestoreFaded();
 
     engine::Ref<engine::AudioSource> musicAudioSource;
     engine::Ref<engine::AudioSource> soundAudioSource;
@@ -51,4 +64,11 @@ private:
     bool musicIsPlaying = false;
     bool bgSoundIsPlaying = false;
     int32_t currentMusicTrackNumber = 0;
+
+    std::vector<float> additionalSceneVolumes;  // the spares' own volumes, before the setting
+    float effectVolume = 1.0f;                  // the player's setting; 1 until one is stored
+    engine::RoutineHandle motorRoutine;
+    engine::RoutineHandle runFade;
+    std::vector<std::pair<engine::Ref<engine::AudioSource>, float>> fadingFrom;
+    bool menuMusicDue = false;
 };

@@ -25,10 +25,20 @@ const state = () => page.evaluate(() => JSON.parse(UTF8ToString(Module._powerlan
 
 const start = Date.now();
 await page.goto(url);
-await page.waitForFunction(() => typeof Module !== "undefined" && Module._powerlane_state &&
-                                 JSON.parse(UTF8ToString(Module._powerlane_state())).frames > 0,
-                           null, { timeout: 60000, polling: 5 });
+// The exports exist a moment before the module behind them is ready.
+await page.waitForFunction(() => {
+    try {
+        return JSON.parse(UTF8ToString(Module._powerlane_state())).frames > 0;
+    } catch (e) {
+        return false;
+    }
+}, null, { timeout: 60000, polling: 5 });
 const firstFrame = Date.now() - start;
+// Where the time went, from navigation: the last of the page's files in, the module ready.
+const [downloaded, ready] = await page.evaluate(() => [
+    Math.max(...performance.getEntriesByType("resource")
+        .filter((r) => /powerlane\.(js|wasm|data)$/.test(r.name)).map((r) => r.responseEnd)),
+    performance.getEntriesByName("powerlane-runtime")[0]?.startTime ?? NaN].map(Math.round));
 
 // Map 1 as the game loads it for a player who picked it.
 await page.evaluate((index) => Module._powerlane_load_scene(index), map1);
@@ -41,6 +51,6 @@ await page.waitForTimeout(seconds * 1000);
 const after = await state();
 const fps = (after.frames - before.frames) / ((Date.now() - t0) / 1000);
 
-console.log(`web first frame: ${firstFrame} ms from navigation`);
+console.log(`web first frame: ${firstFrame} ms from navigation (files in at ${downloaded} ms, module ready at ${ready} ms)`);
 console.log(`web map 1: ${fps.toFixed(1)} frames per second over ${seconds} s (${after.screen[0]}x${after.screen[1]})`);
 await browser.close();

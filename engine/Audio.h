@@ -38,6 +38,9 @@ AudioClipPtr DecodeWav(std::string_view bytes, std::string name, std::string* er
 // Reads an Ogg Vorbis stream, mono or stereo, into 16-bit samples. On failure returns null and
 // says why in `error` when given.
 AudioClipPtr DecodeVorbis(std::string_view bytes, std::string name, std::string* error = nullptr);
+// The comment of a looping clip coded with a margin on each side: "MARGIN FRAMES", the frames
+// before the loop and the loop's length. The decoder keeps only the loop.
+inline constexpr const char* kVorbisLoopTag = "POWERLANE_LOOP";
 
 // The clip at a content path without extension ("Sounds/sound_10_ui_click" reads
 // Sounds/sound_10_ui_click.wav, or Sounds/sound_10_ui_click.ogg where there is no WAV). Null when

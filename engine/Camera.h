@@ -15,6 +15,9 @@ public:
     // On a narrow screen the view widens until it is at least this wide (degrees; 0: never), so a
     // portrait phone sees as much of the road's width as a landscape one.
     float minHorizontalFieldOfView = 0.0f;
+    // How much farther than the renderer's own distances the fog starts and ends: a camera set
+    // further back keeps the road's look.
+    float fogShift = 0.0f;
     float nearClipPlane = 0.3f;
     float farClipPlane = 1000.0f;
 

@@ -4,6 +4,7 @@
 
 #include "engine/Camera.h"
 #include "engine/Feedback.h"
+#include "engine/MenuNavigator.h"
 #include "engine/Physics.h"
 #include "engine/UI.h"
 
@@ -66,6 +67,9 @@ TypeBuilder<T> AddWidget(TypeRegistry& registry, std::string name) {
         .Field("size", &Widget::size, Range{0, 10000})
         .Field("stretch", &Widget::stretch)
         .Field("landscapeScale", &Widget::landscapeScale, Range{0.25, 4})
+        .Field("landscapeAnchor", &Widget::landscapeAnchor, Range{-1, 1})
+        .Field("landscapeOffset", &Widget::landscapeOffset, Range{-10000, 10000})
+        .Field("landscapeSize", &Widget::landscapeSize, Range{-1, 10000})
         .Field("raycastTarget", &Widget::raycastTarget)
         .Field("order", &Widget::order, Range{-1000, 1000});
     return builder;
@@ -88,6 +92,7 @@ void RegisterEngineTypes(TypeRegistry& registry) {
         .Field("color", &Shape::color)
         .Field("visible", &Shape::visible);
     registry.Add<TweenAnimator>("TweenAnimator").Field("tweens", &TweenAnimator::tweens);
+    registry.Add<MenuNavigator>("MenuNavigator");
     registry.Add<Label>("Label")
         .Field("text", &Label::text)
         .Field("color", &Label::color)
@@ -96,7 +101,8 @@ void RegisterEngineTypes(TypeRegistry& registry) {
     AddWidget<Image>(registry, "Image")
         .Field("color", &Image::color)
         .Field("fillAmount", &Image::fillAmount, Range{0, 1})
-        .Field("picture", &Image::picture);
+        .Field("picture", &Image::picture)
+        .Field("form", &Image::form);
     AddWidget<Text>(registry, "Text")
         .Field("text", &Text::text)
         .Field("color", &Text::color)
@@ -122,6 +128,7 @@ void RegisterEngineTypes(TypeRegistry& registry) {
     registry.Add<Camera>("Camera")
         .Field("fieldOfView", &Camera::fieldOfView, Range{1, 179})
         .Field("minHorizontalFieldOfView", &Camera::minHorizontalFieldOfView, Range{0, 179})
+        .Field("fogShift", &Camera::fogShift, Range{0, 1000})
         .Field("nearClipPlane", &Camera::nearClipPlane, Range{0.001, 1000})
         .Field("farClipPlane", &Camera::farClipPlane, Range{0.01, 1000000});
     registry.Add<FeedbackPlayer>("FeedbackPlayer")

@@ -3,8 +3,18 @@
 #include "engine/Shape.h"
 #include "engine/Tween.h"
 #include "engine/TypeRegistry.h"
+#include "engine/UI.h"
 
 namespace engine {
+
+template <>
+struct EnumNames<Image::Form> {
+    static constexpr std::array<std::pair<std::string_view, Image::Form>, 3> members{{
+        {"Rectangle", Image::Form::Rectangle},
+        {"Disc", Image::Form::Disc},
+        {"Ring", Image::Form::Ring},
+    }};
+};
 
 template <>
 struct EnumNames<ShapeKind> {

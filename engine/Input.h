@@ -124,6 +124,10 @@ public:
     std::optional<Vec3> acceleration() const { return current_.acceleration; }
     float GetAxis(GamepadAxis axis) const { return current_.axes[static_cast<int>(axis)]; }
     Vec2 screenSize() const { return screenSize_; }
+    // Screen pixels per CSS pixel on the page, per window unit on the desktop.
+    float pixelDensity() const { return pixelDensity_; }
+    // The player's interface size: 1 normal, below it smaller, above it larger.
+    float interfaceSize() const { return interfaceSize_; }
     // Whether the window or page has the user's attention; headless runs always have it.
     bool focused() const { return current_.focused; }
     bool focusLost() const { return !current_.focused && previous_.focused; }
@@ -146,6 +150,8 @@ public:
     void SetAcceleration(std::optional<Vec3> acceleration) { next_.acceleration = acceleration; }
     void SetAxis(GamepadAxis axis, float value) { next_.axes[static_cast<int>(axis)] = value; }
     void SetScreenSize(Vec2 size) { screenSize_ = size; }
+    void SetPixelDensity(float density) { pixelDensity_ = density > 0.0f ? density : 1.0f; }
+    void SetInterfaceSize(float size) { interfaceSize_ = size > 0.0f ? size : 1.0f; }
     void SetFocused(bool focused) { next_.focused = focused; }
     // While on, a frame with no real touch shows the left mouse button as touch 0 at the mouse
     // position (Began, then Moved or Stationary while held, Ended on release), so touch code
@@ -195,6 +201,8 @@ private:
     std::vector<Finger> fingers_;  // what the next frame shows
     std::vector<Finger> waiting_;  // pressed again before the frame that shows the lift
     Vec2 screenSize_{1080.0f, 1920.0f};
+    float pixelDensity_ = 1.0f;
+    float interfaceSize_ = 1.0f;
     bool touchSimulation_ = false;
     std::optional<Touch> simulated_;  // the simulated touch of the current frame
     std::optional<State> fed_;

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -17,15 +18,19 @@ namespace engine {
 // bit-exact. Reading across kinds is allowed: GetFloat of an int converts it, GetInt of a float
 // truncates toward zero (clamped to the int range).
 //
-// Every change is saved at once. A failed save is reported on the console; the new value still
-// holds in memory for the rest of the run. Not thread-safe.
+// Every change is saved at once. Several copies of the game may share the file: a save re-reads
+// it and writes back the union, this copy's own changes over what is stored, except that
+// progress keeps the larger value. The first failed save is reported on the console, the
+// following ones only once a save has succeeded again; the new values hold in memory for the
+// rest of the run. Not thread-safe.
 class Preferences {
 public:
     // Loads the file if it exists; a missing file is an empty store. A file that is not a JSON
     // object of numbers (corrupt, truncated, wrong kinds, an integer outside the int range) is
     // moved aside to "<file>.corrupt", or "<file>.corrupt.1", ".2", ... when that name is taken,
-    // so an earlier corrupt copy is never overwritten. One warning names both paths and the
-    // store starts empty.
+    // so an earlier corrupt copy is never overwritten. One warning names both paths. When only
+    // some entries are bad the others are kept and written back at once, and the warning names
+    // the dropped keys; otherwise the store starts empty.
     // A file that exists but cannot be read (permissions, a folder in its place) is left as it
     // is: one warning, the store starts empty and keeps this run's changes in memory only.
     explicit Preferences(std::filesystem::path file);
@@ -33,8 +38,9 @@ public:
     Preferences() = default;
 
     // $XDG_CONFIG_HOME/powerlane/preferences.json, else ~/.config/powerlane/preferences.json.
-    // XDG_CONFIG_HOME counts only when set to an absolute path; ~ is $HOME, or the current
-    // folder when HOME is unset or empty.
+    // XDG_CONFIG_HOME counts only when set to an absolute path; ~ is $HOME, which must be an
+    // existing absolute folder. Without either: one warning and an empty path, a store kept in
+    // memory only.
     static std::filesystem::path DefaultPath();
 
     const std::filesystem::path& path() const { return file_; }
@@ -50,12 +56,16 @@ public:
     void DeleteKey(std::string_view key);
     void DeleteAll();
 
-    // Writes "<file>.tmp" (creating the folder if needed), flushes it to disk and renames it over
-    // the file, so a crash or a failure leaves the previous file intact; a temporary left by a
-    // save that was killed is removed first. Logs one error line and returns false on failure;
-    // never throws. A store without a file has nothing to write; one whose file could not be
-    // read writes nothing and returns false.
+    // Merges with the stored file, writes a temporary of its own beside it (creating the folder
+    // if needed), flushes it to disk and renames it over the file, so a crash or a failure
+    // leaves the previous file intact; temporaries left by saves that were killed are removed
+    // first. A file that is a link is saved at its target; a read-only file is left as it is.
+    // Returns false on failure; never throws. A store without a file has nothing to write; one
+    // whose file could not be read writes nothing and returns false.
     bool Save();
+
+    // Takes in what another copy of the game stored since, as a save would, without writing.
+    void Refresh();
 
     // While deferred, changes stay in memory until Flush (a slider being dragged changes a value
     // every frame). Ending the deferral writes what is pending.
@@ -79,16 +89,26 @@ public:
         }
     }
 
+    // Progress keys ("currentScene", "bestLevel.<map>") never fall when two copies merge.
+    static bool IsProgressKey(std::string_view key);
+
 private:
     using Value = std::variant<int, float>;
+    using Values = std::map<std::string, Value, std::less<>>;
 
     void Load();
     void Set(std::string_view key, Value value);
     void SaveOrDefer();
+    Values Merge(Values stored) const;
+    bool SaveFailed(const std::string& why);
 
     std::filesystem::path file_;
     bool keepFile_ = false;  // the file could not be read, so it must not be replaced
-    std::map<std::string, Value, std::less<>> values_;
+    Values values_;
+    // This run's changes since the last save, a deleted key as nothing.
+    std::map<std::string, std::optional<Value>, std::less<>> changes_;
+    bool cleared_ = false;     // DeleteAll since the last save
+    bool saveFailed_ = false;  // a failure was reported; quiet until a save succeeds
     bool deferred_ = false;
     bool pending_ = false;
 };

@@ -110,15 +110,28 @@ int EffectiveOrder(const Widget& widget) {
     return order;
 }
 
-float UiScale(Vec2 screenSize) {
-    const float scale =
-        std::min(screenSize.x / kReferenceResolution.x, screenSize.y / kReferenceResolution.y);
-    return scale > 0.0f ? scale : 1.0f;
+float UiScale(Vec2 screenSize, float density, float interfaceSize) {
+    const float shortSide = std::min(screenSize.x, screenSize.y);
+    const float longSide = std::max(screenSize.x, screenSize.y);
+    const float fits =
+        std::min(shortSide / kReferenceResolution.x, longSide / kReferenceResolution.y);
+    if (!(fits > 0.0f)) {
+        return 1.0f;
+    }
+    // Larger may leave a little of the reference screen's margin off, never more.
+    constexpr float kLargestOverflow = 1.12f;
+    const float chosen = std::min(fits * interfaceSize, fits * kLargestOverflow);
+    const float floor = std::min(fits, density / 3.0f);
+    return std::max({chosen, floor, fits * 0.5f});
+}
+
+float UiScale(const Input& input) {
+    return UiScale(input.screenSize(), input.pixelDensity(), input.interfaceSize());
 }
 
 float Widget::scale() const {
     const Vec2 screen = world().input().screenSize();
-    return UiScale(screen) * (screen.x > screen.y ? landscapeScale : 1.0f);
+    return UiScale(world().input()) * (screen.x > screen.y ? landscapeScale : 1.0f);
 }
 
 ScreenRect Widget::Rect() const {
@@ -127,8 +140,13 @@ ScreenRect Widget::Rect() const {
         return {Vec2(0.0f), screen};
     }
     const float s = scale();
-    const Vec2 centre = anchor * screen + offset * s;
-    const Vec2 half = glm::abs(size) * (0.5f * s);
+    const bool wide = screen.x > screen.y;
+    const bool moved = wide && landscapeAnchor.x >= 0.0f;
+    const Vec2 at = moved ? landscapeAnchor : anchor;
+    const Vec2 by = moved ? landscapeOffset : offset;
+    const Vec2 extent = wide && landscapeSize.x >= 0.0f ? landscapeSize : size;
+    const Vec2 centre = at * screen + by * s;
+    const Vec2 half = glm::abs(extent) * (0.5f * s);
     return {centre - half, centre + half};
 }
 

@@ -12,6 +12,7 @@
 
 namespace engine {
 
+class Input;
 class World;
 
 // A rectangle on the screen in pixels, origin at the bottom left.
@@ -25,12 +26,18 @@ struct ScreenRect {
     Vec2 size() const { return max - min; }
 };
 
-// Widgets are laid out for a portrait screen of this many pixels and scaled to the real one.
+// Widgets are laid out in reference pixels: a portrait phone is this many of them.
 inline constexpr Vec2 kReferenceResolution{1080.0f, 1920.0f};
 
-// Screen pixels per reference pixel: the whole reference screen fits on the real one, so a
-// layout made for a phone keeps its proportions in a landscape window.
-float UiScale(Vec2 screenSize);
+// Screen pixels per reference pixel. It follows the screen's short side, so a phone held
+// sideways keeps the sizes it has upright, and the reference screen (turned with the screen)
+// always fits. `density` is screen pixels per CSS pixel (or per window unit); at least a third
+// of it, so a reference pixel never drops below a third of a CSS pixel and what is laid out
+// for a thumb stays big enough at any interface size. `interfaceSize` is the player's choice
+// (1 normal), which grows or shrinks everything.
+float UiScale(Vec2 screenSize, float density = 1.0f, float interfaceSize = 1.0f);
+// The scale the input model's screen, density and interface size give.
+float UiScale(const Input& input);
 
 // A user-interface element. It is placed on the screen by an anchor (a fraction of the screen
 // size), an offset from that anchor and a size, both in reference pixels; the screen size is the
@@ -42,9 +49,14 @@ public:
     Vec2 size{100.0f, 100.0f};
     // Covers the whole screen whatever its shape (backdrops), ignoring anchor, offset and size.
     bool stretch = false;
-    // On a screen wider than tall, offset and size grow by this much: the reference scale follows
-    // the short side there, which leaves thumb-sized controls small.
+    // On a screen wider than tall, offset and size grow by this much.
     float landscapeScale = 1.0f;
+    // On a screen wider than tall the widget may stand elsewhere: where landscapeAnchor is set
+    // (not negative) it and landscapeOffset replace anchor and offset, and a landscapeSize that
+    // is not negative replaces size, so a screen can put its columns side by side.
+    Vec2 landscapeAnchor{-1.0f};
+    Vec2 landscapeOffset{0.0f};
+    Vec2 landscapeSize{-1.0f};
     // Whether the element catches the pointer (for IsPointerOverWidget and for presses).
     bool raycastTarget = true;
     // Drawing order: higher comes on top and is hit first.
@@ -57,18 +69,24 @@ public:
 };
 
 // A coloured rectangle or picture; `fillAmount` below 1 draws only that share of it, left to right.
+// A disc fills its rectangle's short side; a ring is a disc's rim, and below a fill of 1 only
+// that share of it is drawn, clockwise from the top.
 class Image : public Widget {
 public:
+    enum class Form { Rectangle, Disc, Ring };
     Color color;
     float fillAmount = 1.0f;
     std::string picture;  // a content path, or empty for a plain rectangle
+    Form form = Form::Rectangle;
 };
 
+// Text wraps at word breaks to stay inside its rectangle; it shrinks only when its lines would
+// overflow the rectangle, and never below what reads on a phone (see TextLayout.h).
 class Text : public Widget {
 public:
     std::string text;
     Color color;
-    float fontSize = 32.0f;  // pixels
+    float fontSize = 32.0f;  // reference pixels per em
 };
 
 // A button clicked by a press and release inside it, with the mouse or a finger, or by Click().

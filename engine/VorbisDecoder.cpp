@@ -1,5 +1,6 @@
 // The Ogg Vorbis reader: stb_vorbis, compiled here once for the whole game.
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -111,6 +112,30 @@ bool CommentsFit(std::string_view bytes) {
     return true;
 }
 
+// A tag that does not fit the decoded frames is ignored: the clip plays as it was coded.
+void KeepTaggedLoop(stb_vorbis* stream, AudioClip& clip) {
+    const stb_vorbis_comment comments = stb_vorbis_get_comment(stream);
+    const std::string prefix = std::string(kVorbisLoopTag) + "=";
+    for (int i = 0; i < comments.comment_list_length; ++i) {
+        const std::string_view entry(comments.comment_list[i]);
+        if (!entry.starts_with(prefix)) {
+            continue;
+        }
+        unsigned long long margin = 0, frames = 0;
+        char rest = 0;
+        const std::string value(entry.substr(prefix.size()));
+        if (std::sscanf(value.c_str(), "%llu %llu%c", &margin, &frames, &rest) != 2 ||
+            frames == 0 || margin > clip.frameCount() || frames > clip.frameCount() - margin) {
+            return;
+        }
+        const auto channels = static_cast<size_t>(clip.channels);
+        const auto from = clip.samples.begin() + static_cast<std::ptrdiff_t>(margin * channels);
+        clip.samples =
+            std::vector<int16_t>(from, from + static_cast<std::ptrdiff_t>(frames * channels));
+        return;
+    }
+}
+
 }  // namespace
 
 AudioClipPtr DecodeVorbis(std::string_view bytes, std::string name, std::string* error) {
@@ -166,6 +191,7 @@ AudioClipPtr DecodeVorbis(std::string_view bytes, std::string name, std::string*
             }
             clip->samples.insert(clip->samples.end(), block, block + count);
         }
+        KeepTaggedLoop(stream, *clip);
         stb_vorbis_close(stream);
         return clip;
     }

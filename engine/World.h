@@ -45,6 +45,7 @@ public:
     Time& time() { return time_; }
     const Time& time() const { return time_; }
     Input& input() { return input_; }
+    const Input& input() const { return input_; }
     Physics& physics() { return physics_; }
     Scheduler& scheduler() { return scheduler_; }
     Content& content() { return *content_; }

@@ -1,4 +1,5 @@
 // What a contact does to the player's car: merges, crashes, and the road objects' effects.
+#include <algorithm>
 #include <cmath>
 
 #include "audio/SoundManager.h"
@@ -33,7 +34,8 @@ void PlayerController::OnTriggerEnter(engine::BoxCollider& other) {
             OnUpgradeAnimation();
             OnCarCollision.Raise(static_cast<int>(CollisionCode::SameLevel));
             car->offTheRoad.Raise(car);
-            Upgrade();
+            // The run's level-up has played the chime already; a second would double it.
+            SetWheels();
             return;
         }
         car->AnimateCollision();
@@ -143,9 +145,17 @@ void PlayerController::OnCollisionAnimation() {
     PlayFeedback();
 }
 
+// The chime climbs a semitone with every level, so the merge that reaches 2048 rings highest.
 void PlayerController::Upgrade() {
     SetWheels();
-    Play(Sound::sound_8_mixkit_unlock_new_item_game_notification_254);
+    SoundManager* manager = SoundManager::Instance();
+    if (!manager) {
+        return;
+    }
+    const GameManager* gm = GameManager::Instance();
+    const int level = gm ? std::max(0, gm->CurrentLevel() - 1) : 0;
+    manager->PlaySound(Sound::sound_8_mixkit_unlock_new_item_game_notification_254,
+                       std::pow(2.0f, static_cast<float>(std::min(level, 12)) / 12.0f));
 }
 
 void PlayerController::Injure() {

@@ -51,6 +51,8 @@ public:
     bool Interactable() const { return interactable; }
     bool Skidding() const { return skidding; }
     engine::Object* CurrentWeapon() const { return currentWeapon.get(); }
+    // The share of a running slow-time perk still to come (1 at its start); 0 with none.
+    float SlowTimeLeft() const;
     engine::Object* FrontLeftWheel() const { return frontLeftWheel.get(); }
 
     // Driving.
@@ -122,6 +124,11 @@ private:
     engine::RoutineHandle swipeRoutine;
     InputMethod inputMethod = InputMethod::Joystick;
     engine::ObjectRef currentWeapon;
+    struct SlowTime {
+        double start = 0.0;
+        float duration = 0.0f;
+    };
+    SlowTime slowTime_;
     bool skidding = false;
     float skidArgument = 0.0f;
     engine::Ref<GameManager> gameManager;

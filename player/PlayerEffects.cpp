@@ -1,8 +1,12 @@
 // The timed effects on the player's car: skid, sparks, the push after a side crash, slow time,
 // the control freeze, the safe aura and the victory spin.
+#include <algorithm>
+
 #include "audio/SoundManager.h"
 #include "engine/World.h"
 #include "player/PlayerController.h"
+
+#include <algorithm>
 #include "run/GameManager.h"
 
 namespace {
@@ -21,6 +25,14 @@ void PlayerController::FreezeControl(float freezeTime) {
 
 void PlayerController::ShowSafeAura() {
     StartRoutine(SafeAuraRoutine());
+}
+
+float PlayerController::SlowTimeLeft() const {
+    if (slowTime_.duration <= 0.0f) {
+        return 0.0f;
+    }
+    const double left = slowTime_.start + slowTime_.duration - world().time().time;
+    return std::clamp(static_cast<float>(left) / slowTime_.duration, 0.0f, 1.0f);
 }
 
 void PlayerController::FreezeTime(float duration) {
@@ -93,8 +105,10 @@ engine::Routine PlayerController::SideCollisionRoutine(engine::Vec3 colliderPosi
 engine::Routine PlayerController::FreezeTimeRoutine(float duration) {
     Play(Sound::sound_13_timeSlowDown);
     world().time().timeScale = 0.4f;
+    slowTime_ = {world().time().time, duration};
     co_await engine::seconds(duration);
     world().time().timeScale = 1.0f;
+    slowTime_ = {};
 }
 
 engine::Routine PlayerController::FreezeControlRoutine(float freezeTime) {

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "audio/SoundManager.h"
 #include "core/Log.h"
 #include "engine/Platform.h"
 #include "engine/Preferences.h"
@@ -33,6 +34,17 @@ void GameManager::AwakeInstance() {
         throw std::invalid_argument("Set maximum speed bigger then minimum, noob!");
     }
     globalSpeedMultiplier = 1.0f;
+}
+
+// Every way out of a map (its end screens, the pause menu, a reload) unloads this manager, so
+// the map's own sounds end here and never follow the player into the menus.
+void GameManager::OnDestroy() {
+    if (Instance() != this) {
+        return;
+    }
+    if (SoundManager* sound = SoundManager::Instance()) {
+        sound->LeaveRun();
+    }
 }
 
 void GameManager::Start() {

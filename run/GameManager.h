@@ -82,6 +82,7 @@ public:
 
     void AwakeInstance() override;
     void Start() override;
+    void OnDestroy() override;
     void Update() override;
 
 private:

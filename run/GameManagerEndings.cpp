@@ -24,8 +24,8 @@ engine::Routine GameManager::MissionAccomplished() {
             }
         });
     }
+    // The jingle takes the motor down with the run's other sounds.
     if (SoundManager* sound = SoundManager::Instance()) {
-        sound->StopPlayingBGSound();
         sound->PlayVictoryMusic();
     }
     co_await engine::nextFrame();

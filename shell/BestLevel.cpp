@@ -1,6 +1,10 @@
 #include "shell/BestLevel.h"
 
+#include <fmt/format.h>
+
+#include "engine/Console.h"
 #include "engine/Preferences.h"
+#include "traffic/CarLevel.h"
 
 namespace BestLevel {
 
@@ -9,7 +13,14 @@ std::string Key(int sceneBuildIndex) {
 }
 
 int Read(const engine::Preferences& preferences, int sceneBuildIndex) {
-    return preferences.GetInt(Key(sceneBuildIndex), -1);
+    const int stored = preferences.GetInt(Key(sceneBuildIndex), -1);
+    // A hand-edited file may hold anything; a level past the last car was never reached.
+    if (stored != -1 && (stored < 0 || stored >= kCarLevels)) {
+        engine::Console::Warning(fmt::format("Stored {} of {} is not a level (0 to {}); ignored",
+                                             Key(sceneBuildIndex), stored, kCarLevels - 1));
+        return -1;
+    }
+    return stored;
 }
 
 void Record(engine::Preferences& preferences, int sceneBuildIndex, int levelIndex) {
@@ -19,9 +30,8 @@ void Record(engine::Preferences& preferences, int sceneBuildIndex, int levelInde
     preferences.SetInt(Key(sceneBuildIndex), levelIndex);
 }
 
-int Number(int levelIndex) {
-    // A stored index comes from a file that may have been edited: 2 << 30 no longer fits an int.
-    return levelIndex < 0 || levelIndex > 29 ? 0 : 2 << levelIndex;
+std::int64_t Number(int levelIndex) {
+    return levelIndex < 0 || levelIndex > 61 ? 0 : std::int64_t{2} << levelIndex;
 }
 
 }  // namespace BestLevel

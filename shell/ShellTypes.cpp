@@ -5,11 +5,15 @@
 #include "shell/ClearPreferences.h"
 #include "shell/ControlsHint.h"
 #include "shell/GameSettings.h"
+#include "shell/Handedness.h"
+#include "shell/InterfaceSettings.h"
 #include "shell/Map.h"
 #include "shell/MapAssetChanger.h"
 #include "shell/MapDisplay.h"
 #include "shell/PauseMenu.h"
 #include "shell/PersistentManagers.h"
+#include "shell/RunHud.h"
+#include "shell/RunReport.h"
 #include "shell/SceneLoader.h"
 #include "shell/StartScreenController.h"
 #include "shell/VersionUI.h"
@@ -82,4 +86,31 @@ void RegisterShellTypes(engine::TypeRegistry& registry) {
         .Field("confirmScreen", &ClearPreferences::confirmScreen)
         .Field("confirmButton", &ClearPreferences::confirmButton)
         .Field("cancelButton", &ClearPreferences::cancelButton);
+    registry.Add<InterfaceSettings>("InterfaceSettings")
+        .Field("leftHandedButton", &InterfaceSettings::leftHandedButton)
+        .Field("interfaceSizeButton", &InterfaceSettings::interfaceSizeButton)
+        .Field("reducedMotionButton", &InterfaceSettings::reducedMotionButton)
+        .Field("vibrationButton", &InterfaceSettings::vibrationButton)
+        .Method("OnLeftHanded", &InterfaceSettings::OnLeftHanded)
+        .Method("OnInterfaceSize", &InterfaceSettings::OnInterfaceSize)
+        .Method("OnReducedMotion", &InterfaceSettings::OnReducedMotion)
+        .Method("OnVibration", &InterfaceSettings::OnVibration);
+    registry.Add<Handedness>("Handedness").Field("mirrored", &Handedness::mirrored);
+    registry.Add<RunHud>("RunHud")
+        .Field("level", &RunHud::level)
+        .Field("pips", &RunHud::pips)
+        .Field("lives", &RunHud::lives)
+        .Field("brokenLife", &RunHud::brokenLife)
+        .Field("slowTimeRing", &RunHud::slowTimeRing)
+        .Field("rockets", &RunHud::rockets)
+        .Field("rocketIcon", &RunHud::rocketIcon)
+        .Field("litPip", &RunHud::litPip)
+        .Field("dimPip", &RunHud::dimPip)
+        .Field("lifeColor", &RunHud::lifeColor)
+        .Field("lostLifeColor", &RunHud::lostLifeColor);
+    registry.Add<RunReport>("RunReport")
+        .Field("screens", &RunReport::screens)
+        .Field("reached", &RunReport::reached)
+        .Field("best", &RunReport::best)
+        .Field("stats", &RunReport::stats);
 }

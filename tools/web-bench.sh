@@ -7,12 +7,12 @@ cd "$(dirname "$0")/.."
 out=$PWD/build-web
 tools/web.sh
 log=$out/bench-serve.log
-python3 -u -m http.server 0 --bind 127.0.0.1 --directory "$out" >"$log" 2>&1 &
+python3 -u tools/webserve.py --port 0 "$out" >"$log" 2>&1 &
 server=$!
 trap 'kill $server 2>/dev/null || true' EXIT
 port=""
 for _ in $(seq 100); do
-    port=$(sed -n 's/.*port \([0-9]*\).*/\1/p' "$log" | head -1)
+    port=$(sed -n 's|.*http://127\.0\.0\.1:\([0-9]*\)/.*|\1|p' "$log" | head -1)
     [ -n "$port" ] && break
     sleep 0.1
 done

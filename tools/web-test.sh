@@ -24,15 +24,15 @@ if [ ! -d "$out/node/node_modules/playwright-core" ]; then
         skip "playwright-core could not be installed from npm"
 fi
 
-tools/web.sh
+tools/web.sh | tee "$out/web-build.log"
 
 log=$out/serve.log
-python3 -u -m http.server 0 --bind 127.0.0.1 --directory "$out" >"$log" 2>&1 &
+python3 -u tools/webserve.py --port 0 "$out" >"$log" 2>&1 &
 server=$!
 trap 'kill $server 2>/dev/null || true' EXIT
 port=""
 for _ in $(seq 100); do
-    port=$(sed -n 's/.*port \([0-9]*\).*/\1/p' "$log" | head -1)
+    port=$(sed -n 's|.*http://127\.0\.0\.1:\([0-9]*\)/.*|\1|p' "$log" | head -1)
     [ -n "$port" ] && break
     sleep 0.1
 done
@@ -40,4 +40,5 @@ done
 
 mkdir -p "$out/screenshots"
 POWERLANE_WEB_URL="http://127.0.0.1:$port/" PLAYWRIGHT_DIR="$out/node" CHROMIUM="$chromium" \
-    SCREENSHOTS="$out/screenshots" node --test --test-reporter=spec tests/web/
+    SCREENSHOTS="$out/screenshots" POWERLANE_WEB_DIR="$out" POWERLANE_WEB_LOG="$out/web-build.log" \
+    node --test --test-concurrency=1 --test-reporter=spec tests/web/

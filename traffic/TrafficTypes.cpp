@@ -7,6 +7,7 @@
 #include "traffic/MatrixCollision.h"
 #include "traffic/NPCCar.h"
 #include "traffic/OilObstacle.h"
+#include "traffic/RoadCamera.h"
 #include "traffic/SimpleObstacle.h"
 #include "traffic/SlowTimePerk.h"
 #include "traffic/SpikeObstacle.h"
@@ -57,6 +58,16 @@ void RegisterTrafficTypes(engine::TypeRegistry& registry) {
         .Field("direction", &Environement::direction, engine::Range{-1000, 1000})
         .Field("smoothFactor", &Environement::smoothFactor, engine::Range{0, 1000});
     registry.Add<EnvGenerator>("EnvGenerator");
+    registry.Add<RoadCamera>("RoadCamera")
+        .Field("roadHalfWidth", &RoadCamera::roadHalfWidth, engine::Range{1, 100})
+        .Field("portraitHorizon", &RoadCamera::portraitHorizon, engine::Range{-1, 1})
+        .Field("portraitPlayer", &RoadCamera::portraitPlayer, engine::Range{-1, 1})
+        .Field("portraitFieldOfView", &RoadCamera::portraitFieldOfView, engine::Range{10, 150})
+        .Field("landscapeHorizon", &RoadCamera::landscapeHorizon, engine::Range{-1, 1})
+        .Field("landscapePlayer", &RoadCamera::landscapePlayer, engine::Range{-1, 1})
+        .Field("landscapeFieldOfView", &RoadCamera::landscapeFieldOfView, engine::Range{10, 150})
+        .Field("landscapeRoadWidth", &RoadCamera::landscapeRoadWidth, engine::Range{0.1, 1})
+        .Field("designedDistance", &RoadCamera::designedDistance, engine::Range{0, 1000});
     registry.Add<EnvironementMovement>("EnvironementMovement");
     registry.Add<NPCCar>("NPCCar")
         .Loads("Prefabs/FX/Highlight")

@@ -27,6 +27,7 @@
 #include "engine/backend/web/WebPage.h"
 #include "engine/backend/web/WebStorage.h"
 #include "engine/backend/web/WebWindow.h"
+#include "run/GameManager.h"
 
 namespace {
 
@@ -49,6 +50,7 @@ struct Game {
     std::unique_ptr<engine::Renderer> renderer;
     std::unique_ptr<powerlane::Session> session;
     double last = 0.0;
+    int playing = -1;  // what the page was last told: bit 0 a map is open, bit 1 it runs
 };
 
 Game& TheGame() {
@@ -73,27 +75,50 @@ void WriteToPageConsole(const engine::ConsoleLine& line) {
     PageLog(level, engine::RichTextToAnsi(line.text).c_str());
 }
 
-bool Start(Game& game) {
+constexpr const char* kContent = POWERLANE_CONTENT_DIR;
+constexpr const char* kGenerated = POWERLANE_GENERATED_DIR;
+
+// The window, the sound and the renderer need no stored settings: they are made while the
+// browser still reads those in, which on a first visit takes as long as all the rest.
+bool OpenDisplay(Game& game) {
     game.window = engine::WebWindow::Open();
     if (!game.window) {
+        engine::WebPage::Failed("The game could not start: this browser has no WebGL 2.");
         return false;
     }
     game.audio = engine::OpenAudioOutput();
+    try {
+        game.renderer = std::make_unique<engine::GlesRenderer>(kContent, kGenerated);
+    } catch (const std::exception& e) {
+        engine::Console::Error(e.what());
+        engine::WebPage::Failed(std::string("The game could not start: ") + e.what());
+        return false;
+    }
+    return true;
+}
+
+bool Start(Game& game) {
     engine::Preferences::SetWrittenListener(engine::WebStorage::Persist);
     engine::Platform::SetLinkOpener(engine::WebPage::OpenInNewTab);
     engine::WebPage::UnlockOnFirstGesture();
 
     powerlane::RunOptions options;
-    options.content = POWERLANE_CONTENT_DIR;
-    options.generated = POWERLANE_GENERATED_DIR;
+    options.content = kContent;
+    options.generated = kGenerated;
+    options.readAllScenes = false;
     options.prefs = std::filesystem::path(kStorage) / "preferences.json";
     try {
-        game.renderer = std::make_unique<engine::GlesRenderer>(options.content, options.generated);
         game.session = std::make_unique<powerlane::Session>(options, *game.audio, *game.renderer);
     } catch (const std::exception& e) {
         engine::Console::Error(e.what());
+        engine::WebPage::Failed(std::string("The game could not start: ") + e.what());
         return false;
     }
+    engine::WebStorage::SetChangedListener([&game] {
+        if (game.session) {
+            game.session->preferences().Refresh();
+        }
+    });
     game.session->world().input().SetTouchSimulation(true);
     game.last = game.window->Now();
     return true;
@@ -109,6 +134,20 @@ void Observe(Game& game) {
             ++watch.presses;
             watch.pressIds.push_back(touch.id);
         }
+    }
+}
+
+// A map runs while its run is on, game time goes and the page has the player's eye.
+void TellPage(Game& game) {
+    engine::World& world = game.session->world();
+    const GameManager* run = GameManager::Instance();
+    const bool inMap = run != nullptr;
+    const bool running = inMap && run->CurrentGameState() == GameState::On &&
+                         world.time().timeScale > 0.0f && world.input().focused();
+    const int playing = (inMap ? 1 : 0) | (running ? 2 : 0);
+    if (playing != game.playing) {
+        game.playing = playing;
+        engine::WebPage::Playing(inMap, running);
     }
 }
 
@@ -132,6 +171,7 @@ void Frame() {
     game.session->Frame(dt);
     game.window->Present();
     Observe(game);
+    TellPage(game);
 }
 
 }  // namespace
@@ -201,6 +241,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE void powerlane_load_scene(int buildIndex) {
 int main() {
     engine::Console::SetListener(WriteToPageConsole);
     engine::WebStorage::Mount(kStorage);
+    if (!OpenDisplay(TheGame())) {
+        return 1;
+    }
     // 0 frames per second: the browser's animation callback sets the pace.
     emscripten_set_main_loop(Frame, 0, false);
     return 0;

@@ -11,6 +11,7 @@
 #include "engine/Physics.h"
 #include "engine/Shape.h"
 #include "engine/World.h"
+#include "engine/backend/GlyphSheet.h"
 #include "engine/backend/PictureCache.h"
 #include "engine/backend/TextAtlas.h"
 #include "engine/backend/UiBatch.h"
@@ -134,7 +135,10 @@ std::filesystem::path GlesRenderer::FindFont(const std::filesystem::path& conten
     };
     for (const auto& candidate : candidates) {
         std::error_code error;
-        if (!candidate.empty() && std::filesystem::is_regular_file(candidate, error)) {
+        // A build that counts its download size packs only the font's baked sheet.
+        if (!candidate.empty() &&
+            (std::filesystem::is_regular_file(candidate, error) ||
+             std::filesystem::is_regular_file(GlyphSheet::BakedFileOf(candidate), error))) {
             return candidate;
         }
     }
@@ -260,7 +264,7 @@ void GlesRenderer::Gather(World& world) {
     }
 }
 
-void GlesRenderer::DrawScene(const Mat4& view, const Mat4& projection, Vec3 eye) {
+void GlesRenderer::DrawScene(const Mat4& view, const Mat4& projection, Vec3 eye, float fogShift) {
     packed_.clear();
     for (const auto& batch : batches_) {
         packed_.insert(packed_.end(), batch.begin(), batch.end());
@@ -275,7 +279,7 @@ void GlesRenderer::DrawScene(const Mat4& view, const Mat4& projection, Vec3 eye)
     glUniform3fv(sceneProgram_->uniform("uLight"), 1, &kLight[0]);
     glUniform3fv(sceneProgram_->uniform("uEye"), 1, &eye[0]);
     glUniform3fv(sceneProgram_->uniform("uFogColor"), 1, &kFogColor[0]);
-    glUniform2f(sceneProgram_->uniform("uFog"), kFogStart, kFogEnd);
+    glUniform2f(sceneProgram_->uniform("uFog"), kFogStart + fogShift, kFogEnd + fogShift);
 
     size_t first = 0;
     for (size_t b = 0; b < batches_.size(); ++b) {
@@ -326,7 +330,7 @@ void GlesRenderer::DrawShadows(const Mat4& viewProjection, const Mat4& view) {
                        &viewProjection[0][0]);
     const Vec3 eye = Vec3(glm::inverse(view)[3]);
     glUniform3fv(shadowProgram_->uniform("uEye"), 1, &eye[0]);
-    glUniform2f(shadowProgram_->uniform("uFog"), kFogStart, kFogEnd);
+    glUniform2f(shadowProgram_->uniform("uFog"), kFogStart + fogShift_, kFogEnd + fogShift_);
     glBindVertexArray(ground_.vao);
     glBindBuffer(GL_ARRAY_BUFFER, blobBuffer_.id());
     const auto stride = static_cast<GLsizei>(sizeof(Blob));
@@ -386,10 +390,12 @@ void GlesRenderer::Render(World& world) {
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
         glDisable(GL_BLEND);
-        DrawScene(view, projection, camera->object().position() + shake);
+        fogShift_ = camera->fogShift;
+        DrawScene(view, projection, camera->object().position() + shake, fogShift_);
         stats_.drawCallsAtMost += static_cast<int>(batches_.size()) + 1;  // and the shadows
         mark = Clock::now();
-        painter_->Labels(world, view, projection, screen_, kFogStart, kFogEnd);
+        painter_->Labels(world, view, projection, screen_, kFogStart + fogShift_,
+                         kFogEnd + fogShift_);
     }
     glDisable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);
@@ -399,6 +405,10 @@ void GlesRenderer::Render(World& world) {
     stats_.prepareMicros += Micros(mark, Clock::now());
     stats_.bytesUploaded += ui_->Draw(screen_, stats_.drawCalls);
     glDisable(GL_BLEND);
+}
+
+float GlesRenderer::fogStart() const {
+    return kFogStart + fogShift_;
 }
 
 bool GlesRenderer::ReadFrame(FramePixels& out) {

@@ -37,9 +37,11 @@ public:
     void Render(World& world) override;
     RenderStats lastFrameStats() const override { return stats_; }
     bool ReadFrame(FramePixels& out) override;
+    // Where the fog began in the last frame, from the eye: what the car numbers are sized by.
+    float fogStart() const;
 
-    // The UI font: Fonts/DejaVuSans-Bold.ttf in the content folder, else in the generated one,
-    // else the system's copy.
+    // The UI font: Fonts/DejaVuSans-Bold.ttf (or only its baked sheet) in the content folder,
+    // else in the generated one, else the system's copy.
     static std::filesystem::path FindFont(const std::filesystem::path& contentRoot,
                                           const std::filesystem::path& generatedRoot);
 
@@ -63,7 +65,7 @@ private:
     };
     Mesh Upload(const MeshData& data);
     void Gather(World& world);
-    void DrawScene(const Mat4& view, const Mat4& projection, Vec3 eye);
+    void DrawScene(const Mat4& view, const Mat4& projection, Vec3 eye, float fogShift);
     void DrawShadows(const Mat4& viewProjection, const Mat4& view);
     void ResolveLayers(World& world);
 
@@ -88,6 +90,7 @@ private:
     const Content* layersOf_ = nullptr;
     std::array<int, 3> groundedLayers_{-1, -1, -1};
     Vec2 screen_{0.0f};
+    float fogShift_ = 0.0f;  // the main camera's, for the shadows and the labels
     RenderStats stats_;
 };
 

@@ -1,10 +1,12 @@
 #include "engine/backend/GlfwWindow.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <utility>
 
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
+#include <dlfcn.h>
 
 namespace engine {
 namespace {
@@ -105,6 +107,30 @@ GLFWwindow* CreateWindow(const WindowSettings& settings, int contextApi) {
     return glfwCreateWindow(width, height, settings.title.c_str(), monitor, nullptr);
 }
 
+// A window destroyed under the game (a bare X server's close) makes every later draw fail with
+// an X error, and Xlib's own handler ends the program on the spot. Caught here, the error reads
+// as a close instead, so the game flushes its preferences and prints its summary. Xlib is
+// reached through the library GLFW has already loaded, so the build needs no X headers.
+std::atomic<bool> xErrorSeen{false};
+
+int OnXError(void* /*display*/, void* /*event*/) {
+    xErrorSeen = true;
+    return 0;
+}
+
+void CatchXErrors() {
+    void* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    if (!x11) {
+        return;
+    }
+    using Handler = int (*)(void*, void*);
+    using SetHandler = Handler (*)(Handler);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(x11, "XSetErrorHandler"))) {
+        set(&OnXError);
+    }
+    dlclose(x11);
+}
+
 bool HasDisplay() {
     const char* x11 = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
@@ -133,6 +159,7 @@ std::unique_ptr<GlfwWindow> GlfwWindow::Open(const WindowSettings& settings, std
         glfwTerminate();
         return nullptr;
     }
+    CatchXErrors();
     auto result = std::unique_ptr<GlfwWindow>(new GlfwWindow(window));
     result->SetVsync(settings.vsync);
     return result;
@@ -172,6 +199,12 @@ void GlfwWindow::PollEvents(Input& input) {
         screenSize_ = size;
     }
     input.SetScreenSize(screenSize_);
+    int windowWidth = 0;
+    int windowHeight = 0;
+    glfwGetWindowSize(window_, &windowWidth, &windowHeight);
+    if (windowWidth > 0) {
+        input.SetPixelDensity(screenSize_.x / static_cast<float>(windowWidth));
+    }
 
     // Events go to the input model as they come, so a press let go before the frame still
     // shows as a press there.
@@ -190,7 +223,7 @@ void GlfwWindow::Present() {
 }
 
 bool GlfwWindow::closeRequested() const {
-    return glfwWindowShouldClose(window_) == GLFW_TRUE;
+    return glfwWindowShouldClose(window_) == GLFW_TRUE || xErrorSeen;
 }
 
 Vec2 GlfwWindow::framebufferSize() const {

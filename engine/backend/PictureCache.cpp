@@ -5,6 +5,7 @@
 #define STB_IMAGE_IMPLEMENTATION
 #define STB_IMAGE_STATIC
 #define STBI_ONLY_PNG
+#define STBI_ONLY_JPEG
 #include <stb/stb_image.h>
 
 #include <system_error>
@@ -49,6 +50,10 @@ GLuint PictureCache::Load(const std::string& path) const {
     std::error_code ignored;
     if (!std::filesystem::is_regular_file(file, ignored) && !generatedRoot_.empty()) {
         file = generatedRoot_ / relative;
+        // A build that counts its download size packs opaque pictures as JPEG instead.
+        if (!std::filesystem::is_regular_file(file, ignored)) {
+            file.replace_extension(".jpg");
+        }
     }
     int width = 0, height = 0, channels = 0;
     unsigned char* pixels = stbi_load(file.c_str(), &width, &height, &channels, 4);

@@ -10,8 +10,9 @@
 namespace engine {
 
 // The pictures that images show, by content path ("Previews/Map1" is Previews/Map1.png in the
-// content folder, else in the generated one), each read and uploaded once. A picture that is
-// missing or unreadable is said once and drawn as the image's plain colour.
+// content folder, else in the generated one, there also as Previews/Map1.jpg), each read and
+// uploaded once. A picture that is missing or unreadable is said once and drawn as the image's
+// plain colour.
 class PictureCache {
 public:
     PictureCache(std::filesystem::path contentRoot, std::filesystem::path generatedRoot);

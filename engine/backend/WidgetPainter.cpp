@@ -1,8 +1,10 @@
 #include "engine/backend/WidgetPainter.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/Feedback.h"
+#include "engine/MenuNavigator.h"
 #include "engine/Object.h"
 #include "engine/Shape.h"
 #include "engine/UI.h"
@@ -15,15 +17,16 @@ namespace {
 
 // A car's number is at least this tall in reference pixels (an em), however far the car is.
 constexpr float kMinLabelSize = 54.0f;
-constexpr float kFullSizeDistance = 28.0f;
+// Until the fog starts a number keeps its full floor, so the traffic a couple of seconds ahead
+// reads on a phone; beyond, the floor gives way to 60 % of it.
+constexpr float kFullSizeOfFogStart = 1.0f;
+constexpr float kFarthestFloor = 0.6f;
 // Numbers fade out between these shares of the fog's start and end, well before the fog hides
 // the cars: further away a lane is a few pixels wide and numbers would run together.
 constexpr float kFadeStartOfFogStart = 1.15f;
 constexpr float kFadeEndOfFogEnd = 0.36f;
 // Space kept free around a number, in ems, so neighbouring numbers never read as one.
 constexpr float kLabelGap = 0.5f;
-// Height of the digits' ink in ems.
-constexpr float kInkHeight = 0.75f;
 
 float Luminance(const Color& c) {
     return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b;
@@ -67,16 +70,28 @@ ScreenRect Shifted(const ScreenRect& r, Vec2 by) {
 
 }  // namespace
 
+float NumberSize(float labelHeight, float depth, const Mat4& projection, Vec2 screen, float uiScale,
+                 float fogStart) {
+    const float minSize = kMinLabelSize * uiScale;
+    const float maxSize = 0.12f * std::min(screen.x, screen.y);
+    // Pixels per scene unit at distance 1; divided by a point's distance it gives its scale.
+    const float pixelsPerUnit = std::abs(projection[1][1]) * screen.y * 0.5f;
+    // Twice the label's own height at its distance: a number should fill a roof.
+    const float projected = labelHeight * 2.0f * pixelsPerUnit / depth;
+    // Beyond the near traffic the floor gives way, so numbers of cars queued in one lane do not
+    // pile up on one another.
+    const float fullSize = kFullSizeOfFogStart * fogStart;
+    const float floor = minSize * std::clamp(fullSize / depth, kFarthestFloor, 1.0f);
+    return std::clamp(projected, floor, std::max(floor, maxSize));
+}
+
 void WidgetPainter::Labels(World& world, const Mat4& view, const Mat4& projection, Vec2 screen,
                            float fogStart, float fogEnd) {
     const Mat4 viewProjection = projection * view;
     labels_.clear();
     placed_.clear();
     world.FindObjectsOfType(labels_);
-    const float minSize = kMinLabelSize * UiScale(screen);
-    const float maxSize = 0.12f * std::min(screen.x, screen.y);
-    // Pixels per scene unit at distance 1; divided by a point's distance it gives its scale.
-    const float pixelsPerUnit = std::abs(projection[1][1]) * screen.y * 0.5f;
+    const float uiScale = UiScale(world.input());
     for (const Label* label : labels_) {
         if (label->text.empty()) {
             continue;
@@ -98,12 +113,7 @@ void WidgetPainter::Labels(World& world, const Mat4& view, const Mat4& projectio
         if (fade <= 0.02f) {
             continue;
         }
-        // Twice the label's own height at its distance: a number should fill a roof.
-        const float projected = label->height * 2.0f * pixelsPerUnit / clip.w;
-        // Beyond the near traffic the floor gives way, so numbers of cars queued in one lane do
-        // not pile up on one another.
-        const float floor = minSize * std::clamp(kFullSizeDistance / clip.w, 0.5f, 1.0f);
-        const float size = std::clamp(projected, floor, std::max(floor, maxSize));
+        const float size = NumberSize(label->height, clip.w, projection, screen, uiScale, fogStart);
         placed_.push_back({clip.w, (ndc + 1.0f) * 0.5f * screen, size, fade, label, {}});
     }
     KeepNearestApart();
@@ -121,7 +131,7 @@ void WidgetPainter::KeepNearestApart() {
     for (PlacedLabel& p : placed_) {
         // The box of the digits' ink; the gap is the farther (smaller) label's.
         const Vec2 half =
-            Vec2(batch_.atlas().Measure(p.label->text, p.size), p.size * kInkHeight) * 0.5f;
+            Vec2(batch_.atlas().Measure(p.label->text, p.size), p.size * kNumberInkHeight) * 0.5f;
         p.box = {p.at - half, p.at + half};
         const ScreenRect spaced = Inset(p.box, -p.size * kLabelGap);
         const bool clear =
@@ -176,6 +186,7 @@ void WidgetPainter::Widgets(World& world, Vec2 /*screen*/) {
     for (const Ordered& o : ordered_) {
         Draw(*o.widget, o.widget->scale());
     }
+    Focus(world);
 }
 
 void WidgetPainter::Draw(Widget& widget, float scale) {
@@ -202,9 +213,7 @@ void WidgetPainter::Draw(Widget& widget, float scale) {
         if (!enabled) {
             ink.a = 0.6f;
         }
-        const float fontSize =
-            batch_.FitSize(button->label, std::min(size.y * 0.42f, 64.0f * scale), size.x * 0.88f);
-        batch_.Text(button->label, top.center(), fontSize, ink);
+        Lines(LayOutLabel(*button, Measure()), top.center(), ink, {0, 0, 0, 0});
         return;
     }
     if (auto* image = dynamic_cast<Image*>(&widget)) {
@@ -213,16 +222,19 @@ void WidgetPainter::Draw(Widget& widget, float scale) {
             return;
         }
         const float fill = std::clamp(image->fillAmount, 0.0f, 1.0f);
+        if (image->form != Image::Form::Rectangle) {
+            Round(*image, rect, fill);
+            return;
+        }
         ScreenRect shown = rect;
         shown.max.x = rect.min.x + size.x * fill;
         batch_.Rect(shown, image->color);
         return;
     }
     if (auto* text = dynamic_cast<Text*>(&widget)) {
-        const float fontSize = batch_.FitSize(text->text, text->fontSize * scale, size.x);
         const Color ink = text->color;
-        batch_.Text(text->text, rect.center(), fontSize, ink,
-                    WithAlpha(OutlineFor(ink), 0.6f * ink.a));
+        Lines(LayOut(*text, Measure()), rect.center(), ink,
+              WithAlpha(OutlineFor(ink), 0.6f * ink.a));
         return;
     }
     if (auto* slider = dynamic_cast<Slider*>(&widget)) {
@@ -286,6 +298,61 @@ void WidgetPainter::Draw(Widget& widget, float scale) {
         batch_.Disc(knob, range * 0.5f, {1.0f, 1.0f, 1.0f, alpha});
         return;
     }
+}
+
+TextMeasure WidgetPainter::Measure() const {
+    return [this](std::string_view text, float size) { return batch_.atlas().Measure(text, size); };
+}
+
+void WidgetPainter::Lines(const TextLayout& layout, Vec2 centre, Color ink, Color outline) {
+    const float step = layout.size * kLineSpacing;
+    float y = centre.y + step * (static_cast<float>(layout.lines.size()) - 1.0f) * 0.5f;
+    for (const std::string& line : layout.lines) {
+        batch_.Text(line, {centre.x, y}, layout.size, ink, outline);
+        y -= step;
+    }
+}
+
+// A ring below a full fill is drawn as beads along its share of the rim, clockwise from the top:
+// a countdown that reads at a glance.
+void WidgetPainter::Round(const Image& image, const ScreenRect& rect, float fill) {
+    const float radius = std::min(rect.size().x, rect.size().y) * 0.5f;
+    const Vec2 centre = rect.center();
+    if (image.form == Image::Form::Disc) {
+        batch_.Disc(centre, radius, image.color);
+        return;
+    }
+    constexpr float kRim = 0.78f;
+    if (fill >= 0.999f) {
+        batch_.Disc(centre, radius, image.color, kRim);
+        return;
+    }
+    constexpr int kBeads = 48;
+    const float bead = radius * (1.0f - kRim) * 0.5f;
+    const float middle = radius - bead;
+    const int shown = static_cast<int>(std::ceil(fill * kBeads));
+    for (int i = 0; i < shown; ++i) {
+        const float turn = (static_cast<float>(i) + 0.5f) / kBeads * 6.2831853f;
+        batch_.Disc(centre + Vec2(std::sin(turn), std::cos(turn)) * middle, bead * 1.25f,
+                    image.color);
+    }
+}
+
+// The widget the keys would press wears a bright frame.
+void WidgetPainter::Focus(World& world) {
+    const MenuNavigator* navigator = world.FindObjectOfType<MenuNavigator>();
+    const Widget* focused = navigator ? navigator->focused() : nullptr;
+    // A whole-screen button (a card dismissed by any tap) needs no frame.
+    if (!focused || focused->stretch) {
+        return;
+    }
+    const float width = std::max(3.0f, 8.0f * focused->scale());
+    const ScreenRect r = Inset(focused->Rect(), -width * 1.5f);
+    const Color frame{1.0f, 0.85f, 0.2f, 1.0f};
+    batch_.Rect({r.min, {r.max.x, r.min.y + width}}, frame);
+    batch_.Rect({{r.min.x, r.max.y - width}, r.max}, frame);
+    batch_.Rect({r.min, {r.min.x + width, r.max.y}}, frame);
+    batch_.Rect({{r.max.x - width, r.min.y}, r.max}, frame);
 }
 
 }  // namespace engine

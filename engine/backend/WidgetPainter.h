@@ -2,7 +2,9 @@
 
 #include <vector>
 
+#include "engine/Color.h"
 #include "engine/Math.h"
+#include "engine/TextLayout.h"
 #include "engine/UI.h"
 
 namespace engine {
@@ -12,6 +14,14 @@ class PictureCache;
 class UiBatch;
 class Widget;
 class World;
+
+// Height of the digits' ink in ems.
+inline constexpr float kNumberInkHeight = 0.75f;
+
+// The size (pixels per em) of a car's number `depth` in front of a camera with this projection:
+// its projected height, with a floor that keeps far numbers readable.
+float NumberSize(float labelHeight, float depth, const Mat4& projection, Vec2 screen, float uiScale,
+                 float fogStart);
 
 // Turns the flat things of a frame into the UI batch: the numbers over the cars, the screen's
 // tint and flash, and every active widget in its drawing order.
@@ -47,6 +57,11 @@ private:
     // Keeps the nearest labels whose boxes (with a gap) are clear of nearer ones, far ones first.
     void KeepNearestApart();
     void Draw(Widget& widget, float scale);
+    TextMeasure Measure() const;
+    // The lines of a laid-out text, centred as a block on `centre`.
+    void Lines(const TextLayout& layout, Vec2 centre, Color ink, Color outline);
+    void Round(const Image& image, const ScreenRect& rect, float fill);
+    void Focus(World& world);
 
     UiBatch& batch_;
     PictureCache* pictures_;

@@ -14,6 +14,7 @@
 #include "audio/Sound.h"
 #include "engine/Audio.h"
 #include "engine/World.h"
+#include "tools/soundgen/Analysis.h"
 
 namespace fs = std::filesystem;
 
@@ -52,6 +53,18 @@ double Rms(const engine::AudioClip& clip) {
 std::string ReadBytes(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+soundgen::Signal ToSignal(const engine::AudioClip& clip) {
+    soundgen::Signal x(clip.frameCount());
+    for (size_t i = 0; i < x.size(); ++i) {
+        x[i] = clip.samples[i * clip.channels] / 32768.0;
+    }
+    return x;
+}
+
+engine::AudioClipPtr Generated(std::string_view name) {
+    return engine::LoadAudioClip(kGenerated, "Sounds/" + std::string(name));
 }
 
 }  // namespace
@@ -132,4 +145,57 @@ TEST(SoundClips, GeneratorWritesTheSameBytesOnEveryRun) {
     }
     std::error_code ec;
     fs::remove_all(folder, ec);
+}
+
+// What a phone's speaker and a mix need of every clip: no offset from zero, no hiss that carries
+// most of a sound, music that does not live under 120 Hz, and a motor heard in the middle of
+// the range (above 300 Hz at full speed, so above 150 Hz at the slowest pitch of a map).
+TEST(SoundClips, EveryClipIsCentredAndKeepsItsEnergyWhereAPhonePlaysIt) {
+    for (const Expected& e : AllClips()) {
+        SCOPED_TRACE(std::string(e.name));
+        const engine::AudioClipPtr clip = Generated(e.name);
+        ASSERT_TRUE(clip);
+        const soundgen::ClipFigures f = soundgen::Measure(ToSignal(*clip), clip->sampleRate);
+        EXPECT_LE(std::abs(f.dcPercent), 0.2);
+        EXPECT_LE(f.highShare, 0.2) << "above 8 kHz";
+        if (e.name.starts_with("bg_music_")) {
+            EXPECT_LE(f.lowShare, 0.5) << "below 120 Hz";
+        }
+    }
+    const engine::AudioClipPtr motor = Generated(kBGSoundNames[0]);
+    ASSERT_TRUE(motor);
+    const soundgen::Spectrum s = soundgen::PowerSpectrum(ToSignal(*motor), motor->sampleRate);
+    EXPECT_GE(s.Share(300.0, 2000.0), 0.8);
+}
+
+// Each of the run's events is told by its sound alone: the crash differs from every other
+// effect, and the explosion from the rocket, by at least 12 dB over the third-octave bands; the
+// crash is the loudest short effect after the merge.
+TEST(SoundClips, TheCrashStandsApartFromEveryOtherEffect) {
+    std::vector<std::vector<double>> bands;
+    std::vector<double> loudness;
+    for (std::string_view name : kSoundNames) {
+        const engine::AudioClipPtr clip = Generated(name);
+        ASSERT_TRUE(clip) << name;
+        const soundgen::Signal x = ToSignal(*clip);
+        bands.push_back(soundgen::ThirdOctaveLevels(soundgen::PowerSpectrum(x, clip->sampleRate)));
+        loudness.push_back(soundgen::IntegratedLoudness(x, clip->sampleRate));
+    }
+    auto at = [](Sound s) { return static_cast<size_t>(s); };
+    const size_t crash = at(Sound::sound_7_crash_18368_1464638002);
+    const size_t merge = at(Sound::sound_8_mixkit_unlock_new_item_game_notification_254);
+    for (size_t i = 0; i < kSoundNames.size(); ++i) {
+        if (i == crash) {
+            continue;
+        }
+        EXPECT_GE(soundgen::BandDistance(bands[crash], bands[i]), 12.0) << kSoundNames[i];
+        if (i != merge) {
+            EXPECT_GT(loudness[crash], loudness[i]) << kSoundNames[i];
+        }
+    }
+    EXPECT_GT(loudness[merge], loudness[crash]);
+    EXPECT_GE(
+        soundgen::BandDistance(bands[at(Sound::sound_4_mixkit_explosion_and_glass_debris_1701)],
+                               bands[at(Sound::sound_9_rocket_shot)]),
+        12.0);
 }

@@ -163,7 +163,7 @@ bool IsPlaylistTrack(const std::string& name) {
 
 // ---- Effects ----
 
-TEST(SoundManager, EffectGoesToTheMainSourceThenTheFirstIdleSpareThenIsDropped) {
+TEST(SoundManager, EffectGoesToTheMainSourceThenTheFirstIdleSpare) {
     SoundContent content(6);  // music, effects, background and three spares
     SoundWorld w(content);
     ConsoleCapture console;
@@ -187,18 +187,80 @@ TEST(SoundManager, EffectGoesToTheMainSourceThenTheFirstIdleSpareThenIsDropped) 
     EXPECT_EQ(ClipOn(*sources[5]), "sound_12_tire_and_sparkles");
     EXPECT_EQ(console.Count("All AudioSources are busy"), 0);
 
-    w.manager().PlaySound(Sound::sound_13_timeSlowDown);
-    EXPECT_EQ(console.Count("All AudioSources are busy"), 1);
-    for (size_t i = 1; i < sources.size(); ++i) {
-        if (i != 2) {
-            EXPECT_NE(ClipOn(*sources[i]), "sound_13_timeSlowDown") << "source " << i;
-        }
-    }
-
     w.Run(0.5f);  // all effects are over
     w.manager().PlaySound(Sound::sound_13_timeSlowDown);
     EXPECT_EQ(ClipOn(*sources[1]), "sound_13_timeSlowDown");
     EXPECT_TRUE(sources[1]->isPlaying());
+}
+
+// With every effect source busy the newest effect takes the source of the least important one
+// playing (the one furthest along among equals); one less important than all of them is dropped.
+TEST(SoundManager, WhenEverySourceIsBusyTheLeastImportantEffectGivesWay) {
+    using S = Sound;
+    struct Case {
+        const char* name;
+        std::vector<Sound> playing;  // main, then the spares, started 0.05 s apart
+        Sound newest;
+        int taken;  // index among the manager's sources, -1 when the newest is dropped
+    };
+    const Case cases[] = {
+        {"a click gives way to a crash",
+         {S::sound_9_rocket_shot, S::sound_11_equipWeapon, S::sound_10_ui_click,
+          S::sound_12_tire_and_sparkles},
+         S::sound_7_crash_18368_1464638002,
+         4},
+        {"the merge is kept over a click",
+         {S::sound_8_mixkit_unlock_new_item_game_notification_254,
+          S::sound_7_crash_18368_1464638002,
+          S::sound_8_mixkit_unlock_new_item_game_notification_254,
+          S::sound_7_crash_18368_1464638002},
+         S::sound_10_ui_click,
+         -1},
+        {"the older of two rockets gives way",
+         {S::sound_7_crash_18368_1464638002, S::sound_9_rocket_shot, S::sound_9_rocket_shot,
+          S::sound_8_mixkit_unlock_new_item_game_notification_254},
+         S::sound_4_mixkit_explosion_and_glass_debris_1701,
+         3},
+        {"a crash takes the oldest crash",
+         {S::sound_7_crash_18368_1464638002, S::sound_7_crash_18368_1464638002,
+          S::sound_7_crash_18368_1464638002, S::sound_7_crash_18368_1464638002},
+         S::sound_7_crash_18368_1464638002,
+         1},
+        {"spikes before slow time",
+         {S::sound_13_timeSlowDown, S::sound_12_tire_and_sparkles, S::sound_13_timeSlowDown,
+          S::sound_9_rocket_shot},
+         S::sound_11_equipWeapon,
+         3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SoundContent content(6);
+        SoundWorld w(content);
+        auto sources = w.sources();
+        for (Sound sound : c.playing) {
+            w.manager().PlaySound(sound);
+            w.Run(0.05f);
+        }
+        std::vector<std::string> before;
+        for (AudioSource* source : sources) {
+            before.push_back(ClipOn(*source));
+        }
+        ConsoleCapture console;
+        w.manager().PlaySound(c.newest);
+        EXPECT_EQ(console.Count("All AudioSources are busy"), 1);
+        for (size_t i = 1; i < sources.size(); ++i) {
+            if (i == 2) {
+                continue;  // the motor's
+            }
+            const bool taken = static_cast<int>(i) == c.taken;
+            EXPECT_EQ(ClipOn(*sources[i]), taken ? std::string(NameOf(c.newest)) : before[i])
+                << "source " << i;
+            if (taken) {
+                EXPECT_TRUE(sources[i]->isPlaying());
+                EXPECT_LT(sources[i]->time(), 0.01) << "from its start";
+            }
+        }
+    }
 }
 
 TEST(SoundManager, MissingClipIsReportedOnTheErrorLevelAndTheGamePlaysOn) {
@@ -311,6 +373,25 @@ TEST(SoundManager, VictoryAndDefeatReplaceThePlaylist) {
     }
 }
 
+// Playback runs in real time: slow time, a pause or the settings menu's stop must not leave a
+// gap between two tracks.
+TEST(SoundManager, NextTrackFollowsTheLastInRealTimeWhateverTheTimeScale) {
+    for (float timeScale : {1.0f, 0.4f, 0.0f}) {
+        SCOPED_TRACE(timeScale);
+        SoundContent content;  // tracks of 1 s
+        SoundWorld w(content);
+        w.world.time().timeScale = timeScale;
+        ASSERT_EQ(w.MusicPlayed().size(), 1u);
+        w.Run(0.95f);
+        EXPECT_EQ(w.MusicPlayed().size(), 1u) << "the first track is still on";
+        w.Run(0.1f);
+        EXPECT_EQ(w.MusicPlayed().size(), 2u) << "the next one starts as the first ends";
+        EXPECT_TRUE(w.music().isPlaying());
+        w.Run(3.0f);
+        EXPECT_EQ(w.MusicPlayed().size(), 5u);
+    }
+}
+
 // Loading the first scene again brings a second manager that removes itself; the first one's
 // music must go on undisturbed.
 TEST(SoundManager, CopyInAReloadedSceneLeavesTheMusicAlone) {
@@ -388,6 +469,63 @@ TEST(SoundManager, MotorPitchHoldsAtTimeScaleZeroAndStopsWithTheLoop) {
     EXPECT_EQ(w.background().pitch, pitch) << "stopped motor routines write nothing more";
 }
 
+// Each new road speed calls for the motor: the loop runs on from where it is, and one routine
+// follows the speed however often it is called.
+TEST(SoundManager, MotorRunsOnThroughNewSpeedsWithOneRoutine) {
+    SoundContent content;
+    SoundWorld w(content);
+    Object* field = w.world.CreateObject("CarGenerator");
+    field->SetActive(false);
+    auto* generator = field->Add<CarsGenerator>();
+    generator->StartMoveCars(5.0f);
+    const size_t routines = w.world.scheduler().size();
+    for (int call = 0; call < 40; ++call) {
+        w.Run(0.05f);
+        const double at = w.background().time();
+        generator->StartMoveCars(call % 5 == 4 ? 0.0f : 5.0f + call * 0.2f);
+        EXPECT_EQ(w.background().time(), at) << "the loop started over at call " << call;
+    }
+    EXPECT_EQ(w.world.scheduler().size(), routines) << "motor routines piled up";
+    const auto& plays = w.device.plays();
+    EXPECT_EQ(std::count_if(plays.begin(), plays.end(),
+                            [](const auto& p) { return p.clipName == "bg_sound_8_motor"; }),
+              1);
+
+    w.manager().StopPlayingBGSound();
+    generator->StartMoveCars(5.0f);
+    EXPECT_TRUE(w.background().isPlaying()) << "a stopped motor starts again";
+    EXPECT_LT(w.background().time(), 0.01);
+}
+
+// The jingle is heard from its first note: the motor and the run's effects fade out under it
+// and come back at their own volumes for the next run.
+TEST(SoundManager, VictoryFadesTheRunsSoundsOutUnderTheJingle) {
+    SoundContent content;
+    SoundWorld w(content);
+    Object* field = w.world.CreateObject("CarGenerator");
+    field->SetActive(false);
+    auto* generator = field->Add<CarsGenerator>();
+    generator->StartMoveCars(15.0f);
+    w.manager().PlaySound(Sound::sound_8_mixkit_unlock_new_item_game_notification_254);
+    w.manager().PlaySound(Sound::sound_7_crash_18368_1464638002);
+    w.manager().PlayVictoryMusic();
+    w.world.time().timeScale = 0.0f;  // the win stops the game's clock
+    EXPECT_EQ(ClipOn(w.music()), "bg_music_7_victory");
+    auto s = w.sources();
+    w.Run(0.25f);
+    EXPECT_TRUE(w.background().isPlaying());
+    EXPECT_GT(w.background().volume, 0.2f * kSceneVolume);
+    EXPECT_LT(w.background().volume, 0.8f * kSceneVolume) << "half way down";
+    EXPECT_LT(s[3]->volume, 0.8f * kSceneVolume);
+    w.Run(0.35f);
+    for (size_t i = 1; i < s.size(); ++i) {
+        EXPECT_FALSE(s[i]->isPlaying()) << "source " << i;
+        EXPECT_FLOAT_EQ(s[i]->volume, kSceneVolume) << "source " << i;
+    }
+    EXPECT_TRUE(w.music().isPlaying()) << "the jingle plays on";
+    EXPECT_FLOAT_EQ(w.music().volume, kSceneVolume);
+}
+
 // ---- Volumes ----
 
 TEST(SoundManager, VolumesAreStoredAndComeBackWithTheNextStart) {
@@ -405,12 +543,20 @@ TEST(SoundManager, VolumesAreStoredAndComeBackWithTheNextStart) {
         EXPECT_FLOAT_EQ(s[0]->volume, 0.6f);
         EXPECT_FLOAT_EQ(s[1]->volume, 0.0f);
         EXPECT_FLOAT_EQ(s[2]->volume, 0.0f) << "the motor is an effect too";
-        EXPECT_FLOAT_EQ(s[3]->volume, kSceneVolume) << "spares keep the scene's volume";
+        EXPECT_FLOAT_EQ(s[3]->volume, 0.0f) << "muted effects are muted on the spares too";
+        w.manager().PlaySound(Sound::sound_7_crash_18368_1464638002);
+        w.manager().PlaySound(Sound::sound_9_rocket_shot);
+        ASSERT_EQ(ClipOn(*s[3]), "sound_9_rocket_shot");
+        w.manager().ChangeSoundVolume(1.0f);
+        EXPECT_FLOAT_EQ(s[3]->volume, kSceneVolume) << "full volume keeps the scene's";
+        w.manager().ChangeSoundVolume(0.5f);
+        EXPECT_FLOAT_EQ(s[4]->volume, 0.5f * kSceneVolume);
+        w.manager().ChangeSoundVolume(0.0f);
     }
     SoundWorld again(content, &preferences);
     auto s = again.sources();
     EXPECT_FLOAT_EQ(again.manager().MusicVolume(), 0.6f);
     EXPECT_FLOAT_EQ(again.manager().SoundVolume(), 0.0f);
     EXPECT_FLOAT_EQ(s[2]->volume, 0.0f);
-    EXPECT_FLOAT_EQ(s[3]->volume, kSceneVolume);
+    EXPECT_FLOAT_EQ(s[3]->volume, 0.0f);
 }

@@ -1,10 +1,13 @@
 #include "engine/Preferences.h"
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <cfloat>
+#include <chrono>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -135,7 +138,7 @@ TEST_F(PreferencesTest, CorruptFileIsMovedAsideUnchangedAndNeverOverwritesEarlie
         {"truncated JSON", "{\"inputMethod\": 1, \"musicVol"},
         {"JSON array", "[1, 2]"},
         {"string value", "{\"musicVolume\": \"loud\"}"},
-        {"bool value", "{\"inputMethod\": 1, \"mute\": true}"},
+        {"bool value", "{\"mute\": true}"},
         {"null value", "{\"mute\": null}"},
         {"object value", "{\"audio\": {\"musicVolume\": 0.5}}"},
         {"int out of range", "{\"best\": 4294967296}"},
@@ -175,6 +178,84 @@ TEST_F(PreferencesTest, CorruptFileIsMovedAsideUnchangedAndNeverOverwritesEarlie
         EXPECT_EQ(ReadText(corrupt), c.text) << "the first copy must survive";
         EXPECT_EQ(ReadText(corrupt1), second);
         EXPECT_FALSE(fs::exists(file));
+    }
+}
+
+// Corrupt copies pile up no further than three, the oldest going first; a file far too large
+// to be settings is set aside as its beginning, without being read whole.
+TEST_F(PreferencesTest, CorruptCopiesStopAtThreeAndAHugeFileIsSetAsideCut) {
+    const fs::path file = dir_ / "preferences.json";
+    const auto copies = [&] {
+        std::vector<std::string> texts;
+        for (const fs::directory_entry& entry : fs::directory_iterator(dir_)) {
+            if (entry.path() != file) {
+                texts.push_back(ReadText(entry.path()));
+            }
+        }
+        std::sort(texts.begin(), texts.end());
+        return texts;
+    };
+    for (int start = 0; start < 25; ++start) {
+        WriteText(file, "{\"start\": " + std::to_string(100 + start));
+        // Each copy older than the next, whatever the clock's resolution.
+        fs::last_write_time(file,
+                            fs::file_time_type::clock::now() - std::chrono::hours(100 - start));
+        ConsoleCapture cap;
+        Preferences prefs(file);
+        EXPECT_EQ(cap.Lines().size(), 1u);
+    }
+    EXPECT_EQ(copies(),
+              (std::vector<std::string>{"{\"start\": 122", "{\"start\": 123", "{\"start\": 124"}));
+
+    const std::string huge(50 * 1024 * 1024, '{');
+    WriteText(file, huge);
+    ConsoleCapture cap;
+    Preferences prefs(file);
+    EXPECT_EQ(cap.Lines().size(), 1u);
+    EXPECT_TRUE(cap.Contains("kept only its beginning")) << cap.Lines()[0].text;
+    EXPECT_FALSE(fs::exists(file));
+    const std::vector<std::string> kept = copies();
+    ASSERT_EQ(kept.size(), 3u);
+    EXPECT_EQ(kept.back(), huge.substr(0, 1024 * 1024));
+    EXPECT_EQ(kept.front(), "{\"start\": 123") << "the oldest went first";
+}
+
+// One bad entry costs only that entry: the file is still kept aside for a look, but the player's
+// progress around it is read, kept and written back at once, so the next launch has it too.
+TEST_F(PreferencesTest, OneBadEntryIsDroppedByNameAndEveryWellFormedKeyIsKeptAndWrittenBack) {
+    const struct {
+        const char* bad;
+        std::string entry;
+        const char* key;
+    } cases[] = {
+        {"a string", "\"musicVolume\": \"loud\"", "musicVolume"},
+        {"a bool", "\"mute\": true", "mute"},
+        {"null", "\"effectsVolume\": null", "effectsVolume"},
+        {"an object", "\"audio\": {\"musicVolume\": 0.5}", "audio"},
+        {"an int past the int range", "\"bestLevel.3\": 4294967296", "bestLevel.3"},
+        {"a float past the float range", "\"soundVolume\": 1e300", "soundVolume"},
+    };
+    const std::string kept = "{\n    \"bestLevel.2\": 6,\n    \"currentScene\": 4\n}\n";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bad);
+        const fs::path folder = dir_ / std::to_string(&c - cases);
+        fs::create_directories(folder);
+        const fs::path file = folder / "preferences.json";
+        const std::string text = "{\"currentScene\": 4, " + c.entry + ", \"bestLevel.2\": 6}";
+        WriteText(file, text);
+        ConsoleCapture cap;
+        {
+            Preferences prefs(file);
+            EXPECT_EQ(prefs.GetInt("currentScene"), 4);
+            EXPECT_EQ(prefs.GetInt("bestLevel.2"), 6);
+            EXPECT_FALSE(prefs.HasKey(c.key));
+        }
+        ASSERT_EQ(cap.Lines().size(), 1u);
+        EXPECT_EQ(cap.Lines()[0].level, LogLevel::Warning);
+        EXPECT_TRUE(cap.Contains(std::string("(") + c.key + ")")) << cap.Lines()[0].text;
+        EXPECT_TRUE(cap.Contains((folder / "preferences.json.corrupt").string()));
+        EXPECT_EQ(ReadText(folder / "preferences.json.corrupt"), text);
+        EXPECT_EQ(ReadText(file), kept) << "written back at once";
     }
 }
 
@@ -291,36 +372,168 @@ TEST_F(PreferencesTest, FileThatCannotBeReadIsNeverWrittenOverAndWarnsOnce) {
     }
 }
 
-TEST_F(PreferencesTest, SaveThatCannotWriteLeavesPreviousFileIntactAndReportsOneError) {
+// Two copies of the game on one file (two windows, a window and a headless run): each save
+// merges with what the other stored, so neither copy's win is lost and progress never falls.
+TEST_F(PreferencesTest, TwoCopiesOnOneFileKeepBothWinsAndTheLatestOfEveryOtherChange) {
     const fs::path file = dir_ / "preferences.json";
-    Preferences prefs(file);
-    prefs.SetInt("inputMethod", 1);
-    const std::string before = ReadText(file);
+    WriteText(file, "{\"currentScene\": 2, \"musicVolume\": 0.5, \"inputMethod\": 0}");
+    Preferences first(file);
+    Preferences second(file);
+    first.SetInt("currentScene", 4);
+    first.SetInt("bestLevel.2", 5);
+    second.SetInt("currentScene", 3);  // behind the first copy: must not pull it back
+    second.SetInt("bestLevel.3", 2);
+    second.SetInt("bestLevel.2", 1);
+    second.SetFloat("musicVolume", 0.25f);
+    first.SetInt("inputMethod", 2);
+    second.DeleteKey("inputMethod");
 
-    // A directory where the temporary file goes: the write cannot even start.
-    fs::create_directory(dir_ / "preferences.json.tmp");
-    ConsoleCapture cap;
-    prefs.SetInt("inputMethod", 2);
-    EXPECT_FALSE(prefs.Save());
-    EXPECT_EQ(CountLevel(cap, LogLevel::Error), 2) << "one line per failed save";
-    EXPECT_TRUE(cap.Contains(file.string()));
-    EXPECT_EQ(ReadText(file), before);
+    const Preferences stored(file);
+    EXPECT_EQ(stored.GetInt("currentScene"), 4);
+    EXPECT_EQ(stored.GetInt("bestLevel.2"), 5);
+    EXPECT_EQ(stored.GetInt("bestLevel.3"), 2);
+    EXPECT_EQ(stored.GetFloat("musicVolume"), 0.25f) << "the latest change wins";
+    EXPECT_FALSE(stored.HasKey("inputMethod")) << "the latest change was a delete";
+    EXPECT_EQ(second.GetInt("currentScene"), 4) << "a save brings in what the other stored";
+
+    // A refresh takes in the other copy's save at once, without writing.
+    first.SetInt("bestLevel.4", 3);
+    const std::string stored4 = ReadText(file);
+    second.Refresh();
+    EXPECT_EQ(second.GetInt("bestLevel.4"), 3);
+    EXPECT_EQ(ReadText(file), stored4);
+
+    // Clearing is a change too: what was stored goes, progress and all.
+    first.DeleteAll();
+    EXPECT_EQ(ReadText(file), "{}\n");
+    second.SetInt("inputMethod", 1);
     EXPECT_EQ(Preferences(file).GetInt("inputMethod"), 1);
-    EXPECT_EQ(prefs.GetInt("inputMethod"), 2) << "the value still holds for this run";
 }
 
-TEST_F(PreferencesTest, SaveThatCannotRenameReportsErrorAndLeavesNoTempBehind) {
+// Many processes saving at once: each writes a temporary of its own and takes its turn on the
+// folder, so no save fails and no process's change is lost.
+TEST_F(PreferencesTest, ManyProcessesSavingAtOnceNeverFailAndLoseNothing) {
     const fs::path file = dir_ / "preferences.json";
-    Preferences prefs(file);
-    // A non-empty directory in the file's place: the temp file is written but cannot be
-    // renamed over it.
-    fs::create_directories(file / "keep");
-    ConsoleCapture cap;
-    EXPECT_FALSE(prefs.Save());
-    EXPECT_EQ(CountLevel(cap, LogLevel::Error), 1);
-    EXPECT_EQ(cap.Lines().size(), 1u);
-    EXPECT_TRUE(fs::is_directory(file / "keep"));
-    EXPECT_FALSE(fs::exists(dir_ / "preferences.json.tmp"));
+    constexpr int kProcesses = 10;
+    constexpr int kSaves = 6;
+    std::vector<pid_t> children;
+    for (int p = 0; p < kProcesses; ++p) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ConsoleCapture cap;
+            Preferences prefs(file);
+            bool saved = true;
+            for (int s = 0; s < kSaves; ++s) {
+                prefs.SetInt("currentScene", p * kSaves + s);
+                prefs.SetInt("bestLevel." + std::to_string(p), s);
+                saved = saved && prefs.Save();
+            }
+            ::_exit(saved && cap.Lines().empty() ? 0 : 1);
+        }
+        children.push_back(pid);
+    }
+    int failed = 0;
+    for (pid_t pid : children) {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        failed += WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
+    }
+    EXPECT_EQ(failed, 0) << "processes with a failed save or a console line";
+    const Preferences stored(file);
+    EXPECT_EQ(stored.GetInt("currentScene"), kProcesses * kSaves - 1);
+    for (int p = 0; p < kProcesses; ++p) {
+        EXPECT_EQ(stored.GetInt("bestLevel." + std::to_string(p), -1), kSaves - 1) << p;
+    }
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir_)) {
+        EXPECT_EQ(entry.path(), file) << "left behind";
+    }
+}
+
+// A settings file that is a link (kept in a dotfiles folder, say) stays a link: its target is
+// the file saved, beside the target.
+TEST_F(PreferencesTest, LinkedFileIsSavedAtItsTargetAndStaysALink) {
+    const fs::path real = dir_ / "dotfiles" / "powerlane.json";
+    const fs::path link = dir_ / "config" / "preferences.json";
+    fs::create_directories(real.parent_path());
+    fs::create_directories(link.parent_path());
+    WriteText(real, "{\"currentScene\": 3}");
+    fs::create_symlink("../dotfiles/powerlane.json", link);
+    {
+        ConsoleCapture cap;
+        Preferences prefs(link);
+        EXPECT_EQ(prefs.GetInt("currentScene"), 3);
+        prefs.SetInt("currentScene", 4);
+        EXPECT_TRUE(cap.Lines().empty());
+    }
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(Preferences(real).GetInt("currentScene"), 4);
+    EXPECT_EQ(std::distance(fs::directory_iterator(link.parent_path()), fs::directory_iterator()),
+              1);
+}
+
+// One warning for the first failed save, then silence while the run keeps its changes in
+// memory; the file that could not be replaced is left exactly as it was.
+TEST_F(PreferencesTest, SaveThatCannotWriteWarnsOnceKeepsChangesAndLeavesTheFileAsItIs) {
+    const std::string kept = "{\n    \"currentScene\": 3\n}\n";
+    const struct {
+        const char* fault;
+        fs::path file;  // relative to the case's folder
+        std::function<void(const fs::path& file)> make;
+        std::function<void(const fs::path& file)> undo;
+    } cases[] = {
+        {"a read-only file", "preferences.json",
+         [&](const fs::path& file) {
+             WriteText(file, kept);
+             fs::permissions(file, fs::perms::owner_read | fs::perms::group_read);
+         },
+         [](const fs::path& file) { fs::permissions(file, fs::perms::owner_all); }},
+        {"a folder that cannot be made (a file in its place)", "config/preferences.json",
+         [](const fs::path& file) { WriteText(file.parent_path(), "not a folder"); },
+         [](const fs::path& file) { fs::remove(file.parent_path()); }},
+        {"a non-empty folder in the file's place", "preferences.json",
+         [](const fs::path& file) { fs::create_directories(file / "keep"); },
+         [](const fs::path& file) { fs::remove_all(file); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        const fs::path folder = dir_ / std::to_string(&c - cases);
+        fs::create_directories(folder);
+        const fs::path file = folder / c.file;
+        ConsoleCapture cap;
+        Preferences prefs(file);
+        c.make(file);
+        const std::string before = fs::is_regular_file(file) ? ReadText(file) : "";
+        prefs.SetInt("currentScene", 5);
+        prefs.SetDeferred(true);
+        for (int step = 0; step < 18; ++step) {  // a slider drag
+            prefs.SetFloat("musicVolume", static_cast<float>(step) / 18.0f);
+            EXPECT_FALSE(prefs.Flush());
+        }
+        EXPECT_EQ(cap.Lines().size(), 1u) << "one line, however many saves fail";
+        EXPECT_EQ(CountLevel(cap, LogLevel::Warning), 1);
+        EXPECT_TRUE(cap.Contains(file.string()));
+        EXPECT_EQ(prefs.GetInt("currentScene"), 5) << "the run's changes hold in memory";
+        if (fs::is_regular_file(file)) {
+            EXPECT_EQ(ReadText(file), before);
+        }
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+            EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos) << entry.path();
+        }
+
+        // Once a save succeeds the store writes everything it kept, and a later fault is
+        // worth a line again.
+        c.undo(file);
+        EXPECT_TRUE(prefs.Save());
+        EXPECT_EQ(Preferences(file).GetInt("currentScene"), 5);
+        EXPECT_EQ(Preferences(file).GetFloat("musicVolume"), 17.0f / 18.0f);
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        c.make(file);
+        prefs.SetFloat("musicVolume", 0.5f);
+        EXPECT_FALSE(prefs.Flush());
+        EXPECT_EQ(cap.Lines().size(), 2u);
+    }
 }
 
 // Sets or unsets an environment variable for one scope.
@@ -380,29 +593,36 @@ TEST_F(PreferencesTest, DeferredChangesReachTheFileOnlyWhenFlushed) {
     EXPECT_EQ(Preferences(file).GetInt("inputMethod"), 2) << "writes are immediate again";
 }
 
-TEST(PreferencesDefaultPathTest, FollowsXdgConfigHomeThenHomeThenCurrentFolder) {
+// Without a usable home the game keeps its settings in memory rather than in whatever folder
+// it was started from, and never makes a home of its own.
+TEST(PreferencesDefaultPathTest, FollowsXdgConfigHomeThenAnExistingHomeElseMemory) {
     struct Case {
         const char* name;
         std::optional<std::string> xdg;
         std::optional<std::string> home;
         fs::path expected;
     };
-    const fs::path cwd = fs::current_path();
+    const fs::path home = fs::temp_directory_path();
+    const fs::path missing = home / ("powerlane-no-home-" + std::to_string(::getpid()));
     const std::vector<Case> cases = {
-        {"xdg set", "/xdg/config", "/home/racer", "/xdg/config/powerlane/preferences.json"},
-        {"xdg unset", std::nullopt, "/home/racer",
-         "/home/racer/.config/powerlane/preferences.json"},
-        {"xdg empty", "", "/home/racer", "/home/racer/.config/powerlane/preferences.json"},
-        {"xdg relative", "relative/config", "/home/racer",
-         "/home/racer/.config/powerlane/preferences.json"},
-        {"nothing set", std::nullopt, std::nullopt, cwd / ".config/powerlane/preferences.json"},
-        {"home empty", std::nullopt, "", cwd / ".config/powerlane/preferences.json"},
+        {"xdg set", "/xdg/config", home.string(), "/xdg/config/powerlane/preferences.json"},
+        {"xdg unset", std::nullopt, home.string(), home / ".config/powerlane/preferences.json"},
+        {"xdg empty", "", home.string(), home / ".config/powerlane/preferences.json"},
+        {"xdg relative", "relative/config", home.string(),
+         home / ".config/powerlane/preferences.json"},
+        {"nothing set", std::nullopt, std::nullopt, ""},
+        {"home empty", std::nullopt, "", ""},
+        {"home missing", std::nullopt, missing.string(), ""},
+        {"home relative", std::nullopt, "racer", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ScopedEnv xdg("XDG_CONFIG_HOME", c.xdg);
-        ScopedEnv home("HOME", c.home);
+        ScopedEnv homeEnv("HOME", c.home);
+        ConsoleCapture cap;
         EXPECT_EQ(Preferences::DefaultPath(), c.expected);
+        EXPECT_EQ(CountLevel(cap, LogLevel::Warning), c.expected.empty() ? 1 : 0);
+        EXPECT_FALSE(fs::exists(missing)) << "a missing home was created";
     }
 }
 

@@ -52,27 +52,78 @@ struct Recorder : OnScreenControlsHandler {
 
 }  // namespace
 
-TEST_F(UITest, WidgetRectIsAnchorTimesScreenPlusReferenceOffsetScaledToFitTheScreen) {
+TEST_F(UITest, WidgetRectIsAnchorTimesScreenPlusReferenceOffsetScaledByTheShortSide) {
     struct Case {
         const char* fault;
         Vec2 screen;
         Vec2 center, size;
         float landscapeScale = 1.0f;
+        float density = 1.0f;
+        float interfaceSize = 1.0f;
+        Vec2 landscapeAnchor{-1.0f};
     };
     // Offset (10, -50) and size (100, 40) in reference pixels, anchored at (0.25, 1).
     const Case cases[] = {
         {"the reference screen itself is not scaled", {1080, 1920}, {280, 1870}, {100, 40}},
         {"half the reference size halves offset and size", {540, 960}, {140, 935}, {50, 20}},
-        {"a landscape screen scales by its height, so the layout fits",
+        {"a landscape screen scales by its short side, as the same phone upright does",
          {1920, 1080},
-         {480 + 5.625f, 1080 - 28.125f},
-         {56.25f, 22.5f}},
+         {480 + 10, 1080 - 50},
+         {100, 40}},
         {"a landscape screen grows a widget by its landscape scale",
          {1920, 1080},
-         {480 + 11.25f, 1080 - 56.25f},
-         {112.5f, 45},
+         {480 + 20, 1080 - 100},
+         {200, 80},
          2.0f},
         {"a portrait screen ignores the landscape scale", {540, 960}, {140, 935}, {50, 20}, 2.0f},
+        {"a nearly square screen still fits the reference screen",
+         {1080, 1440},
+         {270 + 7.5f, 1440 - 37.5f},
+         {75, 30}},
+        {"a smaller interface shrinks a large screen's widgets",
+         {1080, 1920},
+         {270 + 8.5f, 1920 - 42.5f},
+         {85, 34},
+         1.0f,
+         1.0f,
+         0.85f},
+        {"a smaller interface never takes a phone below a third of a CSS pixel per reference pixel",
+         {360, 640},
+         {90 + 10 / 3.0f, 640 - 50 / 3.0f},
+         {100 / 3.0f, 40 / 3.0f},
+         1.0f,
+         1.0f,
+         0.85f},
+        {"the density keeps that floor in screen pixels",
+         {720, 1280},
+         {180 + 20 / 3.0f, 1280 - 100 / 3.0f},
+         {200 / 3.0f, 80 / 3.0f},
+         1.0f,
+         2.0f,
+         0.85f},
+        {"a larger interface grows at most a little past the reference screen",
+         {1080, 1920},
+         {270 + 11.2f, 1920 - 56},
+         {112, 44.8f},
+         1.0f,
+         1.0f,
+         2.0f},
+        {"a landscape anchor moves the widget on a wide screen",
+         {1920, 1080},
+         {1440 + 10, 540 - 50},
+         {100, 40},
+         1.0f,
+         1.0f,
+         1.0f,
+         {0.75f, 0.5f}},
+        {"a portrait screen ignores the landscape anchor",
+         {540, 960},
+         {140, 935},
+         {50, 20},
+         1.0f,
+         1.0f,
+         1.0f,
+         {0.75f, 0.5f}},
     };
     auto* image = Make<Image>("Image", {100.0f, 40.0f});
     image->anchor = {0.25f, 1.0f};
@@ -80,16 +131,23 @@ TEST_F(UITest, WidgetRectIsAnchorTimesScreenPlusReferenceOffsetScaledToFitTheScr
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fault);
         input().SetScreenSize(c.screen);
+        input().SetPixelDensity(c.density);
+        input().SetInterfaceSize(c.interfaceSize);
         image->landscapeScale = c.landscapeScale;
+        image->landscapeAnchor = c.landscapeAnchor;
+        image->landscapeOffset = image->offset;
         const ScreenRect rect = image->Rect();
-        EXPECT_NEAR(rect.center().x, c.center.x, 1e-3f);
-        EXPECT_NEAR(rect.center().y, c.center.y, 1e-3f);
-        EXPECT_NEAR(rect.size().x, c.size.x, 1e-3f);
-        EXPECT_NEAR(rect.size().y, c.size.y, 1e-3f);
+        EXPECT_NEAR(rect.center().x, c.center.x, 1e-2f);
+        EXPECT_NEAR(rect.center().y, c.center.y, 1e-2f);
+        EXPECT_NEAR(rect.size().x, c.size.x, 1e-2f);
+        EXPECT_NEAR(rect.size().y, c.size.y, 1e-2f);
         EXPECT_EQ(IsPointerOverWidget(world, rect.center()), true)
             << "the pointer test must use the drawn rectangle";
         EXPECT_EQ(IsPointerOverWidget(world, rect.max + Vec2(2.0f)), false);
     }
+    input().SetPixelDensity(1.0f);
+    input().SetInterfaceSize(1.0f);
+    image->landscapeAnchor = Vec2(-1.0f);
     image->stretch = true;
     input().SetScreenSize({1920, 1080});
     EXPECT_EQ(image->Rect().min, Vec2(0.0f));

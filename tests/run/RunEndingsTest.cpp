@@ -72,7 +72,7 @@ TEST(RunEndingsTest, TestModeEndsTheRunOrStopsCountingAtZero) {
     map.PastCooldown();
     map.Crash(kAhead);
     EXPECT_EQ(map.gm->lives, -1);
-    EXPECT_EQ(map.Find("Canvas/LivesBar")->Get<engine::Image>()->fillAmount, 0.0f)
+    EXPECT_EQ(map.Find("Canvas/Hud/LivesBar")->Get<engine::Image>()->fillAmount, 0.0f)
         << "the lives bar's fill left [0, 1]";
     map.Seconds(2.5f);
     EXPECT_FALSE(map.Shown("Canvas/GameOverScreen"));

@@ -70,7 +70,7 @@ TEST(RunRulesTest, MergeGivesNoLifeOrLiftsLivesAboveThree) {
     for (const Expected& e : afterMerge) {
         map.Merge();
         EXPECT_EQ(map.gm->lives, e.lives);
-        EXPECT_FLOAT_EQ(map.Find("Canvas/LivesBar")->Get<engine::Image>()->fillAmount,
+        EXPECT_FLOAT_EQ(map.Find("Canvas/Hud/LivesBar")->Get<engine::Image>()->fillAmount,
                         static_cast<float>(e.lives) / 3.0f);
         EXPECT_EQ(map.Shown("Player/Damage1"), e.damage1);
         EXPECT_EQ(map.Shown("Player/Damage2"), e.damage2);

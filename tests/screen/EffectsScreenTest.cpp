@@ -269,22 +269,33 @@ INSTANTIATE_TEST_SUITE_P(Screen, EffectsScreenTest, testing::ValuesIn(kEffects),
                              return std::string(each.param.name);
                          });
 
-TEST_F(ScreenTest, LivesBarShowsTheLivesLeft) {
+// A crash takes one segment of the lives bar: it breaks off and falls, and the place it left
+// shows the bar's empty colour.
+TEST_F(ScreenTest, LostLifeBreaksItsSegmentOffTheLivesBar) {
     Map map;
     DrawInto(map.world, kWidth, kHeight);
     map.PastCooldown();
     map.Crash(map_test::kAhead);
     map.Frames(1);
     const engine::FramePixels frame = Redraw(map.world);
-    const engine::Image* lives = map.Find("Canvas/LivesBar")->Get<engine::Image>();
-    const engine::Image* back = map.Find("Canvas/LivesBarBack")->Get<engine::Image>();
-    ASSERT_NEAR(lives->fillAmount, 2.0f / 3.0f, 1e-3f);
-    const engine::ScreenRect bar = lives->Rect();
-    const float y = bar.center().y;
-    EXPECT_LT(Distance(At(frame, {bar.min.x + bar.size().x * 0.5f, y}), Of(lives->color)), 30.0f)
-        << "two lives of three are drawn";
-    EXPECT_LT(Distance(At(frame, {bar.min.x + bar.size().x * 0.9f, y}), Of(back->color)), 30.0f)
-        << "the lost life shows the bar's back";
+    const engine::Image* bar = map.Find("Canvas/Hud/LivesBar")->Get<engine::Image>();
+    ASSERT_NEAR(bar->fillAmount, 2.0f / 3.0f, 1e-3f);
+    const auto segment = [&](int i) {
+        return map.Find(("Canvas/Hud/Life" + std::to_string(i)).c_str())->Get<engine::Image>();
+    };
+    for (const int i : {1, 2}) {
+        EXPECT_LT(Distance(At(frame, segment(i)->Rect().center()), Of(segment(i)->color)), 30.0f)
+            << "life " << i << " is still drawn";
+    }
+    const engine::Image* lost = segment(3);
+    EXPECT_LT(lost->color.a, 0.5f) << "the lost life is drawn empty";
+    engine::Object* piece = map.Find("Canvas/Hud/BrokenLife");
+    ASSERT_TRUE(piece->activeInHierarchy()) << "the lost segment breaks off";
+    const float startY = piece->Get<engine::Image>()->Rect().center().y;
+    map.Frames(20);
+    EXPECT_LT(piece->Get<engine::Image>()->Rect().center().y, startY - 10.0f) << "and falls";
+    map.Frames(60);
+    EXPECT_FALSE(piece->activeInHierarchy()) << "then it is gone";
 }
 
 TEST_F(ScreenTest, AdvertisementCoversTheScreenAndShowsItsCloseButton) {

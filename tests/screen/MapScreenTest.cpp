@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -13,7 +14,9 @@
 #include "engine/UI.h"
 #include "engine/World.h"
 #include "engine/backend/NullAudioDevice.h"
+#include "engine/backend/WidgetPainter.h"
 #include "player/MapHarness.h"
+#include "run/GameManager.h"
 #include "screen/Pixels.h"
 #include "screen/ScreenFixture.h"
 #include "traffic/NPCCar.h"
@@ -161,9 +164,11 @@ TEST_F(MapScreenTest, FirstMapAtFiveSecondsShowsRoadCarsByLevelColourTheirNumber
     }
     EXPECT_GE(shown, 3);
 
-    // The lives bar, full, in its colour; the joystick's ring, light over the road.
-    const engine::Image* lives = world.Find("Canvas/LivesBar")->Get<engine::Image>();
-    EXPECT_LT(Distance(At(frame, lives->Rect().center()), Of(lives->color)), 30.0f);
+    // The lives, all three segments in their colour; the joystick's ring, light over the road.
+    for (const char* life : {"Canvas/Hud/Life1", "Canvas/Hud/Life2", "Canvas/Hud/Life3"}) {
+        const engine::Image* segment = world.Find(life)->Get<engine::Image>();
+        EXPECT_LT(Distance(At(frame, segment->Rect().center()), Of(segment->color)), 30.0f) << life;
+    }
     const auto* stick = world.Find("Canvas/Joystick")->Get<engine::FollowerJoystick>();
     const float ring = stick->handleRange * stick->scale() * 1.25f * 0.94f;
     for (const Vec2 dir : {Vec2(1, 0), Vec2(-1, 0), Vec2(0, 1)}) {
@@ -227,5 +232,110 @@ TEST_F(MapScreenTest, ThirdCrashBringsTheGameOverScreenFadedInWithItsButtons) {
         const Vec2 face = {r.min.x + r.size().x * 0.06f, r.center().y};
         EXPECT_LT(Distance(At(frame, face), Of(button->color)), 40.0f) << path << "'s face";
         EXPECT_GT(Matching(frame, r.min, r.max, {20, 20, 25}, 60.0f), 40) << path << "'s label";
+    }
+}
+
+namespace {
+
+// Where the ray through a screen point meets the road's top, if it meets it ahead of the camera.
+std::optional<Vec3> OnRoad(const engine::Camera& camera, Vec2 screen) {
+    const Vec3 eye = camera.object().position();
+    const Vec3 through = camera.ScreenToWorldPoint({screen.x, screen.y, 1.0f});
+    const Vec3 dir = through - eye;
+    constexpr float kRoadTop = 0.5f;
+    if (dir.y >= -1e-4f) {
+        return std::nullopt;
+    }
+    const float t = (kRoadTop - eye.y) / dir.y;
+    return eye + dir * t;
+}
+
+// True when no point of the rectangle lies over a lane the traffic drives in, from the player's
+// car to far ahead.
+bool BesideTheRoad(const engine::Camera& camera, const engine::ScreenRect& r, float laneEdge,
+                   float playerZ) {
+    for (int i = 0; i <= 4; ++i) {
+        for (int j = 0; j <= 4; ++j) {
+            const Vec2 p = r.min + (r.max - r.min) * Vec2(i / 4.0f, j / 4.0f);
+            const std::optional<Vec3> ground = OnRoad(camera, p);
+            if (ground && ground->z > playerZ - 4.0f && std::abs(ground->x) < laneEdge) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+// At every shape the whole road is in view at the player's car and ahead. On tall phones the
+// horizon stands in the top quarter, the car in the lower third with the thumb controls below
+// it, and a car two seconds ahead at the map's starting speed shows a number at least 14 tall;
+// on a landscape screen the controls stand beside the road. The display never covers the road.
+TEST_F(MapScreenTest, CameraFramesTheWholeRoadForEveryScreenShape) {
+    struct Shape {
+        const char* name;
+        int width, height;
+        bool tall;  // 9:19.5 or so
+    };
+    const Shape shapes[] = {{"390x844", 390, 844, true},    {"412x915", 412, 915, true},
+                            {"360x640", 360, 640, false},   {"768x1024", 768, 1024, false},
+                            {"540x960", 540, 960, false},   {"844x390", 844, 390, false},
+                            {"1280x720", 1280, 720, false}, {"1260x540", 1260, 540, false}};
+    auto session = StartFirstMap(1, 540, 960);
+    RunTo(*session, 1.0);
+    engine::World& world = session->world();
+    const float laneEdge = 12.0f;
+    const float playerZ = world.Find("Player")->position().z;
+    const float startSpeed = world.Find("GameManager")->Get<GameManager>()->minimumSpeed;
+    for (const Shape& s : shapes) {
+        SCOPED_TRACE(s.name);
+        Resize(world, s.width, s.height);
+        session->Frame(kFrame);
+        const engine::Camera& camera = *engine::Camera::Main(world);
+        const auto h = static_cast<float>(s.height);
+        const auto w = static_cast<float>(s.width);
+        const float horizon = 1.0f - camera.WorldToScreenPoint({0.0f, 0.5f, 1e5f}).y / h;
+        EXPECT_GT(horizon, 0.0f) << "the horizon is on the screen";
+        if (s.tall) {
+            EXPECT_LE(horizon, 0.25f) << "the horizon stands in the top quarter";
+        }
+        for (const float z : {playerZ, playerZ + 30.0f, playerZ + 80.0f}) {
+            for (const float x : {-laneEdge, laneEdge}) {
+                const Vec3 p = camera.WorldToScreenPoint({x, 0.5f, z});
+                EXPECT_TRUE(p.x >= 0.0f && p.x <= w && p.y >= 0.0f && p.y <= h)
+                    << "the lane edge at x " << x << ", z " << z << " is off the screen";
+            }
+        }
+        const Vec3 car = camera.WorldToScreenPoint({0.0f, 1.0f, playerZ});
+        const auto* stick = world.Find("Canvas/Joystick")->Get<engine::FollowerJoystick>();
+        const float ring = stick->handleRange * stick->scale() * 1.25f;
+        const engine::ScreenRect drawnStick{stick->basePosition() - Vec2(ring),
+                                            stick->basePosition() + Vec2(ring)};
+        const engine::ScreenRect fire =
+            world.Find("Canvas/FireButton")->Get<engine::Widget>()->Rect();
+        if (h > w) {
+            EXPECT_LE(car.y, h / 3.0f) << "the player's car sits in the lower third";
+            EXPECT_LT(drawnStick.max.y, car.y) << "the joystick lies below the car";
+            EXPECT_LT(fire.max.y, car.y + 20.0f) << "Fire lies below the car";
+        } else {
+            EXPECT_TRUE(BesideTheRoad(camera, drawnStick, laneEdge, playerZ)) << "the joystick";
+            EXPECT_TRUE(BesideTheRoad(camera, fire, laneEdge, playerZ)) << "Fire";
+        }
+        if (s.tall) {
+            const float depth =
+                camera.WorldToScreenPoint({2.0f, 1.8f, playerZ + 2.0f * startSpeed}).z;
+            const float em =
+                engine::NumberSize(0.8f, depth, camera.ProjectionMatrix(), {w, h},
+                                   engine::UiScale(world.input()), renderer_->fogStart());
+            EXPECT_GE(em * engine::kNumberInkHeight, 14.0f)
+                << "the number of a car two seconds ahead";
+        }
+        std::vector<engine::Widget*> hud;
+        for (const char* part : {"Canvas/Hud/Life1", "Canvas/Hud/Life3", "Canvas/Hud/Pip1",
+                                 "Canvas/Hud/Pip11", "Canvas/Hud/Level", "Canvas/PauseButton"}) {
+            const engine::ScreenRect r = world.Find(part)->Get<engine::Widget>()->Rect();
+            EXPECT_TRUE(BesideTheRoad(camera, r, laneEdge, playerZ)) << part << " covers the road";
+        }
     }
 }

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <limits>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -10,9 +14,13 @@
 #include "engine/Console.h"
 #include "engine/Object.h"
 #include "engine/Platform.h"
+#include "engine/Preferences.h"
+#include "engine/TextLayout.h"
 #include "engine/UI.h"
 #include "engine/World.h"
 #include "engine/backend/NullAudioDevice.h"
+#include "engine/backend/TextAtlas.h"
+#include "run/GameManager.h"
 #include "screen/Pixels.h"
 #include "screen/ScreenFixture.h"
 
@@ -27,17 +35,17 @@ constexpr int kHeight = 960;
 // The menus and the run's screens as the program shows them, reached by taps.
 class ShellScreenTest : public ScreenTest {
 protected:
-    void Start(int scene, const std::string& prefsText = "") {
+    void Start(int scene, const std::string& prefsText = "", bool ads = false) {
         powerlane::RunOptions options;
         options.scene = scene;
         options.seed = 1;
-        options.noAds = true;
+        options.noAds = !ads;
         options.content = POWERLANE_TEST_CONTENT_DIR;
         options.generated = POWERLANE_TEST_GENERATED_DIR;
-        options.prefs =
-            std::filesystem::path(testing::TempDir()) /
-            (std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) +
-             ".prefs.json");
+        // A parameterised test's name has a slash in it.
+        std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '_');
+        options.prefs = std::filesystem::path(testing::TempDir()) / (name + ".prefs.json");
         std::filesystem::remove(*options.prefs);
         if (!prefsText.empty()) {
             std::ofstream(*options.prefs) << prefsText;
@@ -251,3 +259,248 @@ TEST_F(ShellScreenTest, EndScreensShowTheirTitlesAndButtons) {
         }
     }
 }
+
+namespace {
+
+// The shapes a player holds: phones upright and sideways, a tablet, the desktop window's default
+// and a wide desktop window.
+const struct Shape {
+    const char* name;
+    int width, height;
+} kShapes[] = {{"360x640", 360, 640},  {"390x844", 390, 844},   {"412x915", 412, 915},
+               {"844x390", 844, 390},  {"768x1024", 768, 1024}, {"540x960", 540, 960},
+               {"1280x720", 1280, 720}};
+
+// Text a player reads to know what to do: 14 at least, where other text is 12.
+const std::set<std::string> kInstructions{"Message", "Goal",     "Dismiss",
+                                          "Hint",    "Question", "TiltUnavailable"};
+
+constexpr float kSmallestTarget = 44.0f;
+constexpr float kTargetGap = 8.0f;
+
+struct Walk {
+    const char* name;
+    std::function<void(class LayoutTest&)> reach;
+};
+
+void PrintTo(const Walk& walk, std::ostream* out) {
+    *out << walk.name;
+}
+
+class LayoutTest : public ShellScreenTest, public testing::WithParamInterface<Walk> {
+public:
+    using ShellScreenTest::Frames;
+    using ShellScreenTest::Get;
+    using ShellScreenTest::Start;
+    using ShellScreenTest::Tap;
+    using ShellScreenTest::world;
+    // Runs until the widget shows, at most `seconds` of frames.
+    void Until(const std::string& path, float seconds) {
+        for (int i = 0; i < static_cast<int>(seconds * 60) && !world().Find(path); ++i) {
+            Frames(1);
+        }
+        ASSERT_TRUE(world().Find(path)) << path << " never showed";
+    }
+    void Lose() {
+        Frames(60 * 3);
+        GameManager* gm = GameManager::Instance();
+        ASSERT_NE(gm, nullptr);
+        gm->lives = 1;
+        gm->OnCollision(1);
+        Until("Canvas/GameOverScreen", 10);
+        Frames(200);  // faded in
+    }
+    void Win() {
+        world().input().TapKey(engine::Key::N);
+        Until("Canvas/MissionAccomplishedScreen", 20);
+    }
+
+    // The controls and texts of the topmost screen: what a finger can reach and an eye must read.
+    void Check(const std::string& shot) {
+        std::vector<engine::Widget*> widgets;
+        world().FindObjectsOfType(widgets);
+        int top = std::numeric_limits<int>::min();
+        for (const engine::Widget* w : widgets) {
+            if (w->stretch && w->raycastTarget) {
+                top = std::max(top, engine::EffectiveOrder(*w));
+            }
+        }
+        const Vec2 screen = world().input().screenSize();
+        const auto measure = [this](std::string_view t, float size) {
+            return atlas().Measure(t, size);
+        };
+        std::vector<std::pair<const engine::Widget*, engine::ScreenRect>> controls;
+        for (const engine::Widget* w : widgets) {
+            if (engine::EffectiveOrder(*w) < top || w->stretch) {
+                continue;
+            }
+            const std::string name = w->object().name();
+            const engine::ScreenRect r = w->Rect();
+            const bool control = dynamic_cast<const engine::Button*>(w) ||
+                                 dynamic_cast<const engine::Slider*>(w) ||
+                                 dynamic_cast<const engine::Dropdown*>(w) ||
+                                 dynamic_cast<const engine::FollowerJoystick*>(w);
+            if (control) {
+                SCOPED_TRACE(name);
+                EXPECT_GE(std::min(r.size().x, r.size().y), kSmallestTarget)
+                    << shot << ": " << name << " is " << r.size().x << "x" << r.size().y;
+                EXPECT_TRUE(r.min.x >= -1 && r.min.y >= -1 && r.max.x <= screen.x + 1 &&
+                            r.max.y <= screen.y + 1)
+                    << shot << ": " << name << " runs off the screen";
+                controls.push_back({w, r});
+            }
+            if (const auto* text = dynamic_cast<const engine::Text*>(w);
+                text && !text->text.empty()) {
+                ExpectReadable(shot, name, engine::LayOut(*text, measure), r,
+                               kInstructions.count(name) ? 14.0f : engine::kSmallestText);
+            }
+            if (const auto* button = dynamic_cast<const engine::Button*>(w);
+                button && !button->label.empty()) {
+                const Vec2 size = r.size();
+                ExpectReadable(
+                    shot, name + " label", engine::LayOutLabel(*button, measure),
+                    {r.center() - size * Vec2(0.44f, 0.4f), r.center() + size * Vec2(0.44f, 0.4f)},
+                    engine::kSmallestText);
+            }
+        }
+        for (size_t i = 0; i < controls.size(); ++i) {
+            for (size_t j = i + 1; j < controls.size(); ++j) {
+                const auto& [a, ra] = controls[i];
+                const auto& [b, rb] = controls[j];
+                const float gapX = std::max(ra.min.x - rb.max.x, rb.min.x - ra.max.x);
+                const float gapY = std::max(ra.min.y - rb.max.y, rb.min.y - ra.max.y);
+                EXPECT_GE(std::max(gapX, gapY), kTargetGap)
+                    << shot << ": " << a->object().name() << " and " << b->object().name()
+                    << " are " << std::max(gapX, gapY) << " apart";
+            }
+        }
+    }
+
+    static void ExpectReadable(const std::string& shot, const std::string& name,
+                               const engine::TextLayout& layout, const engine::ScreenRect& box,
+                               float smallest) {
+        EXPECT_GE(layout.size, smallest - 0.01f)
+            << shot << ": \"" << name << "\" is drawn " << layout.size << " tall";
+        EXPECT_LE(layout.height(), box.size().y * 1.05f + 2.0f)
+            << shot << ": \"" << name << "\" runs out of its box in " << layout.lines.size()
+            << " lines";
+    }
+
+    static const engine::TextAtlas& atlas() {
+        static const engine::TextAtlas font(std::filesystem::path(POWERLANE_TEST_GENERATED_DIR) /
+                                            "Fonts/DejaVuSans-Bold.ttf");
+        return font;
+    }
+};
+
+const std::string kPanelPath = "Managers/GameSettings/SettingsScreen";
+
+std::string PrefsWith(int inputMethod) {
+    return "{\"inputMethod\": " + std::to_string(inputMethod) + "}";
+}
+
+const Walk kWalks[] = {
+    {"start", [](LayoutTest& t) { t.Start(0); }},
+    {"showcase",
+     [](LayoutTest& t) {
+         t.Start(0);
+         t.Tap("Canvas/ShowcaseButtons/NextCar");
+     }},
+    {"settings_dropdown_open",
+     [](LayoutTest& t) {
+         t.Start(1);
+         t.Tap("Managers/GameSettings/SettingsButton");
+         t.Tap(kPanelPath + "/InputDropdown");
+     }},
+    {"selection", [](LayoutTest& t) { t.Start(1); }},
+    {"locked_card",
+     [](LayoutTest& t) {
+         t.Start(1);
+         t.Tap("Canvas/NextMap");
+     }},
+    {"confirm_clear",
+     [](LayoutTest& t) {
+         t.Start(1);
+         t.Tap("Canvas/ClearButton");
+     }},
+    {"controls_joystick",
+     [](LayoutTest& t) {
+         t.Start(1, PrefsWith(0));
+         t.Tap("Canvas/PlayButton");
+     }},
+    {"controls_tilt",
+     [](LayoutTest& t) {
+         t.Start(1, PrefsWith(1));
+         t.Tap("Canvas/PlayButton");
+     }},
+    {"controls_swipe",
+     [](LayoutTest& t) {
+         t.Start(1, PrefsWith(2));
+         t.Tap("Canvas/PlayButton");
+     }},
+    {"map_3s",
+     [](LayoutTest& t) {
+         t.Start(2);
+         t.Frames(150);
+     }},
+    {"map_30s",
+     [](LayoutTest& t) {
+         t.Start(2);
+         t.Frames(60 * 30 - 30);
+     }},
+    {"pause",
+     [](LayoutTest& t) {
+         t.Start(2);
+         t.Tap("Canvas/PauseButton");
+     }},
+    {"defeat",
+     [](LayoutTest& t) {
+         t.Start(2);
+         t.Lose();
+     }},
+    {"continue",
+     [](LayoutTest& t) {
+         t.Start(2, "", true);
+         t.Lose();
+         EXPECT_TRUE(t.world().Find("Canvas/GameOverScreen/ContinueButton"))
+             << "no continue offered";
+     }},
+    {"victory",
+     [](LayoutTest& t) {
+         t.Start(2);
+         t.Win();
+     }},
+    {"game_passed",
+     [](LayoutTest& t) {
+         t.Start(9);
+         t.world().input().TapKey(engine::Key::N);
+         t.Until("Canvas/GamePassedScreen", 20);
+     }},
+};
+
+}  // namespace
+
+// Every screen at every shape: each control a finger touches is at least 44 on its short side,
+// 8 from its neighbours and on the screen; each text is at least 12 tall (14 for instructions)
+// and wraps inside its box. The pictures are kept in the shots folder.
+TEST_P(LayoutTest, EveryControlIsThumbSizedAndEveryTextReadsAtEveryShape) {
+    GetParam().reach(*this);
+    for (const Shape& s : kShapes) {
+        SCOPED_TRACE(s.name);
+        Resize(world(), s.width, s.height);
+        Frames(2);
+        Picture(std::string("layout_") + GetParam().name + "_" + s.name);
+        Check(std::string(GetParam().name) + " at " + s.name);
+    }
+    // The small interface keeps the same minimum on the narrowest screens.
+    world().preferences().SetInt("interfaceSize", 0);
+    for (const Shape& s : {kShapes[0], kShapes[3]}) {
+        SCOPED_TRACE(std::string("small interface at ") + s.name);
+        Resize(world(), s.width, s.height);
+        Frames(2);
+        Check(std::string(GetParam().name) + " with a small interface at " + s.name);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, LayoutTest, testing::ValuesIn(kWalks),
+                         [](const testing::TestParamInfo<Walk>& info) { return info.param.name; });

@@ -1,8 +1,11 @@
+#include <climits>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "engine/MenuNavigator.h"
 #include "engine/Platform.h"
 #include "run/GameManager.h"
 #include "shell/BestLevel.h"
@@ -209,13 +212,36 @@ TEST(MenusTest, BestLevelIsStoredWhenItRisesAndShownOnTheCard) {
     EXPECT_EQ(game.Get<engine::Text>(kCard + "/Best").text, "No best yet");
 }
 
-// A best level read from an edited preference file names a number only where one fits.
-TEST(MenusTest, BestLevelNumberStaysInRangeForAnyStoredIndex) {
-    const std::pair<int, int> cases[] = {{-1, 0},       {0, 2},  {10, 2048},
-                                         {29, 1 << 30}, {30, 0}, {1000, 0}};
-    for (const auto& [index, number] : cases) {
-        EXPECT_EQ(BestLevel::Number(index), number) << "index " << index;
+// A hand-edited best past the last car, or below the first, is ignored with a warning rather
+// than shown as a number that overflowed.
+TEST(MenusTest, StoredBestOutsideTheLevelsIsIgnoredWithAWarning) {
+    const struct {
+        int stored;
+        const char* shown;
+        bool warned;
+    } cases[] = {
+        {10, "Best: 2048", false}, {3, "Best: 16", false},         {0, "No best yet", false},
+        {11, "No best yet", true}, {30, "No best yet", true},      {INT_MAX, "No best yet", true},
+        {-2, "No best yet", true}, {INT_MIN, "No best yet", true},
+    };
+    TempDir dir;
+    Game game(dir.path() / "prefs.json", {.scene = kSelection});
+    game.prefs->SetInt("currentScene", 4);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        game.prefs->DeleteKey(BestLevel::Key(kFirstMap));  // progress never falls otherwise
+        game.prefs->SetInt(BestLevel::Key(kFirstMap), c.stored);
+        engine::ConsoleCapture cap;
+        ShowMap(game, 1);
+        ShowMap(game, 0);
+        EXPECT_EQ(game.Get<engine::Text>(kCard + "/Best").text, c.shown);
+        EXPECT_EQ(cap.Contains(BestLevel::Key(kFirstMap)), c.warned);
     }
+    // The number of any index is computed without overflow.
+    EXPECT_EQ(BestLevel::Number(30), std::int64_t{1} << 31);
+    EXPECT_EQ(BestLevel::Number(61), std::int64_t{1} << 62);
+    EXPECT_EQ(BestLevel::Number(62), 0);
+    EXPECT_EQ(BestLevel::Number(-1), 0);
 }
 
 // Clearing asks first; keeping changes nothing, clearing forgets everything and opens the
@@ -271,4 +297,113 @@ TEST(MenusTest, EscapeClosesTheSettingsThenGoesBack) {
     EXPECT_EQ(game.sceneIndex(), kStartScreen);
     escape();
     EXPECT_EQ(game.sceneIndex(), kStartScreen);
+}
+
+namespace {
+
+const engine::Widget* Focused(const Game& game) {
+    const auto* navigator = game.world.FindObjectOfType<engine::MenuNavigator>();
+    return navigator ? navigator->focused() : nullptr;
+}
+
+void Key(Game& game, engine::Key key) {
+    game.world.input().TapKey(key);
+    game.Frames(2);
+}
+
+}  // namespace
+
+// A desktop player with no mouse, or a pad: the first key shows a focus on the screen's main
+// button, arrows move it to the neighbour that way, Return presses it, and a tap hides it again.
+TEST(MenusTest, ArrowsMoveAVisibleFocusThroughEveryMenuAndReturnPressesIt) {
+    TempDir dir;
+    Game game(dir.path() / "prefs.json");
+    EXPECT_EQ(Focused(game), nullptr) << "no focus is drawn before a key is used";
+    Key(game, engine::Key::Down);
+    EXPECT_EQ(Focused(game), &game.Get<engine::Widget>("Canvas/StartButton"));
+    Key(game, engine::Key::Right);
+    EXPECT_EQ(Focused(game), &game.Get<engine::Widget>("Canvas/StartButton"))
+        << "nothing lies right of Start at its height";
+    Key(game, engine::Key::Up);
+    const engine::Widget* above = Focused(game);
+    EXPECT_TRUE(above == &game.Get<engine::Widget>("Canvas/ShowcaseButtons/NextCar") ||
+                above == &game.Get<engine::Widget>("Canvas/ShowcaseButtons/PreviousCar"))
+        << "up from Start is a showcase arrow";
+    Key(game, engine::Key::Down);
+    Key(game, engine::Key::Enter);
+    ASSERT_EQ(game.sceneIndex(), kSelection) << "Return presses the focused Start";
+
+    EXPECT_EQ(Focused(game), &game.Get<engine::Widget>(kPlay))
+        << "the focus stays shown on the next screen, on its main call";
+    Key(game, engine::Key::Right);
+    EXPECT_EQ(Focused(game), &game.Get<engine::Widget>("Canvas/NextMap"));
+    const std::string before = game.Get<engine::Text>(kCard + "/Name").text;
+    Key(game, engine::Key::Space);
+    EXPECT_NE(game.Get<engine::Text>(kCard + "/Name").text, before) << "the next map is shown";
+
+    // Into the settings panel: its controls take the focus, and Left and Right move a slider.
+    game.Tap(kSettingsButton);
+    ASSERT_TRUE(game.Shown(kSettingsScreen));
+    Key(game, engine::Key::Down);
+    ASSERT_NE(Focused(game), nullptr);
+    const auto& music = game.Get<engine::Slider>(kMusicSlider);
+    for (int i = 0; i < 8 && Focused(game) != &music; ++i) {
+        Key(game, engine::Key::Down);
+    }
+    ASSERT_EQ(Focused(game), &music) << "the arrows reach the music slider";
+    const float volume = music.value();
+    Key(game, engine::Key::Left);
+    EXPECT_LT(music.value(), volume);
+    for (int i = 0; i < 12 && Focused(game) != &game.Get<engine::Widget>(kCloseButton); ++i) {
+        Key(game, engine::Key::Down);
+    }
+    ASSERT_EQ(Focused(game), &game.Get<engine::Widget>(kCloseButton));
+    Key(game, engine::Key::Enter);
+    EXPECT_FALSE(game.Shown(kSettingsScreen)) << "Return on Close closes the panel";
+
+    game.TapAt({1.0f, 1.0f});
+    EXPECT_EQ(Focused(game), nullptr) << "a tap hides the focus";
+}
+
+// Each new setting steps through its choices on a press, is stored at once under its key, is
+// drawn at once, and is forgotten with the rest by Clear progress.
+TEST(MenusTest, NewSettingsAreStoredShownAtOnceAndClearedWithProgress) {
+    TempDir dir;
+    Game game(dir.path() / "prefs.json", {.scene = kSelection});
+    struct Case {
+        const char* button;
+        const char* key;
+        int presses;
+        int stored;
+        const char* label;
+    };
+    const Case cases[] = {
+        {"LeftHandedButton", "leftHanded", 1, 1, "Left-handed: On"},
+        {"InterfaceSizeButton", "interfaceSize", 2, 0, "Interface size: Small"},
+        {"ReducedMotionButton", "reducedMotion", 1, 1, "Reduced motion: On"},
+        {"VibrationButton", "vibration", 1, 0, "Vibration: Off"},
+    };
+    game.Tap(kSettingsButton);
+    const engine::Vec2 closeBefore = game.Get<engine::Widget>(kCloseButton).Rect().size();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        for (int i = 0; i < c.presses; ++i) {
+            game.Tap(kSettingsScreen + "/" + c.button);
+        }
+        EXPECT_EQ(game.prefs->GetInt(c.key, -1), c.stored);
+        EXPECT_EQ(game.Get<engine::Button>(kSettingsScreen + "/" + c.button).label, c.label);
+    }
+    EXPECT_LT(game.Get<engine::Widget>(kCloseButton).Rect().size().x, closeBefore.x)
+        << "a small interface shrinks the panel at once";
+    game.Tap(kCloseButton);
+    game.Tap("Canvas/ClearButton");
+    game.Tap("Canvas/ConfirmClear/ClearButton");
+    for (const Case& c : cases) {
+        EXPECT_FALSE(game.prefs->HasKey(c.key)) << c.key;
+    }
+    game.Frames(1);
+    EXPECT_EQ(game.Get<engine::Button>(kSettingsScreen + "/VibrationButton").label,
+              "Vibration: On");
+    EXPECT_EQ(game.Get<engine::Widget>(kCloseButton).Rect().size().x, closeBefore.x)
+        << "the cleared store brings the normal size back";
 }

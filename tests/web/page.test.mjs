@@ -48,6 +48,48 @@ async function touch(cdp, type, points) {
     });
 }
 
+// Headless Chromium grants no wake lock and its full screen would resize the page: stand-ins
+// that count what the page asks of them.
+function standInsForScreenControl() {
+    const wake = window.wakeLocks = { taken: 0, released: 0, held: 0 };
+    Object.defineProperty(navigator, "wakeLock", { configurable: true, value: {
+        request(type) {
+            const lock = new EventTarget();
+            lock.type = type;
+            lock.released = false;
+            lock.release = () => {
+                if (!lock.released) {
+                    lock.released = true;
+                    wake.held -= 1;
+                    wake.released += 1;
+                    lock.dispatchEvent(new Event("release"));
+                }
+                return Promise.resolve();
+            };
+            wake.held += 1;
+            wake.taken += 1;
+            return Promise.resolve(lock);
+        },
+    } });
+    window.fullscreenAsks = 0;
+    Element.prototype.requestFullscreen = function () {
+        window.fullscreenAsks += 1;
+        return Promise.resolve();
+    };
+    window.orientationLocks = [];
+    if (screen.orientation) {
+        screen.orientation.lock = (to) => {
+            window.orientationLocks.push(to);
+            return Promise.resolve();
+        };
+    }
+}
+
+async function wakeLocksHeld(count, what) {
+    await page.waitForFunction((n) => window.wakeLocks.held === n, count, { timeout: 10000 })
+        .catch(async () => assert.fail(`${what}: ${JSON.stringify(await page.evaluate(() => window.wakeLocks))}`));
+}
+
 before(async () => {
     browser = await chromium.launch({
         executablePath: process.env.CHROMIUM,
@@ -57,6 +99,7 @@ before(async () => {
     });
     context = await browser.newContext({ viewport: { width: 390, height: 844 }, deviceScaleFactor: 2,
                                          hasTouch: true, isMobile: true });
+    await context.addInitScript(standInsForScreenControl);
     page = await context.newPage();
     page.on("console", (m) => {
         lines.push(m.text());
@@ -128,8 +171,11 @@ async function waitForWidget(path) {
 
 // A finger down and up, then a few frames for the game to act on it.
 async function tap(cdp, [x, y], id = 9) {
-    const { frames } = await state();
     await touch(cdp, "touchStart", [[id, x, y]]);
+    // A finger rests at least a frame, however slowly the frames come.
+    const down = (await state()).frames;
+    await waitFor((s) => s.frames > down, "a frame with the finger down");
+    const { frames } = await state();
     await touch(cdp, "touchEnd", []);
     await waitFor((s) => s.frames >= frames + 4, "frames after the tap");
 }
@@ -164,7 +210,11 @@ async function startMapOne(cdp) {
 
 test("start, map 1, and the joystick held while the fire button is tapped", async () => {
     const cdp = await context.newCDPSession(page);
+    await wakeLocksHeld(0, "the screen may dim on the menus");
     await startMapOne(cdp);
+    await wakeLocksHeld(1, "the screen stays awake while map 1 runs");
+    // The map selection drew its previews, which the page packs as JPEG.
+    assert.deepEqual(lines.filter((l) => /Picture .* could not be read/.test(l)), []);
     await page.waitForTimeout(1500);
     const before = await state();
 
@@ -198,16 +248,21 @@ test("start, map 1, and the joystick held while the fire button is tapped", asyn
     const ids = both.pressIds.slice(before.pressIds.length);
     assert.equal(new Set(ids).size, ids.length, `each finger its own id: ${ids}`);
     assert.ok(after.playerX > before.playerX + 0.5, `steered right: ${before.playerX} -> ${after.playerX}`);
+    assert.equal(await page.evaluate(() => window.fullscreenAsks), 1,
+                 "full screen asked on the run's first tap, not on the menus' nor on every tap");
+    assert.deepEqual(await page.evaluate(() => window.orientationLocks), ["portrait"]);
 });
 
 test("settings and progress survive a reload", async () => {
     const cdp = await context.newCDPSession(page);
     await openSettings(cdp);
+    await wakeLocksHeld(0, "the paused map lets the screen dim");
     const slider = await waitForWidget("Managers/GameSettings/SettingsScreen/MusicSlider");
     const at = await cssPoint([slider.min[0] + 0.25 * (slider.max[0] - slider.min[0]),
                                (slider.min[1] + slider.max[1]) / 2]);
     await tap(cdp, at);
     await closeSettings(cdp);
+    await wakeLocksHeld(1, "the screen stays awake again when the map runs on");
     await page.waitForFunction(() => !Module.storage.busy && Module.storage.saved > 0);
     await page.waitForTimeout(300);
     const saved = await prefs();
@@ -258,10 +313,11 @@ test("tilt: the panel says it is not there until the phone reports motion, then 
     assert.deepEqual(await widget(`${kPanel}/TiltUnavailable`), {}, "the line went");
     await closeSettings(cdp);
     const before = await state();
-    // The right edge of the phone tipped down.
+    // The right edge of the phone tipped down, for twenty frames however slowly they come.
     for (let i = 0; i < 20; ++i) {
+        const { frames } = await state();
         await motion(-3, 0, 9.3);
-        await page.waitForTimeout(16);
+        await waitFor((s) => s.frames > frames, "a frame with the phone tipped");
     }
     const after = await state();
     assert.ok(after.playerX > before.playerX + 0.5, `tilted right: ${before.playerX} -> ${after.playerX}`);
@@ -306,17 +362,25 @@ test("a tap shorter than a frame is still seen as a press", async () => {
     assert.equal(s.presses, before.presses + 1);
 });
 
-test("a hidden page loses focus and gets it back when shown", async () => {
+test("a hidden page loses focus and its wake lock, and gets both back when shown and resumed", async () => {
     const setHidden = (hidden) => page.evaluate((h) => {
         Object.defineProperty(document, "hidden", { configurable: true, get: () => h });
         Object.defineProperty(document, "visibilityState", { configurable: true,
                                                              get: () => (h ? "hidden" : "visible") });
         document.dispatchEvent(new Event("visibilitychange"));
     }, hidden);
+    assert.equal((await state()).scene, 2, "in a map");
+    await wakeLocksHeld(1, "awake in the map");
     await setHidden(true);
     await waitFor((s) => !s.focused, "focus lost");
+    await wakeLocksHeld(0, "the hidden page holds no wake lock");
     await setHidden(false);
     await waitFor((s) => s.focused, "focus back");
+    // The map came back paused; it keeps the screen awake again once it runs on.
+    await wakeLocksHeld(0, "the paused map lets the screen dim");
+    const cdp = await context.newCDPSession(page);
+    await tap(cdp, await centre("Canvas/PauseScreen/ResumeButton"));
+    await wakeLocksHeld(1, "the wake lock asked for again when the map runs on");
 });
 
 test("a corrupt stored file is kept aside and the game starts from defaults", async () => {
@@ -329,6 +393,82 @@ test("a corrupt stored file is kept aside and the game starts from defaults", as
     assert.ok(lines.some((l) => l.includes("is corrupt")), lines.join("\n"));
     const aside = await page.evaluate(() => FS.readFile("/persist/preferences.json.corrupt", { encoding: "utf8" }));
     assert.equal(aside, "{not json");
+});
+
+// Puts a settings slider at a share of its length through the panel, as a player does.
+async function setSlider(cdp, name, share) {
+    await openSettings(cdp);
+    const slider = await waitForWidget(`${kPanel}/${name}`);
+    await tap(cdp, await cssPoint([slider.min[0] + share * (slider.max[0] - slider.min[0]),
+                                   (slider.min[1] + slider.max[1]) / 2]));
+    await closeSettings(cdp);
+    await page.waitForFunction(() => !Module.storage.busy);
+}
+
+test("two tabs that each change a setting both keep their change", async () => {
+    const first = page;
+    const second = await context.newPage();
+    second.on("console", (m) => {
+        lines.push(m.text());
+        if (m.type() === "error") errors.push(m.text());
+    });
+    try {
+        page = second;
+        await open();
+        await setSlider(await context.newCDPSession(second), "MusicSlider", 0.75);
+        page = first;
+        await page.bringToFront();
+        await page.waitForFunction(() => Module.storage.pulled > 0, null, { timeout: 10000 });
+        await setSlider(await context.newCDPSession(first), "SoundSlider", 0.25);
+        page = second;
+        await page.waitForFunction(() => Module.storage.pulled > 0, null, { timeout: 10000 });
+    } finally {
+        page = first;
+        await second.close();
+    }
+    await page.bringToFront();
+    await open();
+    const stored = await prefs();
+    assert.ok(Math.abs(stored.musicVolume - 0.75) < 0.08, JSON.stringify(stored));
+    assert.ok(Math.abs(stored.soundVolume - 0.25) < 0.08, JSON.stringify(stored));
+});
+
+test("saved settings that were read bring no warning of defaults", () => {
+    assert.ok(!lines.some((l) => l.includes("using defaults") && !l.includes("is corrupt")),
+              lines.join("\n"));
+});
+
+// A page of its own, with no offline worker between it and the network.
+async function freshPage(init) {
+    const other = await browser.newContext({ viewport: { width: 390, height: 844 }, serviceWorkers: "block" });
+    const fresh = await other.newPage();
+    if (init) await fresh.addInitScript(init);
+    return [other, fresh];
+}
+
+test("a download that fails says which file and loads the game when tried again", async () => {
+    const [other, fresh] = await freshPage();
+    let failing = true;
+    await fresh.route("**/powerlane.data", (route) => (failing ? route.abort("internetdisconnected") : route.continue()));
+    await fresh.goto(url);
+    await fresh.waitForFunction(() => getComputedStyle(document.getElementById("retry")).display !== "none");
+    assert.match(await fresh.textContent("#status"), /^Could not download powerlane\.data \(/);
+    failing = false;
+    await fresh.click("#retry");
+    await fresh.waitForFunction(() => document.getElementById("loading").style.display === "none",
+                                null, { timeout: 30000 });
+    await other.close();
+});
+
+test("a browser without WebAssembly tail calls is told so instead of a blank page", async () => {
+    const [other, fresh] = await freshPage(() => { WebAssembly.validate = () => false; });
+    const asked = [];
+    fresh.on("request", (r) => asked.push(r.url()));
+    await fresh.goto(url);
+    assert.match(await fresh.textContent("#status"), /lacks WebAssembly tail calls/);
+    assert.equal(await fresh.isVisible("#status"), true);
+    assert.ok(!asked.some((u) => u.endsWith(".wasm")), "nothing downloaded that cannot run");
+    await other.close();
 });
 
 test("the console shows no error", () => {

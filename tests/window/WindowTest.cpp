@@ -285,6 +285,22 @@ TEST_F(WindowTest, CloseButtonEndsTheRunWithItsSummary) {
     }
 }
 
+// Without a window manager, a close destroys the window outright (what `xdotool windowclose`
+// does): the next draw fails with an X error, which must still end the run as a close.
+TEST_F(WindowTest, WindowDestroyedUnderTheGameEndsTheRunWithItsSummary) {
+    ASSERT_TRUE(XClient::HaveXdo()) << "xdotool is missing (tools/setup.sh installs it)";
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        SCOPED_TRACE(attempt);
+        std::unique_ptr<GameProcess> game;
+        const unsigned long window = Open(game, {"--scene", "2", "--seed", "3"});
+        ASSERT_NE(window, 0u);
+        ASSERT_TRUE(x_->Xdo("windowclose " + std::to_string(window)));
+        EXPECT_EQ(game->WaitForExit(), 0) << game->Errors();
+        EXPECT_NE(game->Output().find("scene 2 (Map1)"), std::string::npos) << game->Output();
+        EXPECT_EQ(game->Errors().find("BadDrawable"), std::string::npos) << game->Errors();
+    }
+}
+
 // A key tapped faster than a frame still shows as gone down for one frame: N ends the map won.
 TEST_F(WindowTest, KeyTappedThroughTheWindowReachesTheGame) {
     ASSERT_TRUE(XClient::HaveXdo()) << "xdotool is missing (tools/setup.sh installs it)";

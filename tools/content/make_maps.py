@@ -6,15 +6,16 @@ after changing it; the output is committed."""
 import json
 import pathlib
 
-from make_templates import CORNER_LANDSCAPE_SCALE
+from make_templates import CORNER_OFFSET, CORNER_SIZE, placed
 
 CONTENT = pathlib.Path(__file__).resolve().parents[2] / "content"
 SCENES = CONTENT / "Scenes"
 
 SCREEN_W, SCREEN_H = 1080, 1920
-# How much the thumb controls grow on a landscape screen; the corner buttons share the settings
-# button's growth.
-THUMB_LANDSCAPE_SCALE = 1.3
+# Every control is at least this tall in reference pixels (48 CSS pixels on the narrowest phone,
+# where a reference pixel is a third of one), and neighbours stay this far apart (10 there).
+CONTROL_HEIGHT = 144
+CONTROL_GAP = 30
 
 
 def shape(kind, size, color, **extra):
@@ -45,69 +46,166 @@ def button(name, anchor, label, calls, size=(420, 140), **extra):
     return widget("Button", name, anchor, size, label=label, calls=calls, **extra)
 
 
-def text(name, anchor, content, size=(900, 120), font=64, color="#ffffff"):
-    return widget("Text", name, anchor, size, text=content, fontSize=font, color=color,
-                  raycastTarget=False)
+def text(name, anchor, content, size=(900, 120), font=64, color="#ffffff", offset=(0, 0)):
+    return widget("Text", name, anchor, size, offset=offset, text=content, fontSize=font,
+                  color=color, raycastTarget=False)
+
+
+def centred_text(name, y, content, size=(900, 120), font=64, color="#ffffff"):
+    return placed(text(name, (0.5, 0.5), content, size=size, font=font, color=color), (0, y))
+
+
+def stacked_buttons(entries, top, width=560):
+    """Buttons one under the other from `top` down, a control's height and a gap apart; the same
+    in portrait and landscape, where the screen is the reference's width tall."""
+    step = CONTROL_HEIGHT + CONTROL_GAP
+    return [placed(button(name, (0.5, 0.5), label, calls, size=(width, CONTROL_HEIGHT), **extra),
+                   (0, top - i * step))
+            for i, (name, label, calls, extra) in enumerate(entries)]
+
+
+END_STAT_LINES = [("Reached", 330, 52, "#ffffff"), ("Best", 262, 48, "#c8d2e6"),
+                  ("Stats", 194, 44, "#c8d2e6")]
 
 
 def end_screen(name, title, buttons, color):
+    """An end of the run: its title, what the run reached (filled in by the run's report) and
+    its buttons."""
+    stats = [centred_text(line, y, "", size=(940, 64), font=font, color=colour)
+             for line, y, font, colour in END_STAT_LINES]
     return widget("Image", name, (0.5, 0.5), (SCREEN_W, SCREEN_H), active=False,
                   color=color, order=10, stretch=True,
-                  children=[text("Title", (0.5, 0.68), title, font=96)] + buttons)
+                  children=[centred_text("Title", 450, title, size=(1000, 130), font=96)] + stats +
+                  stacked_buttons(buttons, 40))
 
 
 def pause_screen():
     pm = "PauseMenu"
-    entry = lambda name, y, label, method: button(name, (0.5, y), label, [call(pm, pm, method)],
-                                                  size=(520, 140))
+    entries = [(name, label, [call(pm, pm, method)], {}) for name, label, method in [
+        ("ResumeButton", "Resume", "Resume"), ("RestartButton", "Restart", "Restart"),
+        ("SettingsButton", "Settings", "OpenSettings"), ("MenuButton", "Main menu", "OpenMainMenu")]]
     return widget("Image", "PauseScreen", (0.5, 0.5), (SCREEN_W, SCREEN_H), active=False,
                   color="#000000b0", order=15, stretch=True, children=[
-                      text("Title", (0.5, 0.70), "Paused", font=110),
-                      entry("ResumeButton", 0.56, "Resume", "Resume"),
-                      entry("RestartButton", 0.48, "Restart", "Restart"),
-                      entry("SettingsButton", 0.40, "Settings", "OpenSettings"),
-                      entry("MenuButton", 0.32, "Main menu", "OpenMainMenu"),
-                  ])
+                      centred_text("Title", 400, "Paused", size=(900, 140), font=110),
+                  ] + stacked_buttons(entries, 200, width=520))
+
+
+def thumb(kind, name, corner, size, portrait, landscape, **fields):
+    """A thumb control anchored to a bottom corner: `portrait` and `landscape` are its offsets
+    from that corner."""
+    w = widget(kind, name, corner, size, offset=portrait, **fields)
+    w["behaviours"][0]["landscapeAnchor"] = list(corner)
+    w["behaviours"][0]["landscapeOffset"] = list(landscape)
+    return w
+
+
+# Where Fire stands, from the bottom right corner; its rocket is drawn around it.
+FIRE_PORTRAIT = (-170, 280)
+FIRE_LANDSCAPE = (-190, 300)
+
+
+def fire_button():
+    """Fire, grey until a weapon is mounted, with a drawn rocket over its label that takes its
+    colours while armed and the rockets left under it."""
+    def part(kind_name, dx, dy, size, color, **extra):
+        return thumb("Image", kind_name, (1, 0), size,
+                     (FIRE_PORTRAIT[0] + dx, FIRE_PORTRAIT[1] + dy),
+                     (FIRE_LANDSCAPE[0] + dx, FIRE_LANDSCAPE[1] + dy),
+                     color=color, raycastTarget=False, **extra)
+    rocket = [
+        part("FireIcon", -4, 62, (74, 30), "#808080"),
+        part("RocketNose", 34, 62, (30, 30), "#f2f2f2", form="Disc"),
+        part("RocketFinTop", -34, 76, (18, 16), "#3a3a3a"),
+        part("RocketFinBottom", -34, 48, (18, 16), "#3a3a3a"),
+        part("RocketFlame", -52, 62, (26, 26), "#ffb347", form="Disc"),
+    ]
+    count = thumb("Text", "RocketCount", (1, 0), (200, 56),
+                  (FIRE_PORTRAIT[0], FIRE_PORTRAIT[1] - 70),
+                  (FIRE_LANDSCAPE[0], FIRE_LANDSCAPE[1] - 70),
+                  text="", fontSize=44, color="#ffffff", raycastTarget=False)
+    return thumb("Button", "FireButton", (1, 0), (220, 220), FIRE_PORTRAIT, FIRE_LANDSCAPE,
+                 interactable=False, label="Fire", color="#404040",
+                 children=rocket + [count])
+
+
+FIRE_PARTS = ["FireIcon", "RocketNose", "RocketFinTop", "RocketFinBottom", "RocketFlame",
+              "RocketCount"]
+LEVEL_PIPS = 11
+
+
+def hud():
+    """The run's display at the top, over the sky: the lives as three segments, the eleven levels
+    as pips, and the car's number inside the slow-time ring. On a landscape screen it keeps to
+    the upper left, off the road."""
+    def item(kind, name, x, y, size, **fields):
+        w = widget(kind, name, (0.5, 1), size, offset=(x, y), raycastTarget=False, **fields)
+        w["behaviours"][0]["landscapeAnchor"] = [0, 1]
+        w["behaviours"][0]["landscapeOffset"] = [x + 560, y]
+        return w
+    lives = [item("Image", f"Life{i + 1}", (i - 1) * 150, -84, (130, 40), color="#e8553f")
+             for i in range(3)]
+    pips = [item("Image", f"Pip{i + 1}", (i - 5) * 48, -156, (38, 38), color="#ffffff40",
+                 form="Disc") for i in range(LEVEL_PIPS)]
+    return widget("Image", "Hud", (0.5, 1), (0, 0), raycastTarget=False, children=[
+        # The run fills this with the lives left; the segments show them.
+        item("Image", "LivesBar", 0, -84, (450, 40), color="#00000000", fillAmount=1.0),
+        *lives,
+        item("Image", "BrokenLife", 150, -84, (130, 40), color="#e8553f", active=False),
+        *pips,
+        item("Image", "SlowTimeRing", 0, -270, (176, 176), color="#7fe0ff", form="Ring",
+             active=False),
+        item("Text", "Level", 0, -270, (230, 110), text="2", fontSize=84, color="#ffffff"),
+    ])
+
+
+def hud_behaviour():
+    hud_path = "Canvas/Hud"
+    fire = "Canvas/FireButton"
+    return {"name": "Hud", "behaviours": [
+        {"type": "RunHud", "level": f"{hud_path}/Level",
+         "pips": [f"{hud_path}/Pip{i + 1}" for i in range(LEVEL_PIPS)],
+         "lives": [f"{hud_path}/Life{i + 1}" for i in range(3)],
+         "brokenLife": f"{hud_path}/BrokenLife", "slowTimeRing": f"{hud_path}/SlowTimeRing",
+         "rockets": f"{fire}/RocketCount",
+         "rocketIcon": [f"{fire}/{n}" for n in FIRE_PARTS[1:-1]]},
+        {"type": "RunReport",
+         "screens": [f"Canvas/{n}" for n in END_SCREENS],
+         "reached": [f"Canvas/{n}/Reached" for n in END_SCREENS],
+         "best": [f"Canvas/{n}/Best" for n in END_SCREENS],
+         "stats": [f"Canvas/{n}/Stats" for n in END_SCREENS]},
+        # Left-handed: the joystick and Fire (with its rocket) change sides.
+        {"type": "Handedness",
+         "mirrored": ["Canvas/Joystick", fire] + [f"{fire}/{n}" for n in FIRE_PARTS]},
+    ]}
+
+
+END_SCREENS = ["GameOverScreen", "MissionAccomplishedScreen", "GamePassedScreen"]
 
 
 def canvas():
     gm = "GameManager"
-    # The end screens' buttons match the pause menu's: as wide, and as evenly spaced.
-    end_button = lambda name, y, label, method, **extra: button(
-        name, (0.5, y), label, [call(gm, gm, method)], size=(520, 140), **extra)
-    restart = end_button("RestartButton", 0.40, "Restart", "RestartMap")
-    menu = end_button("MenuButton", 0.32, "Main menu", "OpenMainMenu")
+    end = lambda name, label, method, **extra: (name, label, [call(gm, gm, method)], extra)
+    restart = end("RestartButton", "Restart", "RestartMap")
+    menu = end("MenuButton", "Main menu", "OpenMainMenu")
     return {
         "name": "Canvas", "layer": "UI",
         "children": [
-            # Anchored to the bottom corners: in portrait they sit where the thumbs are, and a wide
-            # screen keeps them clear of the lanes in its middle.
-            widget("FollowerJoystick", "Joystick", (0, 0), (640, 520), offset=(324, 269),
-                   landscapeScale=THUMB_LANDSCAPE_SCALE,
-                   handleRange=120, deadZone=0.05, handler="Player"),
-            widget("Button", "FireButton", (1, 0), (220, 220), offset=(-162, 269),
-                   landscapeScale=THUMB_LANDSCAPE_SCALE, interactable=False,
-                   label="Fire", color="#404040",
-                   # The icon sits above the button's label, which reads below it.
-                   children=[widget("Image", "FireIcon", (1, 0), (110, 56), offset=(-162, 327),
-                                    landscapeScale=THUMB_LANDSCAPE_SCALE,
-                                    color="#808080", raycastTarget=False)]),
-            widget("Image", "LivesBarBack", (0.5, 0.95), (600, 44), color="#202020",
-                   raycastTarget=False),
-            widget("Image", "LivesBar", (0.5, 0.95), (600, 44), color="#e8553f",
-                   fillAmount=1.0, raycastTarget=False),
+            # Anchored to the bottom corners: in portrait they sit under the player's car where
+            # the thumbs are, and a wide screen keeps them beside the road.
+            thumb("FollowerJoystick", "Joystick", (0, 0), (640, 520), (324, 280), (300, 300),
+                  landscapeSize=[560, 520], handleRange=120, deadZone=0.05, handler="Player"),
+            fire_button(),
+            hud(),
             end_screen("GameOverScreen", "Game over", [
-                end_button("ContinueButton", 0.48, "Continue (watch an ad)", "ShowRewardedAd",
-                           active=False),
+                end("ContinueButton", "Continue (watch an ad)", "ShowRewardedAd", active=False),
                 restart, menu,
             ], "#000000"),
             end_screen("MissionAccomplishedScreen", "Map complete!", [
-                end_button("NextButton", 0.48, "Next map", "StartNextMap"),
+                end("NextButton", "Next map", "StartNextMap"),
                 restart, menu,
             ], "#0b2a12e0"),
             end_screen("GamePassedScreen", "You beat every map!", [restart, menu], "#2a220be0"),
-            button("PauseButton", (0, 1), "Pause", [], size=(200, 110), offset=[120, -90],
-                   landscapeScale=CORNER_LANDSCAPE_SCALE),
+            button("PauseButton", (0, 1), "Pause", [], size=CORNER_SIZE, offset=CORNER_OFFSET),
             pause_screen(),
             widget("Image", "LoadingScreen", (0.5, 0.5), (SCREEN_W, SCREEN_H), active=False,
                    color="#000000", order=20, stretch=True,
@@ -294,10 +392,23 @@ def managers():
             "behaviours": [{"type": "PersistentManagers", "managers": "Prefabs/Shell/Managers"}]}
 
 
+# The outer edge of the traffic's lanes; the camera keeps it in view with a margin.
+LANE_EDGE = 12
+
+
+def road_camera():
+    """The map's camera, framed on the road for the screen's shape by RoadCamera."""
+    return {"name": "Main Camera", "tag": "MainCamera", "position": [0, 9, -11],
+            "rotation": [24, 0, 0],
+            "behaviours": [{"type": "Camera", "fieldOfView": 60, "nearClipPlane": 0.3,
+                            "farClipPlane": 1000},
+                           {"type": "RoadCamera", "roadHalfWidth": LANE_EDGE + 0.5}]}
+
+
 def map_scene(name, values):
     gm = {"type": "GameManager", "playerController": "Player", "minimumSpeed": 20,
           "maximumSpeed": 45, "carFlowDensity": 1, "maxLevel": 10, "damageCooldown": 2,
-          "freezeTime": 2, "playerLevel": "_2", "livesImage": "Canvas/LivesBar",
+          "freezeTime": 2, "playerLevel": "_2", "livesImage": "Canvas/Hud/LivesBar",
           "gameOverScreen": "Canvas/GameOverScreen",
           "missionAccomplishedScreen": "Canvas/MissionAccomplishedScreen",
           "gamePassedScreen": "Canvas/GamePassedScreen",
@@ -319,10 +430,7 @@ def map_scene(name, values):
                         "Projectile": ["Default", "Traffic", "RoadObject", "Projectile"]},
         "objects": [
             managers(),
-            {"name": "Main Camera", "tag": "MainCamera", "position": [0, 9, -11],
-             "rotation": [24, 0, 0],
-             "behaviours": [{"type": "Camera", "fieldOfView": 60, "nearClipPlane": 0.3,
-                             "minHorizontalFieldOfView": 88}]},
+            road_camera(),
             {"name": "GameManager", "behaviours": [gm]},
             generator(values),
             invisible("Left Sphere", -10),
@@ -354,6 +462,7 @@ def map_scene(name, values):
              "behaviours": [{"type": "PauseMenu", "pauseButton": "Canvas/PauseButton",
                              "pauseScreen": "Canvas/PauseScreen"}]},
             canvas(),
+            hud_behaviour(),
             road(),
         ],
     }
@@ -381,7 +490,9 @@ STRESS = ("Stress", {"generator": {"lineNumber": 40}})
 
 
 def version_label():
-    label = text("Version", (0.5, 0.03), "", size=(400, 60), font=36, color="#9aa3b5")
+    label = text("Version", (0.5, 0), "", size=(400, 60), font=36, color="#9aa3b5",
+                 offset=(0, 50))
+    label["behaviours"][0].update(landscapeAnchor=[0.5, 0], landscapeOffset=[0, 36])
     label["behaviours"].append({"type": "VersionUI"})
     return label
 
@@ -418,18 +529,22 @@ def boot_scene():
                                                     "startButton": "Canvas/StartButton"},
                                                    {"type": "SceneLoader"}]},
             {"name": "Canvas", "layer": "UI", "children": [
-                text("Title", (0.5, 0.86), "POWERLANE", size=(1000, 170), font=140),
-                text("Tagline", (0.5, 0.805), "Merge your way to 2048", size=(1000, 80), font=52,
-                     color="#c8d2e6"),
+                # From the top edge, under the corner buttons' row, so a short landscape screen
+                # keeps the title and the tagline apart.
+                text("Title", (0.5, 1), "POWERLANE", size=(960, 170), font=140, offset=(0, -260)),
+                text("Tagline", (0.5, 1), "Merge your way to 2048", size=(1000, 80), font=52,
+                     color="#c8d2e6", offset=(0, -380)),
                 widget("Image", "ShowcaseButtons", (0.5, 0.5), (0, 0), raycastTarget=False,
                        children=[
-                           button("PreviousCar", (0.25, 0.4), "<", [call(menu, "CarsMenu",
-                                                                        "PreviousCar")],
+                           button("PreviousCar", (0.25, 0.45), "<", [call(menu, "CarsMenu",
+                                                                         "PreviousCar")],
                                   size=(150, 200), offset=(-162, 0)),
-                           button("NextCar", (0.75, 0.4), ">", [call(menu, "CarsMenu", "NextCar")],
+                           button("NextCar", (0.75, 0.45), ">", [call(menu, "CarsMenu", "NextCar")],
                                   size=(150, 200), offset=(162, 0)),
                        ]),
-                button("StartButton", (0.5, 0.2), "Start", [], size=(600, 170)),
+                # A landscape screen keeps it under the turntable, off the car.
+                button("StartButton", (0.5, 0), "Start", [], size=(600, 170), offset=(0, 380),
+                       landscapeAnchor=[0.5, 0], landscapeOffset=[0, 165]),
                 version_label(),
             ]},
         ],
@@ -459,36 +574,38 @@ CONTROL_TEXTS = [
 
 
 def controls_hint():
-    """The card shown before the first map a player starts: the chosen controls."""
-    centre = (0.5, 0.5)
-    joystick = widget("Image", "Joystick", centre, (0, 0), raycastTarget=False, children=[
-        widget("Image", "Base", (0.3, 0.55), (300, 300), color="#ffffff40",
-               raycastTarget=False),
-        widget("Image", "Knob", (0.3, 0.55), (130, 130), (60, 0), color="#ffffffc0",
-               raycastTarget=False),
-        widget("Image", "Fire", (0.78, 0.55), (200, 200), color="#e8553f", raycastTarget=False,
-               children=[text("FireLabel", (0.78, 0.55), "Fire", size=(200, 80), font=48)]),
+    """The card shown before the first map a player starts: the chosen controls, drawn as they
+    look in the map, and what to do. It fits a landscape screen's height as it stands."""
+    def shown(kind, name, p, size, **fields):
+        return placed(widget(kind, name, (0.5, 0.5), size, raycastTarget=False, **fields), p)
+    joystick = shown("Image", "Joystick", (0, 0), (0, 0), children=[
+        # The joystick's ring and knob, and Fire beside it, as the map draws them.
+        shown("Image", "Base", (-170, 190), (300, 300), color="#ffffffe0", form="Ring"),
+        shown("Image", "Knob", (-110, 190), (140, 140), color="#ffffffe0", form="Disc"),
+        shown("Image", "Fire", (230, 190), (200, 200), color="#e8553f", children=[
+            shown("Text", "FireLabel", (230, 190), (200, 80), text="Fire", fontSize=48,
+                  color="#ffffff")]),
     ])
-    tilt = widget("Image", "Tilt", centre, (0, 0), raycastTarget=False, children=[
-        widget("Image", "Phone", (0.5, 0.55), (220, 380), color="#c8d2e6", raycastTarget=False),
-        text("Arrows", (0.5, 0.55), "<      >", size=(700, 120), font=110, color="#f5d547"),
+    tilt = shown("Image", "Tilt", (0, 0), (0, 0), children=[
+        shown("Image", "Phone", (0, 190), (200, 340), color="#c8d2e6"),
+        shown("Text", "Arrows", (0, 190), (700, 120), text="<      >", fontSize=110,
+              color="#f5d547"),
     ])
-    swipe = widget("Image", "Swipe", centre, (0, 0), raycastTarget=False, children=[
-        widget("Image", "Trail", (0.5, 0.55), (560, 40), color="#f5d547", raycastTarget=False),
-        widget("Image", "Finger", (0.5, 0.55), (110, 110), (240, 0), color="#ffffffd0",
-               raycastTarget=False),
+    swipe = shown("Image", "Swipe", (0, 0), (0, 0), children=[
+        shown("Image", "Trail", (0, 190), (560, 40), color="#f5d547"),
+        shown("Image", "Finger", (240, 190), (110, 110), color="#ffffffd0", form="Disc"),
     ])
-    for p in (joystick, tilt, swipe):
-        p["active"] = False
-    overlay = widget("Button", "ControlsHint", centre, (SCREEN_W, SCREEN_H), active=False,
+    for picture in (joystick, tilt, swipe):
+        picture["active"] = False
+    overlay = widget("Button", "ControlsHint", (0.5, 0.5), (SCREEN_W, SCREEN_H), active=False,
                      label="", color="#000000e0", order=45, stretch=True, children=[
-                         text("Title", (0.5, 0.76), "Your controls", font=96),
+                         centred_text("Title", 440, "Your controls", font=96),
                          joystick, tilt, swipe,
-                         text("Message", (0.5, 0.38), "", size=(980, 200), font=44),
-                         text("Goal", (0.5, 0.31), "Hit cars of your own number to merge.",
-                              size=(980, 90), font=44, color="#9be37a"),
-                         text("Dismiss", (0.5, 0.18), "Tap to start", size=(700, 100), font=64,
-                              color="#f5d547"),
+                         centred_text("Message", -70, "", size=(960, 190), font=46),
+                         centred_text("Goal", -215, "Hit cars of your own number to merge.",
+                                      size=(960, 70), font=46, color="#9be37a"),
+                         centred_text("Dismiss", -360, "Tap to start", size=(700, 100), font=64,
+                                      color="#f5d547"),
                      ])
     return overlay
 
@@ -531,55 +648,65 @@ def selection_scene():
                 "confirmScreen": "Canvas/ConfirmClear",
                 "confirmButton": "Canvas/ConfirmClear/ClearButton",
                 "cancelButton": "Canvas/ConfirmClear/KeepButton"}]},
-            {"name": "Canvas", "layer": "UI", "children": [
-                widget("Image", "Background", (0.5, 0.5), (SCREEN_W, SCREEN_H), color="#141a26", stretch=True,
-                       raycastTarget=False, order=-10),
-                text("Title", (0.5, 0.9), "Choose a map", size=(1000, 140), font=100),
-                widget("Image", "Card", (0.5, 0.57), (900, 1000), color="#1e2a44",
-                       raycastTarget=False, children=[
-                           widget("Image", "Preview", (0.5, 0.64), (800, 450), color="#ffffff",
-                                  raycastTarget=False, children=[
-                                      widget("Image", "LockOverlay", (0.5, 0.64), (800, 450),
-                                             color="#000000b0", raycastTarget=False,
-                                             active=False, children=[
-                                                 text("Locked", (0.5, 0.655), "Locked",
-                                                      size=(600, 110), font=90),
-                                                 text("Hint", (0.5, 0.615),
-                                                      "Win the map before it to open it",
-                                                      size=(760, 60), font=36,
-                                                      color="#c8d2e6"),
-                                             ]),
-                                  ]),
-                           text("Name", (0.5, 0.48), "", size=(860, 110), font=80),
-                           text("Description", (0.5, 0.435), "", size=(860, 80), font=38,
-                                color="#c8d2e6"),
-                           text("Best", (0.5, 0.395), "", size=(860, 70), font=40),
-                       ]),
-                button("PreviousMap", (0.5, 0.265), "<", [call(changer, "MapAssetChanger",
-                                                               "ChangeMapView", -1)],
-                       size=(150, 160), offset=(-385, 0)),
-                button("NextMap", (0.5, 0.265), ">", [call(changer, "MapAssetChanger",
-                                                           "ChangeMapView", 1)],
-                       size=(150, 160), offset=(385, 0)),
-                button("PlayButton", (0.5, 0.265), "Play", [], size=(460, 160)),
-                button("BackButton", (0.5, 0.17), "Main menu",
-                       [call("Navigation", "SceneLoader", "LoadScene", 0)], size=(520, 120)),
-                button("ClearButton", (0.5, 0.08), "Clear progress", [], size=(520, 110),
-                       color="#5a2a2a"),
-                widget("Image", "ConfirmClear", (0.5, 0.5), (SCREEN_W, SCREEN_H), active=False,
-                       color="#000000c8", order=40, stretch=True, children=[
-                           widget("Image", "Panel", (0.5, 0.5), (900, 600), color="#2a1e1e",
-                                  raycastTarget=False),
-                           text("Question", (0.5, 0.56), "Forget progress, bests and settings?",
-                                size=(860, 100), font=48),
-                           button("ClearButton", (0.32, 0.45), "Clear", [], size=(320, 130),
-                                  color="#c0392b"),
-                           button("KeepButton", (0.68, 0.45), "Keep", [], size=(320, 130)),
-                       ]),
-                controls_hint(),
-            ]},
+            selection_canvas(changer, card),
         ],
     }
+
+
+def selection_canvas(changer, card):
+    """The card and its buttons: one column in portrait; in landscape the card on the left and
+    the buttons on the right."""
+    on_card = lambda kind, name, p, l, size, **fields: placed(
+        widget(kind, name, (0.5, 0.5), size, **fields), p, l)
+    label = lambda name, p, l, content, size, font, color="#ffffff": placed(
+        text(name, (0.5, 0.5), content, size=size, font=font, color=color), p, l)
+    cx = -430  # the card's column in landscape
+    bx = 480  # the buttons' column in landscape
+    control = lambda name, p, l, label_text, calls, size, **extra: placed(
+        button(name, (0.5, 0.5), label_text, calls, size=size, **extra), p, l)
+    return {"name": "Canvas", "layer": "UI", "children": [
+        widget("Image", "Background", (0.5, 0.5), (SCREEN_W, SCREEN_H), color="#141a26",
+               stretch=True, raycastTarget=False, order=-10),
+        label("Title", (0, 700), (cx, 460), "Choose a map", (900, 130), 96),
+        on_card("Image", "Card", (0, 110), (cx, -60), (900, 1000), color="#1e2a44",
+                raycastTarget=False, landscapeSize=[900, 860], children=[
+                    on_card("Image", "Preview", (0, 330), (cx, 130), (800, 450),
+                            color="#ffffff", raycastTarget=False, children=[
+                                on_card("Image", "LockOverlay", (0, 330), (cx, 130), (800, 450),
+                                        color="#000000b0", raycastTarget=False, active=False,
+                                        children=[
+                                            label("Locked", (0, 370), (cx, 170), "Locked",
+                                                  (600, 110), 90),
+                                            label("Hint", (0, 260), (cx, 60),
+                                                  "Win the map before it to open it",
+                                                  (780, 120), 44, "#c8d2e6"),
+                                        ]),
+                            ]),
+                    label("Name", (0, 30), (cx, -170), "", (860, 110), 80),
+                    label("Description", (0, -90), (cx, -275), "", (860, 110), 44, "#c8d2e6"),
+                    label("Best", (0, -200), (cx, -385), "", (860, 70), 44),
+                ]),
+        control("PreviousMap", (-385, -500), (bx - 345, 230), "<",
+                [call(changer, "MapAssetChanger", "ChangeMapView", -1)], (150, 160)),
+        control("NextMap", (385, -500), (bx + 345, 230), ">",
+                [call(changer, "MapAssetChanger", "ChangeMapView", 1)], (150, 160)),
+        control("PlayButton", (0, -500), (bx, 230), "Play", [], (480, 170)),
+        control("BackButton", (0, -690), (bx, 20), "Main menu",
+                [call("Navigation", "SceneLoader", "LoadScene", 0)], (520, CONTROL_HEIGHT)),
+        control("ClearButton", (0, -866), (bx, -160), "Clear progress", [],
+                (520, CONTROL_HEIGHT), color="#5a2a2a"),
+        widget("Image", "ConfirmClear", (0.5, 0.5), (SCREEN_W, SCREEN_H), active=False,
+               color="#000000c8", order=40, stretch=True, children=[
+                   placed(widget("Image", "Panel", (0.5, 0.5), (900, 600), color="#2a1e1e",
+                                 raycastTarget=False), (0, 0)),
+                   centred_text("Question", 90, "Forget progress, bests and settings?",
+                                size=(840, 140), font=52),
+                   placed(button("ClearButton", (0.5, 0.5), "Clear", [], size=(320, 144),
+                                 color="#c0392b"), (-190, -110)),
+                   placed(button("KeepButton", (0.5, 0.5), "Keep", [], size=(320, 144)), (190, -110)),
+               ]),
+        controls_hint(),
+    ]}
 
 
 def main():

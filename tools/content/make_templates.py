@@ -27,7 +27,10 @@ LEVELS = [
 BODY = [2.0, 0.8, 4.0]  # every car has the same footprint: the lanes are measured on it
 
 
-CORNER_LANDSCAPE_SCALE = 1.6
+# The corner buttons (Pause, Settings): 48 CSS pixels tall on the narrowest phone, where a
+# reference pixel is a third of one.
+CORNER_SIZE = (220, 144)
+CORNER_OFFSET = (132, -92)
 
 
 def shape(kind, size, color, center=None):
@@ -129,45 +132,76 @@ def ui(kind, name, anchor, size, offset=(0, 0), active=True, children=None, **fi
     return o
 
 
+def placed(widget, portrait, landscape=None, landscape_size=None):
+    """Puts a widget at an offset from the screen's centre; on a landscape screen, at its own
+    offset from the centre where one is given."""
+    b = widget["behaviours"][0]
+    b["anchor"], b["offset"] = [0.5, 0.5], list(portrait)
+    if landscape is not None:
+        b["landscapeAnchor"], b["landscapeOffset"] = [0.5, 0.5], list(landscape)
+    if landscape_size is not None:
+        b["landscapeSize"] = list(landscape_size)
+    return widget
+
+
 def settings_panel():
-    """The settings: a toggle in the top right corner of every screen and the panel it opens."""
+    """The settings: a toggle in the top right corner of every screen and the panel it opens. In
+    portrait one column; in landscape the controls and volumes on the left, the player's
+    choices on the right."""
     centre = (0.5, 0.5)
-    label = lambda name, y, words: ui("Text", name, centre, (700, 70), (0, y), text=words,
-                                     fontSize=44, color="#c8d2e6", raycastTarget=False)
+    gs = lambda method: [{"target": "GameSettings", "type": "GameSettings", "method": method}]
+    choice = lambda method: [{"target": "GameSettings", "type": "InterfaceSettings",
+                              "method": method}]
+    label = lambda name, words, p, l: placed(
+        ui("Text", name, centre, (700, 70), text=words, fontSize=44, color="#c8d2e6",
+           raycastTarget=False), p, l)
+    toggle = lambda name, method, p, l: placed(
+        ui("Button", name, centre, (700, 144), label="", calls=choice(method)), p, l)
+    left, right = -430, 430
     panel = ui("Image", "SettingsScreen", centre, (1080, 1920), active=False, color="#000000b8",
                order=60, stretch=True, children=[
-                   ui("Image", "Panel", centre, (900, 1120), color="#1e2a44"),
-                   ui("Text", "Title", centre, (800, 110), (0, 440), text="Settings",
-                      fontSize=80, color="#ffffff", raycastTarget=False),
-                   label("ControlsLabel", 310, "Controls"),
-                   ui("Dropdown", "InputDropdown", centre, (700, 110), (0, 220),
-                      options=["Joystick", "Tilt", "Swipe"], order=62),
-                   ui("Text", "TiltUnavailable", centre, (800, 50), (0, 140), active=False,
-                      text="Tilt is not available on this device", fontSize=32,
-                      color="#ffb070", raycastTarget=False),
-                   label("MusicLabel", 80, "Music"),
-                   ui("Slider", "MusicSlider", centre, (700, 80), (0, 0), minValue=0, maxValue=1,
-                      value=0.5),
-                   label("SoundLabel", -120, "Sound effects"),
-                   ui("Slider", "SoundSlider", centre, (700, 80), (0, -200), minValue=0,
-                      maxValue=1, value=0.8),
-                   ui("Button", "CloseButton", centre, (420, 130), (0, -420), label="Close",
-                      calls=[{"target": "GameSettings", "type": "GameSettings",
-                              "method": "ToggleSettingsMenu"}]),
+                   placed(ui("Image", "Panel", centre, (940, 1840), color="#1e2a44"), (0, 0),
+                          (0, 0), (1820, 1040)),
+                   placed(ui("Text", "Title", centre, (800, 110), text="Settings", fontSize=80,
+                             color="#ffffff", raycastTarget=False), (0, 820), (0, 450)),
+                   label("ControlsLabel", "Controls", (0, 700), (left, 340)),
+                   placed(ui("Dropdown", "InputDropdown", centre, (700, 144),
+                             options=["Joystick", "Tilt", "Swipe"], order=62), (0, 600),
+                          (left, 250)),
+                   placed(ui("Text", "TiltUnavailable", centre, (800, 60), active=False,
+                             text="Tilt is not available on this device", fontSize=42,
+                             color="#ffb070", raycastTarget=False), (0, 490), (left, 150)),
+                   label("MusicLabel", "Music", (0, 420), (left, 85)),
+                   placed(ui("Slider", "MusicSlider", centre, (700, 144), minValue=0, maxValue=1,
+                             value=0.5), (0, 320), (left, 0)),
+                   label("SoundLabel", "Sound effects", (0, 200), (left, -115)),
+                   placed(ui("Slider", "SoundSlider", centre, (700, 144), minValue=0, maxValue=1,
+                             value=0.8), (0, 100), (left, -200)),
+                   toggle("LeftHandedButton", "OnLeftHanded", (0, -80), (right, 290)),
+                   toggle("InterfaceSizeButton", "OnInterfaceSize", (0, -254), (right, 116)),
+                   toggle("ReducedMotionButton", "OnReducedMotion", (0, -428), (right, -58)),
+                   toggle("VibrationButton", "OnVibration", (0, -602), (right, -232)),
+                   placed(ui("Button", "CloseButton", centre, (420, 144), label="Close",
+                             calls=gs("ToggleSettingsMenu")), (0, -790), (0, -425)),
                ])
+    screen = "GameSettings/SettingsScreen"
     return {
         "name": "GameSettings",
         "behaviours": [{"type": "GameSettings",
-                        "inputTypeDropdown": "GameSettings/SettingsScreen/InputDropdown",
-                        "musicVolumeSlider": "GameSettings/SettingsScreen/MusicSlider",
-                        "soundVolumeSlider": "GameSettings/SettingsScreen/SoundSlider",
+                        "inputTypeDropdown": f"{screen}/InputDropdown",
+                        "musicVolumeSlider": f"{screen}/MusicSlider",
+                        "soundVolumeSlider": f"{screen}/SoundSlider",
                         "toggleSettingsButton": "GameSettings/SettingsButton",
-                        "settingsScreen": "GameSettings/SettingsScreen",
-                        "tiltUnavailable": "GameSettings/SettingsScreen/TiltUnavailable"}],
+                        "settingsScreen": screen,
+                        "tiltUnavailable": f"{screen}/TiltUnavailable"},
+                       {"type": "InterfaceSettings",
+                        "leftHandedButton": f"{screen}/LeftHandedButton",
+                        "interfaceSizeButton": f"{screen}/InterfaceSizeButton",
+                        "reducedMotionButton": f"{screen}/ReducedMotionButton",
+                        "vibrationButton": f"{screen}/VibrationButton"}],
         "children": [
-            # Corner buttons grow on a landscape screen, where the reference scale follows its height.
-            ui("Button", "SettingsButton", (1, 1), (200, 110), (-120, -90), label="Settings",
-               order=70, landscapeScale=CORNER_LANDSCAPE_SCALE),
+            ui("Button", "SettingsButton", (1, 1), CORNER_SIZE,
+               (-CORNER_OFFSET[0], CORNER_OFFSET[1]), label="Settings", order=70),
             panel,
         ],
     }
@@ -179,6 +213,7 @@ def managers():
     # Paths in a template start below its root.
     root = {"name": "Managers", "children": [
         {"name": "BuildSettings", "behaviours": [{"type": "BuildSettings", "testAds": True}]},
+        {"name": "MenuNavigator", "behaviours": [{"type": "MenuNavigator"}]},
         sound_manager(),
         settings_panel(),
     ]}

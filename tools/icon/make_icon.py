@@ -1,6 +1,9 @@
 #!/usr/bin/env python3
 """Draws the game's icon: a road running into the distance and the 2048 car on it, written as a
-PNG with the standard library alone. Usage: make_icon.py OUTPUT.png [SIZE]"""
+PNG with the standard library alone. Usage: make_icon.py OUTPUT.png [SIZE] [--maskable]
+
+A maskable icon (one that a phone's launcher crops to its own shape) fills the whole square with
+the sky's colour and draws the tile inside the middle four fifths, where no launcher crops."""
 
 import struct
 import sys
@@ -81,7 +84,13 @@ def pixel(x, y, n):
     return colour
 
 
-def png(n):
+def maskable_pixel(x, y, n):
+    inset = 0.1 * n
+    c = pixel((x - inset) / 0.8, (y - inset) / 0.8, n)
+    return c if c[3] > 0 else hex_colour("#141a26")
+
+
+def png(n, draw=pixel):
     rows = []
     for y in range(n):
         row = bytearray([0])
@@ -89,7 +98,7 @@ def png(n):
             # Four samples a pixel smooth the edges.
             acc = [0, 0, 0, 0]
             for sx, sy in ((0.25, 0.25), (0.75, 0.25), (0.25, 0.75), (0.75, 0.75)):
-                c = pixel(x + sx, y + sy, n)
+                c = draw(x + sx, y + sy, n)
                 for i in range(4):
                     acc[i] += c[i]
             row += bytes(a // 4 for a in acc)
@@ -105,10 +114,11 @@ def png(n):
 
 
 def main():
-    out = sys.argv[1]
-    n = int(sys.argv[2]) if len(sys.argv) > 2 else 256
+    args = [a for a in sys.argv[1:] if a != "--maskable"]
+    out = args[0]
+    n = int(args[1]) if len(args) > 1 else 256
     with open(out, "wb") as f:
-        f.write(png(n))
+        f.write(png(n, maskable_pixel if "--maskable" in sys.argv else pixel))
 
 
 if __name__ == "__main__":

@@ -89,6 +89,22 @@ void Biquad::BandPass(double hz, double q, int rate) {
     Set(alpha, 0, -alpha, 1 + alpha, -2 * c, 1 - alpha);
 }
 
+void Biquad::LowShelf(double hz, double db, int rate) {
+    const double a = std::pow(10.0, db / 40.0), w = Omega(hz, rate), c = std::cos(w);
+    const double beta = 2.0 * std::sqrt(a) * std::sin(w) / std::sqrt(2.0);
+    Set(a * ((a + 1) - (a - 1) * c + beta), 2 * a * ((a - 1) - (a + 1) * c),
+        a * ((a + 1) - (a - 1) * c - beta), (a + 1) + (a - 1) * c + beta,
+        -2 * ((a - 1) + (a + 1) * c), (a + 1) + (a - 1) * c - beta);
+}
+
+void Biquad::HighShelf(double hz, double db, int rate) {
+    const double a = std::pow(10.0, db / 40.0), w = Omega(hz, rate), c = std::cos(w);
+    const double beta = 2.0 * std::sqrt(a) * std::sin(w) / std::sqrt(2.0);
+    Set(a * ((a + 1) + (a - 1) * c + beta), -2 * a * ((a - 1) + (a + 1) * c),
+        a * ((a + 1) + (a - 1) * c - beta), (a + 1) - (a - 1) * c + beta,
+        2 * ((a - 1) - (a + 1) * c), (a + 1) - (a - 1) * c - beta);
+}
+
 // Transposed direct form II.
 double Biquad::Process(double x) {
     const double y = b0_ * x + z1_;
@@ -190,6 +206,14 @@ void Normalise(Buffer& buffer, double peak) {
     const double gain = peak / loudest;
     for (double& x : buffer) {
         x *= gain;
+    }
+}
+
+void RemoveDc(Buffer& buffer, int rate) {
+    Biquad dc;
+    dc.HighPass(20.0, 0.707, rate);
+    for (double& x : buffer) {
+        x = dc.Process(x);
     }
 }
 

@@ -56,6 +56,9 @@ public:
     void LowPass(double hz, double q, int rate);
     void HighPass(double hz, double q, int rate);
     void BandPass(double hz, double q, int rate);
+    // Shelves of `db` (negative cuts) below or above `hz`, with a slope of one.
+    void LowShelf(double hz, double db, int rate);
+    void HighShelf(double hz, double db, int rate);
     double Process(double x);
 
 private:
@@ -100,6 +103,9 @@ void FadeEdges(Buffer& buffer, int rate, double inSeconds, double outSeconds);
 void SoftClip(Buffer& buffer, double drive);
 // Scales the loudest sample to `peak`.
 void Normalise(Buffer& buffer, double peak);
+// Takes out any offset from zero (a second-order high pass at 20 Hz), which a speaker would only
+// push against and a mix would add up.
+void RemoveDc(Buffer& buffer, int rate);
 std::vector<int16_t> ToPcm(const Buffer& buffer);
 
 }  // namespace soundgen

@@ -110,34 +110,43 @@ Buffer EngineStart(Rng& rng) {
         }
         return 38.0 + 54.0 * Decay(u - 0.45, 0.35);
     };
-    EngineVoice(b, rng, 0.85, 2.8, firing, 1.4);
-    Burst(b, rng, 0.86, 0.03, 400.0, 0.9, 1.2);  // the first cough
+    Buffer voice = Make(2.8);
+    EngineVoice(voice, rng, 0.85, 2.8, firing, 1.4);
+    // A deep exhaust: its low mids would blur it with the crash.
+    Biquad deep, deeper;
+    deep.LowPass(160.0, 0.7, R);
+    deeper.LowPass(160.0, 0.7, R);
+    for (double& x : voice) {
+        x = deeper.Process(deep.Process(x));
+    }
+    Add(b, voice, 0, 2.5);
     FadeEdges(b, R, 0.002, 0.4);
     return b;
 }
 
 Buffer ExplosionWithGlass(Rng& rng) {
+    // A boom from below and glass from above, little between: nothing else in the game sounds
+    // like both at once.
     Buffer b = Make(3.0);
     Biquad boom, rumble;
     for (size_t i = 0; i < b.size(); ++i) {
         const double t = T(i);
         if (i % 32 == 0) {
-            boom.LowPass(150.0 + 4000.0 * Decay(t, 0.25), 0.8, R);
-            rumble.LowPass(180.0, 0.7, R);
+            boom.LowPass(110.0 + 700.0 * Decay(t, 0.12), 0.9, R);
+            rumble.LowPass(140.0, 0.7, R);
         }
-        const double n = rng.Bipolar();
-        b[i] += 1.4 * boom.Process(n) * Decay(t, 0.55) * std::min(1.0, t / 0.004);
-        b[i] += 1.2 * rumble.Process(rng.Bipolar()) * Decay(t, 1.1);
+        b[i] += 2.2 * boom.Process(rng.Bipolar()) * Decay(t, 0.5) * std::min(1.0, t / 0.004);
+        b[i] += 1.6 * rumble.Process(rng.Bipolar()) * Decay(t, 1.0);
     }
-    Thump(b, 0.0, 110.0, 32.0, 0.45, 0.9);
-    Burst(b, rng, 0.0, 0.012, 5000.0, 0.6, 1.5);  // the crack
+    Thump(b, 0.0, 95.0, 30.0, 0.5, 1.2);
+    Burst(b, rng, 0.0, 0.01, 6500.0, 0.8, 1.0);  // the crack
     // The window goes first in a cluster, then the pieces keep landing, fewer and fewer.
-    for (int k = 0; k < 14; ++k) {
-        Shard(b, rng, rng.Range(0.03, 0.18), 0.45);
+    for (int k = 0; k < 16; ++k) {
+        Shard(b, rng, rng.Range(0.03, 0.18), 0.5);
     }
     for (int k = 0; k < 55; ++k) {
         const double u = rng.Uniform();
-        Shard(b, rng, 0.2 + 2.2 * u * u, 0.3 * (1.0 - 0.6 * u));
+        Shard(b, rng, 0.2 + 2.2 * u * u, 0.35 * (1.0 - 0.6 * u));
     }
     FadeEdges(b, R, 0.001, 0.3);
     return b;
@@ -168,34 +177,40 @@ Buffer TyreSkid(Rng& rng) {
 }
 
 Buffer CarCrash(Rng& rng) {
-    Buffer b = Make(2.0);
-    Thump(b, 0.0, 140.0, 55.0, 0.16, 1.2);
-    Burst(b, rng, 0.0, 0.07, 1800.0, 0.5, 1.6);
-    // Sheet metal crumples in many small tears...
-    for (int k = 0; k < 28; ++k) {
+    // Sheet metal and plastic giving way: a dense crunch in the middle of the range, where a phone
+    // plays it loudest, over a short knock. No glass: that is the explosion's.
+    Buffer b = Make(1.3);
+    Thump(b, 0.0, 170.0, 90.0, 0.06, 0.5);
+    Burst(b, rng, 0.0, 0.05, 500.0, 0.7, 2.2);
+    for (int k = 0; k < 60; ++k) {
         const double u = rng.Uniform();
-        Burst(b, rng, 0.6 * u * u, rng.Range(0.004, 0.02), rng.Range(700.0, 4200.0), 2.0,
-              rng.Range(0.4, 1.0));
+        Burst(b, rng, 0.45 * u * u, rng.Range(0.006, 0.03), rng.Range(180.0, 1300.0), 1.6,
+              rng.Range(0.5, 1.2) * (1.0 - 0.5 * u));
     }
-    // ...and rings on.
-    for (double hz : {231.0, 387.0, 612.0, 1049.0, 1730.0}) {
-        Ring(b, 0.0, hz * rng.Range(0.98, 1.02), rng.Range(0.25, 0.7), 0.22);
+    // The panels ring on, low and dull.
+    for (double hz : {190.0, 270.0, 410.0, 620.0, 870.0}) {
+        Ring(b, 0.0, hz * rng.Range(0.98, 1.02), rng.Range(0.12, 0.3), 0.3);
     }
-    for (int k = 0; k < 10; ++k) {
-        Shard(b, rng, rng.Range(0.08, 0.9), 0.18);
+    Biquad dull, duller, knock;
+    dull.LowPass(800.0, 0.7, R);
+    duller.LowPass(800.0, 0.7, R);
+    knock.HighPass(120.0, 0.7, R);
+    for (double& x : b) {
+        x = knock.Process(duller.Process(dull.Process(x)));
     }
-    OnePole tail;
-    tail.LowPass(400.0, R);
-    for (size_t i = 0; i < b.size(); ++i) {
-        b[i] += 0.5 * tail.Process(rng.Bipolar()) * Decay(T(i), 0.4);
-    }
-    FadeEdges(b, R, 0.001, 0.3);
+    FadeEdges(b, R, 0.001, 0.25);
     return b;
 }
 
 Buffer LevelUpChime(Rng& rng) {
     Buffer b = Make(1.8);
-    // A rising major arpeggio of bells, then a sparkle on top.
+    // A tone that rises under a rising major arpeggio of bells, then a sparkle on top.
+    Oscillator rise;
+    for (size_t i = 0; i < Samples(0.42, R); ++i) {
+        const double t = T(i);
+        const double hz = 520.0 * std::pow(2.0, 1.6 * t / 0.42);
+        b[i] += 0.22 * rise.Triangle(hz, R) * std::sin(kPi * t / 0.42);
+    }
     const double notes[] = {84, 88, 91, 96};
     for (int k = 0; k < 4; ++k) {
         Add(b, Bell(R, MidiToHz(notes[k]), k == 3 ? 0.9 : 0.35), Samples(0.085 * k, R),
@@ -203,32 +218,34 @@ Buffer LevelUpChime(Rng& rng) {
     }
     for (int k = 0; k < 8; ++k) {
         const double at = 0.3 + 0.06 * k + rng.Range(0.0, 0.02);
-        Add(b, Bell(R, MidiToHz(103 + 2 * (k % 3)), 0.1), Samples(at, R), 0.08);
+        Add(b, Bell(R, MidiToHz(98 + 2 * (k % 3)), 0.1), Samples(at, R), 0.07);
     }
     FadeEdges(b, R, 0.001, 0.25);
     return b;
 }
 
 Buffer RocketShot(Rng& rng) {
-    Buffer b = Make(1.4);
-    Thump(b, 0.0, 160.0, 60.0, 0.07, 0.8);
-    Burst(b, rng, 0.0, 0.015, 3000.0, 0.5, 1.2);  // ignition
-    Biquad whoosh, roar;
-    Oscillator tone;
-    roar.LowPass(350.0, 0.8, R);
+    // A hiss that tears off and flies away: high and narrow, above the crash's crunch and
+    // without the explosion's boom.
+    Buffer b = Make(0.9);
+    Burst(b, rng, 0.0, 0.012, 3500.0, 0.8, 1.2);  // ignition
+    Biquad whoosh, air;
+    Oscillator whistle;
+    air.HighPass(2600.0, 0.7, R);
     for (size_t i = 0; i < b.size(); ++i) {
         const double t = T(i);
         if (i % 32 == 0) {
-            whoosh.BandPass(450.0 + 2600.0 * Decay(t, 0.35), 1.4, R);
+            whoosh.BandPass(3200.0 + 2500.0 * Decay(t, 0.25), 1.6, R);
         }
-        const double env = std::min(1.0, t / 0.03) * Decay(t, 0.45);
-        const double crackle = rng.Uniform() < 0.004 ? rng.Bipolar() * 3.0 : 0.0;
-        const double hz = 320.0 + 420.0 * Decay(t, 0.3);  // it flies away from us
-        b[i] += (1.4 * whoosh.Process(rng.Bipolar()) + crackle * env) * env;
-        b[i] += 0.9 * roar.Process(rng.Bipolar()) * Decay(t, 0.6);
-        b[i] += 0.08 * tone.Sine(hz, R) * env;
+        const double env = std::min(1.0, t / 0.02) * Decay(t, 0.28);
+        const double crackle = rng.Uniform() < 0.006 ? rng.Bipolar() * 2.0 : 0.0;
+        b[i] += (1.6 * whoosh.Process(rng.Bipolar()) + crackle) * env;
+        b[i] += 0.12 * whistle.Sine(4400.0 - 1200.0 * (1.0 - Decay(t, 0.3)), R) * env;
     }
-    FadeEdges(b, R, 0.001, 0.2);
+    for (double& x : b) {
+        x = air.Process(x);
+    }
+    FadeEdges(b, R, 0.001, 0.15);
     return b;
 }
 
@@ -242,65 +259,56 @@ Buffer UiClick(Rng& rng) {
 }
 
 Buffer EquipWeapon(Rng& rng) {
-    Buffer b = Make(0.95);
-    // Clack: the weapon meets its mount.
-    Burst(b, rng, 0.0, 0.008, 3200.0, 3.0, 1.2);
-    for (double hz : {1720.0, 2930.0, 4310.0}) {
-        Ring(b, 0.0, hz, 0.03, 0.3);
+    // Bright and short, above the motor and the music's bass: a clack, a slide, a lock and a
+    // two-note beep that says it is armed.
+    Buffer b = Make(0.7);
+    Burst(b, rng, 0.0, 0.006, 3600.0, 3.0, 1.2);
+    for (double hz : {2720.0, 3930.0, 5110.0}) {
+        Ring(b, 0.0, hz, 0.025, 0.3);
     }
-    // It slides home...
     Biquad slide;
-    for (size_t i = Samples(0.06, R); i < Samples(0.26, R); ++i) {
-        const double u = (T(i) - 0.06) / 0.2;
+    for (size_t i = Samples(0.05, R); i < Samples(0.2, R); ++i) {
+        const double u = (T(i) - 0.05) / 0.15;
         if (i % 32 == 0) {
-            slide.BandPass(1500.0 + 1500.0 * u, 3.0, R);
+            slide.BandPass(2600.0 + 1800.0 * u, 3.0, R);
         }
-        b[i] += 0.6 * slide.Process(rng.Bipolar()) * std::sin(kPi * u);
+        b[i] += 0.7 * slide.Process(rng.Bipolar()) * std::sin(kPi * u);
     }
-    // ...and locks with a heavier clack.
-    Burst(b, rng, 0.28, 0.01, 2200.0, 3.0, 1.3);
-    Thump(b, 0.28, 220.0, 120.0, 0.05, 0.7);
-    for (double hz : {1210.0, 2230.0, 3390.0}) {
-        Ring(b, 0.28, hz, 0.04, 0.3);
+    Burst(b, rng, 0.21, 0.008, 2600.0, 3.0, 1.3);
+    for (double hz : {1910.0, 2830.0, 4190.0}) {
+        Ring(b, 0.21, hz, 0.03, 0.3);
     }
-    // Power comes up, and a beep says it is ready.
-    Oscillator whirr;
-    Biquad soft;
-    soft.LowPass(2500.0, 0.8, R);
-    for (size_t i = Samples(0.3, R); i < Samples(0.8, R); ++i) {
-        const double u = (T(i) - 0.3) / 0.5;
-        const double hz = 180.0 * std::pow(4.0, u);
-        b[i] += 0.3 * soft.Process(whirr.Saw(hz, R)) * std::sin(kPi * u);
+    Add(b, Square(R, 1760.0, 0.07, 0.5), Samples(0.32, R), 0.3);
+    Add(b, Square(R, 2637.0, 0.16, 0.5), Samples(0.41, R), 0.3);
+    Biquad bright;
+    bright.HighPass(700.0, 0.7, R);
+    for (double& x : b) {
+        x = bright.Process(x);
     }
-    Add(b, Square(R, 1320.0, 0.07, 0.5), Samples(0.78, R), 0.18);
     FadeEdges(b, R, 0.0005, 0.05);
     return b;
 }
 
 Buffer TyreAndSparks(Rng& rng) {
-    const double length = 1.6;
+    // The tyre rattles over the spikes, about 25 times a second, with a few sparks on top.
+    const double length = 1.4;
     Buffer b = Make(length);
-    OnePole rumble;
-    rumble.LowPass(180.0, R);
-    Biquad rubber, hiss;
-    rubber.BandPass(1200.0, 2.0, R);
-    hiss.HighPass(6000.0, 0.7, R);
-    double spark = 0.0;
+    Biquad rattle, rubber;
+    rattle.BandPass(900.0, 1.2, R);
+    rubber.BandPass(1500.0, 2.0, R);
+    Oscillator beat;
     for (size_t i = 0; i < b.size(); ++i) {
         const double t = T(i);
-        const double env = Adsr(t, length - 0.35, 0.02, 0.2, 0.7, 0.35);
-        // The tyre thumps over the spikes, about 25 times a second.
-        const double bumps = 0.5 + 0.5 * std::sin(kTwoPi * 25.0 * t);
-        b[i] += 2.5 * rumble.Process(rng.Bipolar()) * bumps * env;
+        const double env = Adsr(t, length - 0.3, 0.02, 0.2, 0.7, 0.3);
+        beat.Saw(25.0, R);
+        const double hit = std::exp(-beat.phase / 0.12);
+        b[i] += 1.3 * rattle.Process(rng.Bipolar()) * hit * env;
         b[i] += 0.25 * rubber.Process(rng.Bipolar()) * env;
-        spark += 0.01 * (rng.Uniform() - spark);
-        b[i] += 0.3 * hiss.Process(rng.Bipolar()) * env * (0.5 + spark * 2.0);
     }
-    // The sparks: tiny, very bright crackles, thickest at first.
-    for (int k = 0; k < 260; ++k) {
+    for (int k = 0; k < 90; ++k) {
         const double u = rng.Uniform();
         const double at = (length - 0.3) * u * std::sqrt(u);
-        Ring(b, at, rng.Range(4500.0, 10000.0), rng.Range(0.002, 0.006), rng.Range(0.1, 0.5));
+        Ring(b, at, rng.Range(2500.0, 5500.0), rng.Range(0.002, 0.005), rng.Range(0.05, 0.2));
     }
     FadeEdges(b, R, 0.002, 0.1);
     return b;
@@ -311,7 +319,7 @@ Buffer TimeSlowDown(Rng& rng) {
     Buffer b = Make(length);
     // A chord that runs down like a tape being stopped, darker as it slows.
     Oscillator voices[4];
-    const double chord[] = {57, 60, 64, 69};
+    const double chord[] = {81, 84, 88, 93};  // above the motor and the music's bass
     Biquad filter, swell;
     Oscillator sub;
     for (size_t i = 0; i < b.size(); ++i) {
@@ -329,7 +337,14 @@ Buffer TimeSlowDown(Rng& rng) {
         const double env = std::min(1.0, t / 0.02) * (1.0 - 0.4 * u);
         b[i] += 0.3 * filter.Process(x) * env;
         b[i] += 0.2 * swell.Process(rng.Bipolar()) * u * u;  // a whoosh that gathers
-        b[i] += 0.5 * sub.Sine(80.0 - 45.0 * u, R) * u * u;
+        b[i] += 0.25 * sub.Sine(330.0 - 160.0 * u, R) * u * u;
+    }
+    // It fades away as it runs down, rather than sinking into the motor's range.
+    Biquad thin, thinner;
+    thin.HighPass(750.0, 0.7, R);
+    thinner.HighPass(750.0, 0.7, R);
+    for (double& x : b) {
+        x = thinner.Process(thin.Process(x));
     }
     // A clock whose ticks come further and further apart.
     double at = 0.0, gap = 0.14;
@@ -345,10 +360,13 @@ Buffer TimeSlowDown(Rng& rng) {
 Buffer MotorLoop(Rng& rng) {
     constexpr int rate = kMotorRate;
     const size_t n = static_cast<size_t>(rate);  // one second
-    // Every component makes a whole number of cycles in the second: the firing at 80 Hz, its
-    // harmonics, the uneven half-order at 40 Hz and the slow wobbles at 4 and 6 Hz.
+    // Every component makes a whole number of cycles in the second: the firing at 80 Hz and its
+    // harmonics, the uneven half-order at 40 Hz and the slow wobbles at 4 and 6 Hz. The firing
+    // itself is felt through its harmonics, between 300 Hz and 2 kHz, where a phone's speaker
+    // plays it and the music's bass leaves room; at low speed the pitch halves and it still
+    // stays above 150 Hz.
     constexpr double firing = 80.0;
-    double phases[13];
+    double phases[33];
     for (double& p : phases) {
         p = rng.Uniform();
     }
@@ -356,29 +374,36 @@ Buffer MotorLoop(Rng& rng) {
     for (double& x : noise) {
         x = rng.Bipolar();
     }
+    auto formant = [](double hz) {
+        const double a = std::log2(hz / 560.0), c = std::log2(hz / 1350.0);
+        return std::exp(-a * a * 3.0) + 0.6 * std::exp(-c * c * 4.0);
+    };
     Buffer dry(n);
     for (size_t i = 0; i < n; ++i) {
         const double t = static_cast<double>(i) / rate;
-        double x = 0.35 * std::sin(kTwoPi * (firing / 2.0 * t + phases[0]));
-        for (int k = 1; k <= 12; ++k) {
-            const double amplitude = (k % 2 ? 1.0 : 0.6) / std::pow(k, 1.1);
+        double x = 0.0;
+        for (int k = 1; k <= 32; ++k) {
+            const double amplitude = (k % 2 ? 1.0 : 0.7) * formant(k * firing);
             x += amplitude * std::sin(kTwoPi * (k * firing * t + phases[k]));
         }
-        double stroke = firing * t;
+        double stroke = firing / 2.0 * t;
         stroke -= std::floor(stroke);
-        x += 0.8 * noise[i] * std::exp(-stroke / 0.25);
+        x *= 0.75 + 0.25 * std::sin(kTwoPi * (firing / 2.0 * t + phases[0]));
+        x += 0.5 * noise[i] * std::exp(-stroke / 0.15);
         const double wobble =
             1.0 + 0.08 * std::sin(kTwoPi * 4.0 * t) + 0.05 * std::sin(kTwoPi * (6.0 * t + 0.3));
         dry[i] = x * wobble;
     }
-    // The exhaust filter runs round the loop twice; the second pass starts with the state the
-    // loop's own end leaves, so the filtered loop is as seamless as the dry one.
-    Biquad exhaust;
-    exhaust.LowPass(1400.0, 1.1, rate);
+    // The filters run round the loop twice; the second pass starts with the state the loop's own
+    // end leaves, so the filtered loop is as seamless as the dry one.
+    Biquad exhaust, body1, body2;
+    exhaust.LowPass(2200.0, 0.8, rate);
+    body1.HighPass(300.0, 0.7, rate);
+    body2.HighPass(300.0, 0.7, rate);
     Buffer out(n);
     for (int pass = 0; pass < 2; ++pass) {
         for (size_t i = 0; i < n; ++i) {
-            out[i] = exhaust.Process(dry[i]);
+            out[i] = body2.Process(body1.Process(exhaust.Process(dry[i])));
         }
     }
     return out;

@@ -43,8 +43,16 @@ Buffer Song::Master(double roomSize, double damping, double roomGain) {
     for (size_t i = 0; i < mix.size(); ++i) {
         mix[i] = drums_[i] + music_[i] * pump_[i] + roomGain * room.Process(send_[i]);
     }
+    // A phone's speaker plays little under 120 Hz: the bass is thinned there and the mids carry
+    // the music.
+    Biquad bass;
+    bass.LowShelf(150.0, -12.0, kMusicRate);
+    for (double& x : mix) {
+        x = bass.Process(x);
+    }
     Normalise(mix, 0.9);
     SoftClip(mix, 1.3);
+    RemoveDc(mix, kMusicRate);
     Normalise(mix, 0.89);
     FadeEdges(mix, kMusicRate, 0.005, 1.2);
     return mix;

@@ -7,6 +7,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "audio/Sound.h"
+#include "tools/soundgen/Analysis.h"
 #include "tools/soundgen/Dsp.h"
 #include "tools/soundgen/Effects.h"
 #include "tools/soundgen/Music.h"
@@ -25,31 +27,58 @@ namespace {
 
 using namespace soundgen;
 
+constexpr double kMotorLufs = -21.0;
+// Effects stack on one another and on the music; their peaks are rounded off well under full
+// scale so that a merge over an explosion and a rocket still leaves room.
+constexpr double kEffectCeiling = 0.6;
+
 struct Recipe {
     int rate;
     double peak;  // 0 when the recipe is already mastered
+    double lufs;  // an effect's loudness, with its peak held under `peak`; 0 for none
     std::function<Buffer(uint64_t seed)> make;
 };
 
+// Effects are set by loudness, so their order in the mix is chosen here: the merge on top, the
+// crash next, the rocket and the pick-ups over the road's background, the small noises under.
 template <Buffer (*Effect)(Rng&)>
-Recipe EffectRecipe(double peak = 0.89) {
-    return {kEffectRate, peak, [](uint64_t seed) {
+Recipe EffectRecipe(double lufs) {
+    return {kEffectRate, kEffectCeiling, lufs, [](uint64_t seed) {
                 Rng rng(seed);
                 return Effect(rng);
             }};
 }
 
 Recipe MusicRecipe(Buffer (*track)(uint64_t)) {
-    return {kMusicRate, 0.0, track};
+    return {kMusicRate, 0.0, 0.0, track};
+}
+
+// Gain to the loudness asked, with the peaks rounded off under the ceiling, a few times over, as
+// rounding takes a little loudness away each time.
+void MasterEffect(Buffer& samples, int rate, double lufs, double ceiling) {
+    RemoveDc(samples, rate);
+    for (int pass = 0; pass < 8; ++pass) {
+        const double off = lufs - IntegratedLoudness(samples, rate);
+        if (std::abs(off) < 0.05) {
+            break;
+        }
+        const double gain = std::pow(10.0, off / 20.0);
+        for (double& x : samples) {
+            x = ceiling * std::tanh(gain * x / ceiling);
+        }
+    }
+    // Rounding off an uneven wave leaves an offset of its own.
+    RemoveDc(samples, rate);
+    FadeEdges(samples, rate, 0.0005, 0.005);
 }
 
 // In the order of the enumerations, so each member's value finds its recipe.
 const std::array<Recipe, kSoundNames.size()> kEffects = {
-    EffectRecipe<EngineStart>(),      EffectRecipe<ExplosionWithGlass>(),
-    EffectRecipe<TyreSkid>(0.8),      EffectRecipe<CarCrash>(),
-    EffectRecipe<LevelUpChime>(0.8),  EffectRecipe<RocketShot>(),
-    EffectRecipe<UiClick>(0.7),       EffectRecipe<EquipWeapon>(0.85),
-    EffectRecipe<TyreAndSparks>(0.8), EffectRecipe<TimeSlowDown>(0.85),
+    EffectRecipe<EngineStart>(-16.0),   EffectRecipe<ExplosionWithGlass>(-13.0),
+    EffectRecipe<TyreSkid>(-16.0),      EffectRecipe<CarCrash>(-11.0),
+    EffectRecipe<LevelUpChime>(-10.0),  EffectRecipe<RocketShot>(-13.0),
+    EffectRecipe<UiClick>(-18.0),       EffectRecipe<EquipWeapon>(-12.5),
+    EffectRecipe<TyreAndSparks>(-16.0), EffectRecipe<TimeSlowDown>(-13.0),
 };
 const std::array<Recipe, kMusicNames.size()> kMusic = {
     MusicRecipe(AggressiveTrap), MusicRecipe(CoolEnough),     MusicRecipe(CyberRace),
@@ -57,10 +86,17 @@ const std::array<Recipe, kMusicNames.size()> kMusic = {
     MusicRecipe(Victory),        MusicRecipe(Defeat),
 };
 const std::array<Recipe, kBGSoundNames.size()> kBackground = {
-    Recipe{kMotorRate, 0.8,
+    // By loudness, under the music; a plain gain, as anything more would open the loop's seam.
+    Recipe{kMotorRate, 0.0, 0.0,
            [](uint64_t seed) {
                Rng rng(seed);
-               return MotorLoop(rng);
+               Buffer loop = MotorLoop(rng);
+               const double gain =
+                   std::pow(10.0, (kMotorLufs - IntegratedLoudness(loop, kMotorRate)) / 20.0);
+               for (double& x : loop) {
+                   x *= gain;
+               }
+               return loop;
            }},
 };
 
@@ -88,7 +124,9 @@ std::vector<Job> AllJobs() {
 
 std::vector<int16_t> Render(const Job& job) {
     Buffer samples = job.recipe->make(job.seed);
-    if (job.recipe->peak > 0.0) {
+    if (job.recipe->lufs != 0.0) {
+        MasterEffect(samples, job.recipe->rate, job.recipe->lufs, job.recipe->peak);
+    } else if (job.recipe->peak > 0.0) {
         Normalise(samples, job.recipe->peak);
     }
     return ToPcm(samples);

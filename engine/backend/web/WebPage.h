@@ -13,8 +13,13 @@ public:
     // key from then on resumes it (a resume that is not needed costs nothing); where the browser
     // wants a permission for the motion sensor, taps also ask for it until the user answers.
     static void UnlockOnFirstGesture();
+    // Whether a map is open and whether it runs (not paused, not over, the page in view): the
+    // screen is kept awake while it runs, and the first tap of a map asks for full screen.
+    static void Playing(bool inMap, bool running);
     // Hides the loading bar once the game draws.
     static void Loaded();
+    // Says on the loading screen why the game could not start.
+    static void Failed(const std::string& text);
 };
 
 }  // namespace engine

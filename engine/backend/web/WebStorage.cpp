@@ -1,5 +1,8 @@
 #include "engine/backend/web/WebStorage.h"
 
+#include <functional>
+#include <utility>
+
 #include <emscripten/emscripten.h>
 
 namespace {
@@ -7,13 +10,74 @@ namespace {
 // clang-format off
 EM_JS(void, MountStorage, (const char* path), {
     const folder = UTF8ToString(path);
-    Module.storage = {ready: false, busy: false, again: false, saved: 0};
+    const storage = {ready: false, busy: false, again: false, saved: 0, pulled: 0,
+                     pulling: false, pullAgain: false, folder: folder, channel: null};
+    Module.storage = storage;
     FS.mkdirTree(folder);
     FS.mount(IDBFS, {}, folder);
     FS.syncfs(true, function(error) {
-        if (error) console.warn("Saved settings could not be read; using defaults: " + error);
-        Module.storage.ready = true;
+        if (error) {
+            // Some entries may have come in all the same: defaults only when nothing did.
+            const read = FS.readdir(folder).filter(function(n) { return n !== "." && n !== ".."; });
+            if (read.length === 0) console.warn("Saved settings could not be read; using defaults: " + error);
+            else console.warn("Part of the saved settings could not be read (" + error + "); read " + read.join(", "));
+        }
+        storage.ready = true;
     });
+    // Another tab of the game that stores its settings says so; this one takes the stored copy
+    // in before its next save merges with it.
+    if (typeof BroadcastChannel === "function") {
+        storage.channel = new BroadcastChannel("powerlane-storage:" + folder);
+        storage.channel.onmessage = function() { Module.pullStorage(); };
+    }
+    Module.pullStorage = function() {
+        if (!storage.ready || storage.busy || storage.pulling) {
+            storage.pullAgain = true;
+            return;
+        }
+        storage.pulling = true;
+        storage.pullAgain = false;
+        const done = function(changed) {
+            storage.pulling = false;
+            if (changed) {
+                storage.pulled += 1;
+                Module._powerlane_storage_changed();
+            }
+            if (storage.pullAgain) Module.pullStorage();
+        };
+        IDBFS.getDB(folder, function(error, db) {
+            if (error) return done(false);
+            const request = db.transaction([IDBFS.DB_STORE_NAME], "readonly")
+                                .objectStore(IDBFS.DB_STORE_NAME).openCursor();
+            const stored = [];
+            request.onerror = function() { done(false); };
+            request.onsuccess = function(event) {
+                const cursor = event.target.result;
+                if (cursor) {
+                    stored.push([cursor.primaryKey, cursor.value]);
+                    cursor.continue();
+                    return;
+                }
+                // A save of this tab that began meanwhile is newer than what was read.
+                if (storage.busy) {
+                    storage.pullAgain = true;
+                    return done(false);
+                }
+                let changed = false;
+                stored.forEach(function(item) {
+                    const name = item[0], entry = item[1];
+                    if (!FS.isFile(entry.mode) || name.indexOf(folder + "/") !== 0) return;
+                    let local = null;
+                    try { local = FS.stat(name); } catch (e) {}
+                    if (local && local.mtime.getTime() === entry.timestamp.getTime()) return;
+                    FS.writeFile(name, entry.contents);
+                    FS.utime(name, entry.timestamp, entry.timestamp);
+                    changed = true;
+                });
+                done(changed);
+            };
+        });
+    };
 });
 
 EM_JS(int, StorageReady, (), {
@@ -33,15 +97,29 @@ EM_JS(void, PersistStorage, (), {
         FS.syncfs(false, function(error) {
             storage.busy = false;
             if (error) console.warn("Settings could not be stored: " + error);
-            if (storage.again) run();
-            else storage.saved += 1;
+            if (storage.again) return run();
+            storage.saved += 1;
+            if (storage.channel) storage.channel.postMessage("saved");
+            if (storage.pullAgain) Module.pullStorage();
         });
     };
     run();
 });
 // clang-format on
 
+std::function<void()>& ChangedListener() {
+    static std::function<void()> listener;
+    return listener;
+}
+
 }  // namespace
+
+// Called by the page when another tab's save came in.
+extern "C" EMSCRIPTEN_KEEPALIVE void powerlane_storage_changed() {
+    if (ChangedListener()) {
+        ChangedListener()();
+    }
+}
 
 namespace engine {
 
@@ -55,6 +133,10 @@ bool WebStorage::Ready() {
 
 void WebStorage::Persist() {
     PersistStorage();
+}
+
+void WebStorage::SetChangedListener(std::function<void()> listener) {
+    ChangedListener() = std::move(listener);
 }
 
 }  // namespace engine

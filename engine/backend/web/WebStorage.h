@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 
 namespace engine {
 
@@ -14,6 +15,9 @@ public:
     static bool Ready();
     // Starts copying the folder to storage; a call while a copy runs starts one more after it.
     static void Persist();
+    // Another tab of the same page stored its files, and they are now in the folder (files of
+    // this tab that were being stored are never written over).
+    static void SetChangedListener(std::function<void()> listener);
 };
 
 }  // namespace engine

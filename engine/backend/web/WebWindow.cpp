@@ -201,6 +201,9 @@ void WebWindow::PollEvents(Input& input) {
     input.SetAcceleration(acceleration_);
     input.SetFocused(visible_);
     input.SetScreenSize(size_);
+    if (cssSize_.x > 0.0f) {
+        input.SetPixelDensity(size_.x / cssSize_.x);
+    }
 }
 
 void WebWindow::Apply(const Event& event, Input& input) {
