@@ -503,4 +503,4 @@ TEST_P(LayoutTest, EveryControlIsThumbSizedAndEveryTextReadsAtEveryShape) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, LayoutTest, testing::ValuesIn(kWalks),
-                         [](const testing::TestParamInfo<Walk>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<Walk>& each) { return each.param.name; });
