@@ -326,7 +326,7 @@ public:
             }
         }
         const Vec2 screen = world().input().screenSize();
-        const auto measure = [this](std::string_view t, float size) {
+        const auto measure = [](std::string_view t, float size) {
             return atlas().Measure(t, size);
         };
         std::vector<std::pair<const engine::Widget*, engine::ScreenRect>> controls;
