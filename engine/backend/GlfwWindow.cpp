@@ -149,6 +149,9 @@ std::unique_ptr<GlfwWindow> GlfwWindow::Open(const WindowSettings& settings, std
         error = "no display to open the window on (" + LastGlfwError() + ")";
         return nullptr;
     }
+    // Before the window exists: a player (or a loaded test machine) may close it before the
+    // first frame, and an error then must not reach Xlib's handler, which ends the program.
+    CatchXErrors();
     // The native context API first; EGL where the native one has no GL ES.
     GLFWwindow* window = CreateWindow(settings, GLFW_NATIVE_CONTEXT_API);
     if (!window) {
@@ -159,7 +162,9 @@ std::unique_ptr<GlfwWindow> GlfwWindow::Open(const WindowSettings& settings, std
         glfwTerminate();
         return nullptr;
     }
-    CatchXErrors();
+    // A probe that failed while the window was made is not a close; a window really gone keeps
+    // failing at every draw.
+    xErrorSeen = false;
     auto result = std::unique_ptr<GlfwWindow>(new GlfwWindow(window));
     result->SetVsync(settings.vsync);
     return result;
