@@ -118,24 +118,45 @@ void Autopilot::Drive(engine::World& world) {
     // With time stopped (a pause, the settings panel) nothing moves and there is nothing to plan.
     if (!gm || !player || gm->CurrentGameState() != GameState::On ||
         world.time().timeScale <= 0.0f) {
-        deflection_ = applied_ = 0.0f;
-        pending_.clear();
-        input.SetAxis(engine::GamepadAxis::LeftX, 0.0f);
-        haveLastX_ = false;
+        LetGo(input);
         return;
     }
     const engine::Object& car = player->object();
     const float x = car.position().x;
-    // Speeds are per game second, so slowed time changes nothing but the length of a frame.
-    const engine::Time& clock = world.time();
+    ReadClock(world.time());
+    Learn(x);
+    Look();
+    FollowLevel(*gm);
+    PlanAround(car);
+    Steer(x);
+
+    const bool fire =
+        player->CurrentWeapon() && now_ - lastFireTime_ > kFireInterval && ShouldFire(car);
+    if (fire) {
+        lastFireTime_ = now_;
+    }
+    Act(input, fire);
+}
+
+void Autopilot::LetGo(engine::Input& input) {
+    deflection_ = applied_ = 0.0f;
+    pending_.clear();
+    input.SetAxis(engine::GamepadAxis::LeftX, 0.0f);
+    haveLastX_ = false;
+}
+
+// Speeds are per game second, so slowed time changes nothing but the length of a frame.
+void Autopilot::ReadClock(const engine::Time& clock) {
     lastDt_ = clock.deltaTime;
     now_ = clock.time;
     timeScale_ = clock.timeScale;
     frameDt_ =
         (clock.unscaledDeltaTime > 0.0f ? clock.unscaledDeltaTime : 1.0f / 60.0f) * clock.timeScale;
+}
 
-    // What the last deflection did, unless the road's edge or a shove took over; the joystick's
-    // dead zone swallows the smallest deflections.
+// What the last deflection did, unless the road's edge or a shove took over; the joystick's dead
+// zone swallows the smallest deflections.
+void Autopilot::Learn(float x) {
     bool learned = false;
     const auto inside = [player](float at) {
         return at > player->ReachLeft() + 0.2f && at < player->ReachRight() - 0.2f;
@@ -157,21 +178,24 @@ void Autopilot::Drive(engine::World& world) {
     }
     lastX_ = x;
     haveLastX_ = true;
+}
 
-    Look();
-
-    const int level = static_cast<int>(gm->playerLevel);
+void Autopilot::FollowLevel(const GameManager& gm) {
+    const int level = static_cast<int>(gm.playerLevel);
     if (level != lastLevel_) {
         lastLevel_ = level;
         sinceLevelUp_ = 0.0;
     } else {
         sinceLevelUp_ += lastDt_;
     }
-    lives_ = gm->lives;
+    lives_ = gm.lives;
     plan_.level = level;
     afterMerge_.level = level + 1;
-    // A crash or a skid swings the car round and the level-up punch swells it: plan the next half
-    // second with its size now, and the punch's beats still to come.
+}
+
+// A crash or a skid swings the car round and the level-up punch swells it: plan the next half
+// second with its size now, and the punch's beats still to come.
+void Autopilot::PlanAround(const engine::Object& car) {
     float width = restWidth_, length = restLength_;
     if (const auto* box = car.Get<engine::BoxCollider>()) {
         const engine::Bounds b = box->bounds();
@@ -186,10 +210,12 @@ void Autopilot::Drive(engine::World& world) {
     const float zCentre = car.position().z;
     const float halfLength = std::max(length, restLength_ * Swell(sinceLevelUp_));
     Plan(width, zCentre - halfLength, zCentre + halfLength);
+}
 
-    // Head for where the plan is two steps on, or at its first move if that comes later: a slow
-    // answer moves a cell only every few steps. Slow hands plan from where the moves already on
-    // their way will have put the car, and for the road as it will be by then.
+// Head for where the plan is two steps on, or at its first move if that comes later: a slow
+// answer moves a cell only every few steps. Slow hands plan from where the moves already on their
+// way will have put the car, and for the road as it will be by then.
+void Autopilot::Steer(float x) {
     const float from = Committed(x);
     const int start = CellOf(from);
     planDirection_ = 0;
@@ -220,13 +246,6 @@ void Autopilot::Drive(engine::World& world) {
                                                              : (probeSign_ = -probeSign_);
         deflection_ = kProbe * towards;
     }
-
-    const bool fire =
-        player->CurrentWeapon() && now_ - lastFireTime_ > kFireInterval && ShouldFire(car);
-    if (fire) {
-        lastFireTime_ = now_;
-    }
-    Act(input, fire);
 }
 
 float Autopilot::Committed(float x) const {
@@ -399,59 +418,83 @@ void Autopilot::Mark(Layer& layer, const Thing& t, int16_t index, float zMax) {
         }
         return;
     }
-    // Merges and pick-ups are aimed at with the car's own size, so a swell can only help.
+    if (target) {
+        MarkMerge(layer, t, index);
+    } else if (t.kind == Kind::Bonus) {
+        MarkBonus(layer, t, steps);
+    } else {
+        MarkHazard(layer, t);
+    }
+}
+
+// Merges and pick-ups are aimed at with the car's own size, so a swell can only help.
+void Autopilot::MarkMerge(Layer& layer, const Thing& t, int16_t index) {
     const float reach = t.halfWidth + restWidth_;
+    int c0 = 0, c1 = -1;
+    CellsWithin(t.x - reach + kMergeInset, t.x + reach - kMergeInset, c0, c1);
+    for (int k = 1; k <= steps_; ++k) {
+        if (!overlap_[static_cast<size_t>(k)]) {
+            continue;
+        }
+        const size_t row = static_cast<size_t>(k * kCells);
+        const float reward = kMerge - 10.0f * static_cast<float>(k * framesPerStep_) / 4.0f;
+        for (int c = c0; c <= c1; ++c) {
+            const size_t i = row + static_cast<size_t>(c);
+            if (layer.target[i] == kNone || reward > layer.merge[i]) {
+                layer.merge[i] = reward;
+                layer.target[i] = index;
+            }
+        }
+    }
+}
+
+void Autopilot::MarkBonus(Layer& layer, const Thing& t, int steps) {
+    const float reach = t.halfWidth + restWidth_;
+    int c0 = 0, c1 = -1;
+    CellsWithin(t.x - reach, t.x + reach, c0, c1);
+    for (int k = 1; k <= steps_; ++k) {
+        if (!overlap_[static_cast<size_t>(k)]) {
+            continue;
+        }
+        const size_t row = static_cast<size_t>(k * kCells);
+        for (int c = c0; c <= c1; ++c) {
+            layer.cost[row + static_cast<size_t>(c)] -= t.reward / static_cast<float>(steps);
+        }
+    }
+}
+
+void Autopilot::MarkHazard(Layer& layer, const Thing& t) {
     const int shadowSteps =
         static_cast<int>(kShadowSeconds / (frameDt_ * static_cast<float>(framesPerStep_)));
-    int c0 = 0, c1 = -1, t0 = 0, t1 = -1, s0 = 0, s1 = -1;
-    if (target) {
-        CellsWithin(t.x - reach + kMergeInset, t.x + reach - kMergeInset, c0, c1);
-    } else if (t.kind == Kind::Bonus) {
-        CellsWithin(t.x - reach, t.x + reach, c0, c1);
-    }
     const float price = t.kind == Kind::Oil ? kOil : t.kind == Kind::Spikes ? kSpikes : kCrash;
     const float tight = std::min(kTight, 0.5f * price);
+    int c0 = 0, c1 = -1, t0 = 0, t1 = -1, s0 = 0, s1 = -1;
     bool entered = false;
     for (int k = 1; k <= steps_; ++k) {
         if (!overlap_[static_cast<size_t>(k)]) {
             continue;
         }
         const size_t row = static_cast<size_t>(k * kCells);
-        if (target) {
-            const float reward = kMerge - 10.0f * static_cast<float>(k * framesPerStep_) / 4.0f;
-            for (int c = c0; c <= c1; ++c) {
-                const size_t i = row + static_cast<size_t>(c);
-                if (layer.target[i] == kNone || reward > layer.merge[i]) {
-                    layer.merge[i] = reward;
-                    layer.target[i] = index;
-                }
-            }
-        } else if (t.kind == Kind::Bonus) {
-            for (int c = c0; c <= c1; ++c) {
-                layer.cost[row + static_cast<size_t>(c)] -= t.reward / static_cast<float>(steps);
-            }
-        } else {
-            const float wide = t.halfWidth + widthAt_[static_cast<size_t>(k)];
-            CellsWithin(t.x - wide - kHardMargin, t.x + wide + kHardMargin, c0, c1);
-            CellsWithin(t.x - wide - kTightMargin, t.x + wide + kTightMargin, t0, t1);
-            CellsWithin(t.x - wide - kSoftMargin, t.x + wide + kSoftMargin, s0, s1);
-            for (int c = s0; c <= s1; ++c) {
-                layer.cost[row + static_cast<size_t>(c)] += (c >= c0 && c <= c1)   ? price
-                                                            : (c >= t0 && c <= t1) ? tight
-                                                                                   : kNearMiss;
-            }
-            // Waiting in its way until the last moment leaves nothing to spare: clear out early.
-            if (!entered && t.kind != Kind::Bonus && price >= kCrash) {
-                for (int j = std::max(1, k - shadowSteps); j < k; ++j) {
-                    const float near =
-                        1.0f - static_cast<float>(k - j) / static_cast<float>(shadowSteps + 1);
-                    for (int c = t0; c <= t1; ++c) {
-                        layer.cost[static_cast<size_t>(j * kCells + c)] += kShadow * near;
-                    }
-                }
-            }
-            entered = true;
+        const float wide = t.halfWidth + widthAt_[static_cast<size_t>(k)];
+        CellsWithin(t.x - wide - kHardMargin, t.x + wide + kHardMargin, c0, c1);
+        CellsWithin(t.x - wide - kTightMargin, t.x + wide + kTightMargin, t0, t1);
+        CellsWithin(t.x - wide - kSoftMargin, t.x + wide + kSoftMargin, s0, s1);
+        for (int c = s0; c <= s1; ++c) {
+            layer.cost[row + static_cast<size_t>(c)] += (c >= c0 && c <= c1)   ? price
+                                                        : (c >= t0 && c <= t1) ? tight
+                                                                               : kNearMiss;
         }
+        // Waiting in its way until the last moment leaves nothing to spare: clear out early.
+        if (!entered && price >= kCrash) {
+            for (int j = std::max(1, k - shadowSteps); j < k; ++j) {
+                const float near =
+                    1.0f - static_cast<float>(k - j) / static_cast<float>(shadowSteps + 1);
+                for (int c = t0; c <= t1; ++c) {
+                    layer.cost[static_cast<size_t>(j * kCells + c)] += kShadow * near;
+                }
+            }
+        }
+        entered = true;
     }
 }
 

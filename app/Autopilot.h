@@ -7,9 +7,12 @@
 #include <unordered_map>
 #include <vector>
 
+class GameManager;
+
 namespace engine {
 class Input;
 class Object;
+struct Time;
 class World;
 }  // namespace engine
 
@@ -70,6 +73,12 @@ private:
         std::vector<float> far;  // cars to merge with beyond the horizon
     };
 
+    void LetGo(engine::Input& input);
+    void ReadClock(const engine::Time& clock);
+    void Learn(float x);
+    void FollowLevel(const GameManager& gm);
+    void PlanAround(const engine::Object& car);
+    void Steer(float x);
     void Look();
     void TrackSpeeds();
     void Plan(float halfWidthNow, float zMin, float zMax);
@@ -79,6 +88,9 @@ private:
     void Travel(float now, float cruise, std::vector<float>& out) const;
     bool Overlaps(const Thing& thing, int step, float zMin, float zMax) const;
     void Mark(Layer& layer, const Thing& thing, int16_t index, float zMax);
+    void MarkMerge(Layer& layer, const Thing& thing, int16_t index);
+    void MarkBonus(Layer& layer, const Thing& thing, int steps);
+    void MarkHazard(Layer& layer, const Thing& thing);
     void MarkSwollen(const Thing& thing, int16_t index, int level, float zMin, float zMax);
     void Solve(Layer& layer, const Layer* after);
     bool ShouldFire(const engine::Object& car) const;

@@ -84,7 +84,7 @@ void Frame(benchmark::State& state, const char* scene, bool stressFill) {
     std::unique_ptr<engine::World> world = Load(scene, stressFill);
     renderer.Render(*world);  // the first frame grows the reused buffers
     glFinish();
-    double stepMicros = 0.0, renderMicros = 0.0, finishMicros = 0.0;
+    double stepMicros = 0.0, renderMicros = 0.0, finishMicros = 0.0, prepareMicros = 0.0;
     uint64_t allocations = 0;
     engine::RenderStats stats;
     for (auto _ : state) {
@@ -102,6 +102,7 @@ void Frame(benchmark::State& state, const char* scene, bool stressFill) {
         renderMicros += Micros(t2 - t1);
         finishMicros += Micros(t3 - t2);
         stats = renderer.lastFrameStats();
+        prepareMicros += stats.prepareMicros;
     }
     const double frames = static_cast<double>(state.iterations());
     state.counters["cars"] =
@@ -114,6 +115,8 @@ void Frame(benchmark::State& state, const char* scene, bool stressFill) {
     state.counters["instances"] = stats.instances;
     state.counters["step_us"] = stepMicros / frames;
     state.counters["render_cpu_us"] = renderMicros / frames;
+    // The game's own share of that: what to draw and the UI's layout, not the driver's work.
+    state.counters["prepare_us"] = prepareMicros / frames;
     state.counters["gpu_and_swap_us"] = finishMicros / frames;
     state.counters["fps_540x960"] = 1e6 / ((stepMicros + renderMicros + finishMicros) / frames);
     state.counters["allocs_per_frame"] = static_cast<double>(allocations) / frames;

@@ -35,7 +35,9 @@ public:
     virtual void OnEnable() {}
     // Before the behaviour's first frame.
     virtual void Start() {}
-    virtual void Update() {}
+    // The base step marks the behaviour as one without a per-frame step, so the frame loop
+    // passes it by from then on.
+    virtual void Update() { updates_ = false; }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     // Another collider entered a trigger volume of this object (or this object's volume
@@ -64,6 +66,7 @@ private:
     bool startQueued_ = false;
     bool enabledCalled_ = false;  // OnEnable ran without a matching OnDisable
     bool destroyed_ = false;
+    bool updates_ = true;
 };
 
 template <typename T>

@@ -2,8 +2,6 @@
 
 #include <string>
 
-#include <fmt/format.h>
-
 namespace engine {
 
 struct Color {
@@ -12,9 +10,7 @@ struct Color {
     friend bool operator==(const Color&, const Color&) = default;
 
     // The standard text form with its four components, e.g. "RGBA(1.000, 0.000, 0.000, 1.000)".
-    std::string ToString() const {
-        return fmt::format("RGBA({:.3f}, {:.3f}, {:.3f}, {:.3f})", r, g, b, a);
-    }
+    std::string ToString() const;
 };
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 #include <set>
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 #include "engine/FileRead.h"
 #include "engine/Object.h"
@@ -30,7 +31,7 @@ std::string FormatError(const std::string& file, const std::string& objectPath,
 
 // Deeper documents are refused before anything recursive (reading, copying, printing) meets them.
 constexpr int kMaxNesting = 64;
-constexpr size_t kMaxFileBytes = 16 * 1024 * 1024;
+constexpr size_t kMaxFileBytes = size_t{16} * 1024 * 1024;
 
 // The JSON path of the value being parsed ("objects[0].behaviours[1].speed"), kept while parsing
 // so that an error inside a value can name its field.
@@ -679,7 +680,7 @@ BehaviourDesc Content::ReadBehaviour(const json& j, const std::string& file,
         if (!field) {
             throw ContentError(file, path, key, fmt::format("{} has no such field", typeName));
         }
-        b.fields.push_back({field, value});
+        b.fields.push_back({field, std::make_shared<const json>(value)});
     }
     // Checked now, so that a missing one fails the load and not some step in the middle of a run.
     for (const std::string& needed : b.type->templates) {
@@ -733,7 +734,7 @@ void Content::CheckFields(ObjectDesc& d, const std::string& file, const ObjectDe
             ctx.validating = true;
             ctx.checkPath = checkPath;
             try {
-                fv.field->read(*scratch, fv.value, ctx);
+                fv.field->read(*scratch, *fv.value, ctx);
             } catch (const ContentError& e) {
                 Report(e);
             }
@@ -770,7 +771,7 @@ std::optional<Bounds> TemplateShapeBounds(const Template& prototype, std::string
         }
         Vec3 size(1.0f), center(0.0f);
         for (const auto& fv : b.fields) {
-            const auto& v = fv.value;
+            const auto& v = *fv.value;
             if (fv.field->name == "size") {
                 size = Vec3(v[0].get<float>(), v[1].get<float>(), v[2].get<float>());
             } else if (fv.field->name == "center") {
@@ -833,7 +834,7 @@ struct Builder {
                 ReadContext ctx = FieldContext(file, d.path, fv, content);
                 ctx.findObject = find;
                 ctx.fixups = &fixups;
-                fv.field->read(*behaviour, fv.value, ctx);
+                fv.field->read(*behaviour, *fv.value, ctx);
             }
             object->Attach(std::move(behaviour));
         }

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "engine/Math.h"
 #include "engine/Physics.h"
@@ -37,7 +37,9 @@ private:
 
 struct FieldValue {
     const FieldInfo* field;
-    nlohmann::json value;
+    // Held by pointer so that this header needs only the JSON library's declarations: the many
+    // files that build or inspect content never compile the library itself.
+    std::shared_ptr<const nlohmann::json> value;
 };
 
 struct BehaviourDesc {

@@ -39,6 +39,12 @@ namespace engine {
 
 Bounds TransformBox(const Vec3& position, const Quat& rotation, const Vec3& scale,
                     const Vec3& center, const Vec3& size) {
+    // Most volumes are never turned; for them the rotation below changes nothing, bit for bit.
+    if (rotation.x == 0.0f && rotation.y == 0.0f && rotation.z == 0.0f && rotation.w == 1.0f) {
+        const Vec3 c = position + scale * center;
+        const Vec3 extent = glm::abs(scale * size) * 0.5f;
+        return {c - extent, c + extent};
+    }
     const Vec3 c = position + rotation * (scale * center);
     const glm::mat3 r = glm::mat3_cast(rotation);
     const Vec3 h = glm::abs(scale * size) * 0.5f;

@@ -15,13 +15,15 @@ Object::~Object() {
     behaviours_.clear();
 }
 
-bool Object::activeInHierarchy() const {
-    for (const Object* o = this; o; o = o->parent_) {
-        if (!o->activeSelf_) {
-            return false;
-        }
+void Object::RefreshActiveInHierarchy() {
+    const bool active = activeSelf_ && (!parent_ || parent_->activeInHierarchy_);
+    if (active == activeInHierarchy_) {
+        return;
     }
-    return true;
+    activeInHierarchy_ = active;
+    for (const auto& c : children_) {
+        c->RefreshActiveInHierarchy();
+    }
 }
 
 void Object::SetActive(bool active) {
@@ -30,6 +32,7 @@ void Object::SetActive(bool active) {
     }
     const bool wasActive = activeInHierarchy();
     activeSelf_ = active;
+    RefreshActiveInHierarchy();
     if (wasActive != activeInHierarchy()) {
         PropagateActivation(wasActive);
     }
@@ -84,6 +87,8 @@ void Object::SetParent(Object* parent, bool keepWorldPlacement) {
     } else {
         world_->roots_.push_back(std::move(self));
     }
+    RefreshActiveInHierarchy();
+    MarkSubtreeMoved();
     if (keepWorldPlacement) {
         SetPosition(worldPosition);
         SetRotation(worldRotation);
@@ -115,10 +120,23 @@ std::string Object::Path() const {
     return parent_ ? parent_->Path() + "/" + name_ : name_;
 }
 
-Mat4 Object::localToWorld() const {
-    Mat4 local = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
-                 glm::scale(Mat4(1.0f), localScale_);
-    return parent_ ? parent_->localToWorld() * local : local;
+const Mat4& Object::localToWorld() const {
+    if (worldDirty_) {
+        const Mat4 local = glm::translate(Mat4(1.0f), localPosition_) *
+                           glm::mat4_cast(localRotation_) * glm::scale(Mat4(1.0f), localScale_);
+        localToWorld_ = parent_ ? parent_->localToWorld() * local : local;
+        worldDirty_ = false;
+    }
+    return localToWorld_;
+}
+
+void Object::MarkSubtreeMoved() {
+    worldDirty_ = true;
+    for (const auto& c : children_) {
+        if (!c->worldDirty_) {
+            c->MarkSubtreeMoved();
+        }
+    }
 }
 
 // Placement is composed from position, rotation and scale rather than 4x4 matrices: cheaper for
@@ -141,7 +159,7 @@ Vec3 Object::InverseTransformPoint(const Vec3& world) const {
 }
 
 void Object::SetPosition(const Vec3& world) {
-    localPosition_ = parent_ ? parent_->InverseTransformPoint(world) : world;
+    SetLocalPosition(parent_ ? parent_->InverseTransformPoint(world) : world);
 }
 
 Quat Object::rotation() const {
@@ -149,7 +167,7 @@ Quat Object::rotation() const {
 }
 
 void Object::SetRotation(const Quat& world) {
-    localRotation_ = parent_ ? glm::inverse(parent_->rotation()) * world : world;
+    SetLocalRotation(parent_ ? glm::inverse(parent_->rotation()) * world : world);
 }
 
 void Object::Attach(std::unique_ptr<Behaviour> behaviour) {

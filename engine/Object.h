@@ -33,7 +33,7 @@ public:
     // Activation. Deactivating disables the behaviours of the whole subtree and stops their
     // timed routines; activating an object for the first time runs its creation steps.
     bool activeSelf() const { return activeSelf_; }
-    bool activeInHierarchy() const;
+    bool activeInHierarchy() const { return activeInHierarchy_; }
     void SetActive(bool active);
 
     // True once Destroy has been called; the object lives on until the end of the frame.
@@ -57,13 +57,22 @@ public:
 
     // Transform, local to the parent.
     const Vec3& localPosition() const { return localPosition_; }
-    void SetLocalPosition(const Vec3& p) { localPosition_ = p; }
+    void SetLocalPosition(const Vec3& p) {
+        localPosition_ = p;
+        Moved();
+    }
     const Quat& localRotation() const { return localRotation_; }
-    void SetLocalRotation(const Quat& r) { localRotation_ = r; }
+    void SetLocalRotation(const Quat& r) {
+        localRotation_ = r;
+        Moved();
+    }
     const Vec3& localScale() const { return localScale_; }
-    void SetLocalScale(const Vec3& s) { localScale_ = s; }
+    void SetLocalScale(const Vec3& s) {
+        localScale_ = s;
+        Moved();
+    }
     Vec3 localEulerAngles() const { return ToEulerDegrees(localRotation_); }
-    void SetLocalEulerAngles(const Vec3& degrees) { localRotation_ = EulerDegrees(degrees); }
+    void SetLocalEulerAngles(const Vec3& degrees) { SetLocalRotation(EulerDegrees(degrees)); }
 
     // Transform in world space.
     Vec3 position() const;
@@ -76,7 +85,8 @@ public:
     Vec3 right() const { return rotation() * Vec3(1, 0, 0); }
     Vec3 up() const { return rotation() * Vec3(0, 1, 0); }
     void Translate(const Vec3& worldOffset) { SetPosition(position() + worldOffset); }
-    Mat4 localToWorld() const;
+    // Kept from the last call until this object or one above it moves.
+    const Mat4& localToWorld() const;
     // A point in this object's local space to world space, and back.
     Vec3 TransformPoint(const Vec3& local) const;
     Vec3 InverseTransformPoint(const Vec3& world) const;
@@ -136,23 +146,36 @@ private:
     friend class World;
 
     void PropagateActivation(bool wasActive);
+    // A dirty object's whole subtree is dirty, so marking stops at the first one already marked.
+    void Moved() {
+        if (!worldDirty_) {
+            MarkSubtreeMoved();
+        }
+    }
+    void MarkSubtreeMoved();
+    // Kept, not walked up the parents on every call: the frame loop asks it of every behaviour.
+    void RefreshActiveInHierarchy();
     void MarkDestroyed();
     std::unique_ptr<Object> DetachChild(Object* child);
 
+    // What every frame reads of every object (the sweep, the moves, the frame loop) comes first,
+    // close together; names and the rest after.
     World* world_;
-    std::string name_;
-    std::string tag_ = "Untagged";
-    int layer_ = 0;
-    bool activeSelf_ = true;
-    bool pendingDestroy_ = false;
-    bool persistent_ = false;
-
     Object* parent_ = nullptr;
-    std::vector<std::unique_ptr<Object>> children_;
-
     Vec3 localPosition_{0.0f};
+    int layer_ = 0;
     Quat localRotation_ = IdentityRotation();
     Vec3 localScale_{1.0f};
+    bool activeSelf_ = true;
+    bool activeInHierarchy_ = true;
+    bool pendingDestroy_ = false;
+    bool persistent_ = false;
+    mutable bool worldDirty_ = true;
+
+    std::string name_;
+    std::string tag_ = "Untagged";
+    std::vector<std::unique_ptr<Object>> children_;
+    mutable Mat4 localToWorld_{1.0f};
 
     std::vector<std::unique_ptr<Behaviour>> behaviours_;
 };

@@ -7,17 +7,35 @@
 
 namespace engine {
 
-Bounds BoxCollider::bounds() const {
-    const Object& o = object();
-    if (!o.parent()) {
-        // Most volumes sit on top-level objects: no need for the full matrix.
-        return TransformBox(o.localPosition(), o.localRotation(), o.localScale(), center, size);
+namespace {
+
+// Most volumes sit unturned on top-level objects: a box moved and scaled, no matrix, no
+// rotation (what TransformBox would give them, bit for bit).
+inline Bounds BoxOf(const Object& o, const Vec3& center, const Vec3& size) {
+    if (o.parent()) {
+        return TransformBox(o.localToWorld(), center, size);
     }
-    return TransformBox(o.localToWorld(), center, size);
+    const Quat& r = o.localRotation();
+    if (r.x != 0.0f || r.y != 0.0f || r.z != 0.0f || r.w != 1.0f) {
+        return TransformBox(o.localPosition(), r, o.localScale(), center, size);
+    }
+    const Vec3& s = o.localScale();
+    const Vec3 c = o.localPosition() + s * center;
+    const Vec3 extent = glm::abs(s * size) * 0.5f;
+    return {c - extent, c + extent};
+}
+
+}  // namespace
+
+Bounds BoxCollider::bounds() const {
+    return BoxOf(object(), center, size);
 }
 
 void BoxCollider::OnEnable() {
     auto& physics = world().physics();
+    if (physics.nextId_ == UINT32_MAX) {
+        physics.NumberColliders();
+    }
     id_ = physics.nextId_++;  // a re-enabled volume meets everything afresh
     physics.colliders_.push_back(this);
     physics.collidersChanged_ = true;
@@ -66,6 +84,29 @@ void Physics::Integrate(float dt) {
     }
 }
 
+// Ids are 32 bits so that a pair sorts on one key. Should they run out, the live volumes are
+// numbered afresh in the same order, and the overlaps they hold keep their keys' order.
+void Physics::NumberColliders() {
+    std::sort(colliders_.begin(), colliders_.end(),
+              [](const BoxCollider* a, const BoxCollider* b) { return a->id_ < b->id_; });
+    std::vector<uint32_t> old(colliders_.size());
+    for (size_t i = 0; i < colliders_.size(); ++i) {
+        old[i] = colliders_[i]->id_;
+        colliders_[i]->id_ = static_cast<uint32_t>(i + 1);
+    }
+    nextId_ = static_cast<uint32_t>(colliders_.size() + 1);
+    // An overlap of a volume that has gone since is dropped; its pointers are never read.
+    auto renumber = [&old](uint64_t id) -> uint64_t {
+        const auto it = std::lower_bound(old.begin(), old.end(), static_cast<uint32_t>(id));
+        return it != old.end() && *it == id ? static_cast<uint64_t>(it - old.begin() + 1) : 0;
+    };
+    std::erase_if(previousPairs_, [&](Pair& p) {
+        const uint64_t a = renumber(p.key >> 32), b = renumber(p.key & 0xffffffffu);
+        p.key = a << 32 | b;
+        return a == 0 || b == 0;
+    });
+}
+
 // Sort and sweep along z. The volumes stay sorted by their near edge from frame to frame, and
 // that order changes little, so the insertion sort is close to linear; only a change in the set of
 // volumes sorts afresh.
@@ -74,17 +115,21 @@ void Physics::FindPairs() {
         collidersChanged_ = false;
         entries_.clear();
         for (BoxCollider* c : colliders_) {
-            entries_.push_back({c, c->bounds()});
+            entries_.push_back({c->bounds(), &c->object(), c->object().layer(), c});
         }
         std::sort(entries_.begin(), entries_.end(),
                   [](const Entry& a, const Entry& b) { return a.box.min.z < b.box.min.z; });
     } else {
         for (Entry& e : entries_) {
-            e.box = e.collider->bounds();
+            e.box = BoxOf(*e.object, e.collider->center, e.collider->size);
+            e.layer = e.object->layer();
         }
     }
     for (size_t i = 1; i < entries_.size(); ++i) {
-        Entry e = entries_[i];
+        if (entries_[i - 1].box.min.z <= entries_[i].box.min.z) {
+            continue;
+        }
+        const Entry e = entries_[i];
         size_t j = i;
         while (j > 0 && entries_[j - 1].box.min.z > e.box.min.z) {
             entries_[j] = entries_[j - 1];
@@ -93,18 +138,19 @@ void Physics::FindPairs() {
         entries_[j] = e;
     }
     pairs_.clear();
-    for (size_t i = 0; i < entries_.size(); ++i) {
+    const size_t n = entries_.size();
+    for (size_t i = 0; i < n; ++i) {
         const Entry& a = entries_[i];
-        for (size_t j = i + 1; j < entries_.size() && entries_[j].box.min.z <= a.box.max.z; ++j) {
+        for (size_t j = i + 1; j < n && entries_[j].box.min.z <= a.box.max.z; ++j) {
             const Entry& b = entries_[j];
-            if (&a.collider->object() == &b.collider->object() ||
-                !layers_.Touches(a.collider->object().layer(), b.collider->object().layer()) ||
+            if (a.object == b.object || !layers_.Touches(a.layer, b.layer) ||
                 !a.box.Intersects(b.box)) {
                 continue;
             }
             BoxCollider* first = a.collider->id_ < b.collider->id_ ? a.collider : b.collider;
             BoxCollider* second = first == a.collider ? b.collider : a.collider;
-            pairs_.push_back({first->id_, second->id_, first, second});
+            pairs_.push_back(
+                {static_cast<uint64_t>(first->id_) << 32 | second->id_, first, second});
         }
     }
     std::sort(pairs_.begin(), pairs_.end());

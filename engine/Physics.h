@@ -18,14 +18,14 @@ public:
     Vec3 center{0.0f};
 
     Bounds bounds() const;
-    uint64_t id() const { return id_; }
+    uint32_t id() const { return id_; }
 
     void OnEnable() override;
     void OnDisable() override;
 
 private:
     friend class Physics;
-    uint64_t id_ = 0;
+    uint32_t id_ = 0;
 };
 
 // A body that moves by its velocity and takes one-step forces.
@@ -83,20 +83,23 @@ private:
     friend class BoxCollider;
     friend class Body;
 
+    // The sweep reads only this: the box, and the object and layer it belongs to, copied when
+    // the box is refreshed so that the inner loop does not reach through the collider.
     struct Entry {
-        BoxCollider* collider;
         Bounds box;
+        const Object* object;
+        int layer;
+        BoxCollider* collider;
     };
+    // Ordered by the two ids (the enabling order) packed into one key.
     struct Pair {
-        uint64_t a, b;  // collider ids, a < b
+        uint64_t key;  // lower id << 32 | higher id
         BoxCollider* first;
         BoxCollider* second;
-        friend bool operator<(const Pair& l, const Pair& r) {
-            return l.a != r.a ? l.a < r.a : l.b < r.b;
-        }
-        friend bool operator==(const Pair& l, const Pair& r) { return l.a == r.a && l.b == r.b; }
+        friend bool operator<(const Pair& l, const Pair& r) { return l.key < r.key; }
     };
 
+    void NumberColliders();
     void Integrate(float dt);
     void FindPairs();
     void Deliver();
@@ -109,7 +112,7 @@ private:
     std::vector<Pair> pairs_;
     std::vector<Pair> previousPairs_;
     std::vector<Pair> newPairs_;
-    uint64_t nextId_ = 1;
+    uint32_t nextId_ = 1;
 };
 
 }  // namespace engine

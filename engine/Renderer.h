@@ -16,6 +16,9 @@ struct RenderStats {
     int drawCallsAtMost = 0;
     int64_t bytesUploaded = 0;
     int instances = 0;
+    // The renderer's own CPU time in the frame: gathering what to draw and laying out the UI,
+    // not the graphics driver's work behind the draw calls.
+    double prepareMicros = 0.0;
 };
 
 // A picture of the last frame: RGBA8 rows from the top.

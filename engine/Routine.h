@@ -33,9 +33,9 @@ public:
         struct FinalAwaiter {
             bool await_ready() const noexcept { return false; }
             std::coroutine_handle<> await_suspend(Handle self) const noexcept {
-                if (Handle parent = self.promise().parent) {
-                    parent.promise().child = {};
-                    return parent;
+                if (Handle awaiting = self.promise().parent) {
+                    awaiting.promise().child = {};
+                    return awaiting;
                 }
                 return std::noop_coroutine();
             }

@@ -95,7 +95,9 @@ void World::RunUpdates() {
     const size_t count = behaviours_.size();
     for (size_t i = 0; i < count; ++i) {
         Behaviour* b = behaviours_[i];
-        if (b->started_ && b->isActiveAndEnabled()) {
+        // isActiveAndEnabled, spelt out: this loop visits every behaviour every frame.
+        if (b->updates_ && b->started_ && b->enabled_ && !b->destroyed_ &&
+            b->object_->activeInHierarchy()) {
             RunStep(*b, "Update", [b] { b->Update(); });
         }
     }
@@ -147,6 +149,7 @@ Object* World::CreateObject(std::string name, Object* parent) {
     auto object = std::make_unique<Object>(*this, std::move(name));
     Object* raw = object.get();
     raw->parent_ = parent;
+    raw->activeInHierarchy_ = !parent || parent->activeInHierarchy_;
     (parent ? parent->children_ : roots_).push_back(std::move(object));
     ++objectCount_;
     return raw;
@@ -181,6 +184,15 @@ void World::EndBuild(const std::vector<Object*>& roots) {
     }
     for (Object* root : roots) {
         Awaken(*root);
+    }
+}
+
+void World::CatchUp(TypeList& list) const {
+    for (; list.scanned < behaviours_.size(); ++list.scanned) {
+        Behaviour* b = behaviours_[list.scanned];
+        if (list.matches(b)) {
+            list.members.push_back(b);
+        }
     }
 }
 
@@ -296,8 +308,16 @@ void World::FlushGraveyard() {
         return;
     }
     anyDestroyed_ = false;
-    std::erase_if(behaviours_, [](Behaviour* b) { return b->destroyed_; });
-    std::erase_if(startQueue_, [](Behaviour* b) { return b->destroyed_; });
+    auto gone = [](const Behaviour* b) { return b->destroyed_; };
+    for (auto& [type, list] : typeLists_) {
+        CatchUp(list);
+        std::erase_if(list.members, gone);
+    }
+    std::erase_if(behaviours_, gone);
+    for (auto& [type, list] : typeLists_) {
+        list.scanned = behaviours_.size();
+    }
+    std::erase_if(startQueue_, gone);
     graveyard_.clear();
     behaviourGraveyard_.clear();
 }

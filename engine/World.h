@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/Behaviour.h"
@@ -75,20 +77,22 @@ public:
     int stepFailures() const { return stepFailures_; }
     void CountStepFailure() { ++stepFailures_; }
 
+    // Active and enabled behaviours of a type (or derived from it), in creation order. Each type
+    // keeps its own list, so a query walks its members rather than every behaviour.
     template <typename T>
     T* FindObjectOfType() const {
-        for (Behaviour* b : behaviours_) {
-            if (auto* t = dynamic_cast<T*>(b); t && !b->destroyed_ && b->isActiveAndEnabled()) {
-                return t;
+        for (Behaviour* b : Members<T>()) {
+            if (!b->destroyed_ && b->isActiveAndEnabled()) {
+                return static_cast<T*>(b);
             }
         }
         return nullptr;
     }
     template <typename T>
     void FindObjectsOfType(std::vector<T*>& out) const {
-        for (Behaviour* b : behaviours_) {
-            if (auto* t = dynamic_cast<T*>(b); t && !b->destroyed_ && b->isActiveAndEnabled()) {
-                out.push_back(t);
+        for (Behaviour* b : Members<T>()) {
+            if (!b->destroyed_ && b->isActiveAndEnabled()) {
+                out.push_back(static_cast<T*>(b));
             }
         }
     }
@@ -114,6 +118,24 @@ public:
 private:
     friend class Object;
     friend class Behaviour;
+
+    // Behaviours of one type. A list catches up with the behaviours registered since it was last
+    // read; the destroyed leave it when their memory goes.
+    struct TypeList {
+        bool (*matches)(const Behaviour*) = nullptr;
+        std::vector<Behaviour*> members;
+        size_t scanned = 0;  // of behaviours_
+    };
+    template <typename T>
+    const std::vector<Behaviour*>& Members() const {
+        TypeList& list = typeLists_[std::type_index(typeid(T))];
+        if (!list.matches) {
+            list.matches = [](const Behaviour* b) { return dynamic_cast<const T*>(b) != nullptr; };
+        }
+        CatchUp(list);
+        return list.members;
+    }
+    void CatchUp(TypeList& list) const;
 
     void Register(Behaviour* behaviour);
     void Awaken(Object& object);
@@ -142,6 +164,7 @@ private:
 
     std::vector<std::unique_ptr<Object>> roots_;
     std::vector<Behaviour*> behaviours_;  // in creation order: the order of per-frame steps
+    mutable std::unordered_map<std::type_index, TypeList> typeLists_;
     std::vector<Behaviour*> startQueue_;
     std::vector<Behaviour*> startBatch_;
     std::vector<Ref<Object>> destroyQueue_;

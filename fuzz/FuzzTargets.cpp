@@ -76,8 +76,10 @@ private:
     fs::path MakeContent(const std::string& name, nlohmann::json build, const std::string& scene) {
         const fs::path dir = root_ / name;
         fs::create_directories(dir / "Scenes");
-        fs::copy(fs::path(POWERLANE_CONTENT_DIR) / "Prefabs", dir / "Prefabs",
-                 fs::copy_options::recursive);
+        for (const char* folder : {"Prefabs", "Input"}) {
+            fs::copy(fs::path(POWERLANE_CONTENT_DIR) / folder, dir / folder,
+                     fs::copy_options::recursive);
+        }
         build["scenes"] = {scene};
         std::ofstream(dir / "build.json") << build.dump();
         return dir;

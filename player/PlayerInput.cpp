@@ -1,104 +1,11 @@
 #include "player/PlayerInput.h"
 
+#include "engine/Content.h"
 #include "engine/World.h"
-
-std::string_view PlayerInput::Document() {
-    return R"json({
-    "name": "PlayerInput",
-    "maps": [
-        {
-            "name": "PlayerMovement",
-            "id": "b3d5846c-e291-475e-b9ed-d6e384f26421",
-            "actions": [
-                {
-                    "name": "MoveLeft",
-                    "type": "Button",
-                    "id": "b5a73169-9bfb-4543-b015-15d6f8891238",
-                    "expectedControlType": "Button",
-                    "processors": "",
-                    "interactions": "",
-                    "initialStateCheck": false
-                },
-                {
-                    "name": "PrimaryFingerPosition",
-                    "type": "Value",
-                    "id": "711b804b-e57f-40b6-84b7-194fd952e957",
-                    "expectedControlType": "Vector2",
-                    "processors": "",
-                    "interactions": "",
-                    "initialStateCheck": true
-                },
-                {
-                    "name": "PrimaryTouchContact",
-                    "type": "Button",
-                    "id": "dbb31ae8-7647-4a69-855d-447ba675affb",
-                    "expectedControlType": "Button",
-                    "processors": "",
-                    "interactions": "Hold(duration=1)",
-                    "initialStateCheck": false
-                }
-            ],
-            "bindings": [
-                {
-                    "name": "",
-                    "id": "4cd085e8-f504-4c03-a9ad-51d7e126769d",
-                    "path": "<Keyboard>/leftArrow",
-                    "interactions": "",
-                    "processors": "",
-                    "groups": "Player",
-                    "action": "MoveLeft",
-                    "isComposite": false,
-                    "isPartOfComposite": false
-                },
-                {
-                    "name": "",
-                    "id": "310c190d-6a5f-4d1f-8b1e-0e262782f4a7",
-                    "path": "<Touchscreen>/Press",
-                    "interactions": "",
-                    "processors": "",
-                    "groups": "Player",
-                    "action": "MoveLeft",
-                    "isComposite": false,
-                    "isPartOfComposite": false
-                },
-                {
-                    "name": "",
-                    "id": "a8f46edd-1cc9-4391-bad5-cf55f31782c5",
-                    "path": "<Touchscreen>/touch0/position",
-                    "interactions": "",
-                    "processors": "",
-                    "groups": "Player",
-                    "action": "PrimaryFingerPosition",
-                    "isComposite": false,
-                    "isPartOfComposite": false
-                },
-                {
-                    "name": "",
-                    "id": "c2d8f628-8b51-4fd6-bf74-8856e42ac1cd",
-                    "path": "<Touchscreen>/touch0/press",
-                    "interactions": "",
-                    "processors": "",
-                    "groups": "Player",
-                    "action": "PrimaryTouchContact",
-                    "isComposite": false,
-                    "isPartOfComposite": false
-                }
-            ]
-        }
-    ],
-    "controlSchemes": [
-        {
-            "name": "Player",
-            "bindingGroup": "Player",
-            "devices": []
-        }
-    ]
-})json";
-}
 
 PlayerInput::PlayerInput(engine::World& world) {
     m_PlayerSchemeIndex = -1;
-    asset_ = engine::InputActionAsset::FromJson(Document(), world);
+    asset_ = engine::InputActionAsset::FromJson(world.content().ReadText(kDocument), world);
     m_PlayerMovement = asset_->FindActionMap("PlayerMovement", true);
     m_PlayerMovement_MoveLeft = m_PlayerMovement->FindAction("MoveLeft", true);
     m_PlayerMovement_PrimaryFingerPosition =

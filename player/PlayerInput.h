@@ -40,7 +40,8 @@ public:
         void SetCallbacks(IPlayerMovementActions* instance) const;
     };
 
-    static std::string_view Document();
+    // The action set's document in the content folder.
+    static constexpr std::string_view kDocument = "Input/PlayerInput.json";
 
     explicit PlayerInput(engine::World& world);
     ~PlayerInput();

@@ -4,8 +4,15 @@
 #include "player/InputUtil.h"
 
 void TouchscreenInputManager::Awake() {
-    controls_ = std::make_unique<PlayerInput>(world());
     mainCamera = engine::Camera::Main(world());
+    try {
+        controls_ = std::make_unique<PlayerInput>(world());
+    } catch (...) {
+        // Without its action set (a content folder that lacks it) the manager stays switched
+        // off; the failed step is reported with the reason.
+        SetEnabled(false);
+        throw;
+    }
 }
 
 void TouchscreenInputManager::OnEnable() {

@@ -47,8 +47,7 @@ def main():
         name = str(file.relative_to(CONTENT)).replace("/", "_")
         write(out / "content", name, text)
 
-    source = (ROOT / "player" / "PlayerInput.cpp").read_text()
-    actions = source.split('R"json(', 1)[1].split(')json"', 1)[0]
+    actions = (CONTENT / "Input" / "PlayerInput.json").read_text()
     collect(json.loads(actions), words)
     write(out / "action_set", "player_input.json", actions)
 

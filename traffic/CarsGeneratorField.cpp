@@ -107,12 +107,12 @@ engine::Routine CarsGenerator::SlowAccelerationRoutine(float speed, float delay)
     const float wait = delay / 30.0f;
     currentSpeed = carSpeed;
     for (int i = 0; i < 30; ++i) {
-        // While a slow stop is under way the ramp only spends its iterations.
-        if (carSpeed == carSpeedCache) {
-            co_await engine::seconds(wait);
+        // While a slow stop is under way the ramp only spends its iterations. One wait in the
+        // loop, not one in each branch: clang 14's coroutine splitting crashes on the latter.
+        const bool ramping = carSpeed == carSpeedCache;
+        co_await (ramping ? engine::seconds(wait) : engine::nextFrame());
+        if (ramping) {
             currentSpeed += step;
-        } else {
-            co_await engine::nextFrame();
         }
     }
 }

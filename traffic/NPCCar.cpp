@@ -19,6 +19,21 @@ void NPCCar::SetWheels() {
     rearRightWheel = FindDeepChild(object(), "Wheel_RR");
 }
 
+namespace {
+
+// Every car turns its wheels by the same angle in a frame, so the rotation is worked out once.
+const engine::Quat& WheelTurn(float degrees) {
+    static float last = 0.0f;
+    static engine::Quat turn = engine::IdentityRotation();
+    if (degrees != last) {
+        last = degrees;
+        turn = engine::EulerDegrees({degrees, 0.0f, 0.0f});
+    }
+    return turn;
+}
+
+}  // namespace
+
 void NPCCar::MoveForward(float speed) {
     engine::Vec3 p = object().position();
     p.z -= speed * world().time().deltaTime;
@@ -34,7 +49,7 @@ void NPCCar::RotateWheels(float speed) {
     if (!wheelsRotatable) {
         return;
     }
-    const engine::Quat turn = engine::EulerDegrees({speed * world().time().deltaTime, 0.0f, 0.0f});
+    const engine::Quat& turn = WheelTurn(speed * world().time().deltaTime);
     for (const engine::ObjectRef* wheel :
          {&frontLeftWheel, &frontRightWheel, &rearLeftWheel, &rearRightWheel}) {
         if (*wheel) {

@@ -1,6 +1,7 @@
 #include "engine/backend/GlesRenderer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 
 #include "engine/Camera.h"
@@ -368,8 +369,19 @@ void GlesRenderer::DrawShadows(const Mat4& viewProjection, const Mat4& view) {
     ++stats_.drawCalls;
 }
 
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Micros(Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double, std::micro>(to - from).count();
+}
+
+}  // namespace
+
 void GlesRenderer::Render(World& world) {
     stats_ = {};
+    Clock::time_point mark = Clock::now();
     screen_ = world.input().screenSize();
     const auto width = static_cast<GLsizei>(screen_.x);
     const auto height = static_cast<GLsizei>(screen_.y);
@@ -395,12 +407,14 @@ void GlesRenderer::Render(World& world) {
         const Mat4 view = camera->ViewMatrix() * glm::translate(Mat4(1.0f), -shake);
         const Mat4 projection = camera->ProjectionMatrix();
         Gather(world);
+        stats_.prepareMicros += Micros(mark, Clock::now());
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
         glDisable(GL_BLEND);
         fogShift_ = camera->fogShift;
         DrawScene(view, projection, camera->object().position() + shake, fogShift_);
         stats_.drawCallsAtMost += static_cast<int>(batches_.size()) + 1;  // and the shadows
+        mark = Clock::now();
         painter_->Labels(world, view, projection, screen_, air().fogStart + fogShift_,
                          air().fogEnd + fogShift_);
     }
@@ -409,6 +423,7 @@ void GlesRenderer::Render(World& world) {
     painter_->ScreenEffects(world, screen_, feedbacks_);
     painter_->Widgets(world, screen_);
     stats_.drawCallsAtMost += ui_->MostDraws();
+    stats_.prepareMicros += Micros(mark, Clock::now());
     stats_.bytesUploaded += ui_->Draw(screen_, stats_.drawCalls);
     glDisable(GL_BLEND);
 }

@@ -117,7 +117,7 @@ TEST(CompressedClips, PackedForThePageEachClipKeepsItsLevelAndALongOneFadesOutAt
 }
 
 TEST(CompressedClips, ABrokenStreamIsRefusedWithAReason) {
-    for (const std::string bytes :
+    for (const std::string& bytes :
          {std::string(), std::string("OggS"), std::string(4096, '\x7f')}) {
         std::string error;
         EXPECT_FALSE(engine::DecodeVorbis(bytes, "broken", &error));

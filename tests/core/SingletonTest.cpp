@@ -182,7 +182,9 @@ TEST(GlobalSingleton, InstanceWithTwoInSceneLogsErrorOnceAndReturnsTheFirst) {
 TEST(GlobalSingleton, InstanceSearchesAgainOnceTheFoundOneIsDestroyed) {
     World world;
     Object* holder = world.CreateObject("a");
-    ASSERT_EQ(Fleeting::Instance(), holder->Add<Fleeting>());
+    // Two statements: the order in which a comparison's operands run is up to the compiler.
+    Fleeting* first = holder->Add<Fleeting>();
+    ASSERT_EQ(Fleeting::Instance(), first);
     world.Destroy(holder);
     world.Step(kFrame);
 

@@ -11,9 +11,10 @@ using namespace engine;
 
 namespace {
 
-// The game's own action set.
-constexpr std::string_view kPlayerInput = R"json({
-    "name": "PlayerInput",
+// A touch action set of the shape the game's has (content/Input/PlayerInput.json), kept here so
+// that the engine's rules are tested apart from the game's data.
+constexpr std::string_view kTouchActions = R"json({
+    "name": "TouchActions",
     "maps": [
         {
             "name": "PlayerMovement",
@@ -143,7 +144,7 @@ void Frames(World& world, int n) {
 
 struct Fixture {
     World world;
-    std::unique_ptr<InputActionAsset> asset = InputActionAsset::FromJson(kPlayerInput, world);
+    std::unique_ptr<InputActionAsset> asset = InputActionAsset::FromJson(kTouchActions, world);
     InputAction& contact = *asset->FindAction("PlayerMovement/PrimaryTouchContact", true);
     InputAction& position = *asset->FindAction("PlayerMovement/PrimaryFingerPosition", true);
     InputAction& moveLeft = *asset->FindAction("PlayerMovement/MoveLeft", true);
@@ -332,31 +333,31 @@ TEST(InputActions, BadDocumentThrowsNamingTheFault) {
         std::vector<std::string> mentions;
     };
     const Case cases[] = {
-        {"not JSON", std::string(kPlayerInput.substr(0, 200)), {"not JSON"}},
+        {"not JSON", std::string(kTouchActions.substr(0, 200)), {"not JSON"}},
         {"no maps", R"({"name": "PlayerInput"})", {"\"maps\""}},
         {"map without a name",
-         Replace(kPlayerInput, R"("name": "PlayerMovement")", R"("title": "PlayerMovement")"),
+         Replace(kTouchActions, R"("name": "PlayerMovement")", R"("title": "PlayerMovement")"),
          {"map #0", "\"name\""}},
         {"unknown action type",
-         Replace(kPlayerInput, R"("type": "Value")", R"("type": "Analog")"),
+         Replace(kTouchActions, R"("type": "Value")", R"("type": "Analog")"),
          {"PrimaryFingerPosition", "Analog"}},
         {"binding to an unknown action",
-         Replace(kPlayerInput, R"("action": "PrimaryTouchContact")", R"("action": "Contact")"),
+         Replace(kTouchActions, R"("action": "PrimaryTouchContact")", R"("action": "Contact")"),
          {"PlayerMovement", "c2d8f628-8b51-4fd6-bf74-8856e42ac1cd", "unknown action \"Contact\""}},
         {"unknown control",
-         Replace(kPlayerInput, "<Touchscreen>/touch0/press", "<Touchscreen>/touch0/pressure"),
+         Replace(kTouchActions, "<Touchscreen>/touch0/press", "<Touchscreen>/touch0/pressure"),
          {"c2d8f628-8b51-4fd6-bf74-8856e42ac1cd", "unknown path", "pressure"}},
         {"unknown key",
-         Replace(kPlayerInput, "<Keyboard>/leftArrow", "<Keyboard>/leftFoot"),
+         Replace(kTouchActions, "<Keyboard>/leftArrow", "<Keyboard>/leftFoot"),
          {"4cd085e8-f504-4c03-a9ad-51d7e126769d", "leftFoot"}},
         {"bad hold text",
-         Replace(kPlayerInput, "Hold(duration=1)", "Hold(duration=soon)"),
+         Replace(kTouchActions, "Hold(duration=1)", "Hold(duration=soon)"),
          {"PrimaryTouchContact", "interaction", "Hold(duration=soon)"}},
         {"composite binding",
-         Replace(kPlayerInput, R"("isComposite": false)", R"("isComposite": true)"),
+         Replace(kTouchActions, R"("isComposite": false)", R"("isComposite": true)"),
          {"4cd085e8-f504-4c03-a9ad-51d7e126769d", "composite"}},
         {"flag of the wrong type",
-         Replace(kPlayerInput, R"("initialStateCheck": true)", R"("initialStateCheck": "yes")"),
+         Replace(kTouchActions, R"("initialStateCheck": true)", R"("initialStateCheck": "yes")"),
          {"PrimaryFingerPosition", "initialStateCheck"}},
     };
     for (const Case& c : cases) {

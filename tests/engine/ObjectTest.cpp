@@ -180,3 +180,66 @@ TEST(Object, ObjectsKeptAcrossLoadSurviveTheNextScene) {
     EXPECT_EQ(c->updates, 2);
     EXPECT_EQ(c->starts, 1);
 }
+
+// The world matrix and the activity are kept between reads; whatever moves or switches an
+// object, or one above it, must show in the next read.
+TEST(Object, KeptWorldMatrixAndActivityFollowEveryChangeAbove) {
+    World world;
+    Object* root = world.CreateObject("root");
+    Object* middle = world.CreateObject("middle", root);
+    Object* leaf = world.CreateObject("leaf", middle);
+    leaf->SetLocalPosition({0, 0, 1});
+    auto leafX = [&] { return Vec3(leaf->localToWorld()[3]).x; };
+    EXPECT_NEAR(leafX(), 0.0f, 1e-5f);
+
+    root->SetLocalPosition({5, 0, 0});
+    EXPECT_NEAR(leafX(), 5.0f, 1e-5f);
+    middle->SetLocalEulerAngles({0, 90, 0});
+    EXPECT_NEAR(leafX(), 6.0f, 1e-5f);
+    root->SetLocalScale(Vec3(2.0f));
+    EXPECT_NEAR(leafX(), 7.0f, 1e-4f);
+    Object* other = world.CreateObject("other");
+    other->SetPosition({100, 0, 0});
+    middle->SetParent(other, false);
+    EXPECT_NEAR(leafX(), 101.0f, 1e-4f);
+
+    other->SetActive(false);
+    EXPECT_FALSE(leaf->activeInHierarchy());
+    middle->SetParent(root);
+    EXPECT_TRUE(leaf->activeInHierarchy()) << "moved out from under the inactive object";
+    root->SetActive(false);
+    Object* born = world.CreateObject("born", leaf);
+    EXPECT_FALSE(born->activeInHierarchy()) << "made under an inactive object";
+    root->SetActive(true);
+    EXPECT_TRUE(born->activeInHierarchy());
+}
+
+// Type queries keep a list per type; it must meet behaviours added and destroyed since it was
+// last read, and keep creation order.
+TEST(Object, TypeQueriesSeeBehavioursAddedAndDestroyedSinceTheLastQuery) {
+    World world;
+    std::vector<Counter*> found;
+    auto query = [&] {
+        found.clear();
+        world.FindObjectsOfType(found);
+        return found.size();
+    };
+    Object* a = world.CreateObject("a");
+    Counter* first = a->Add<Counter>();
+    EXPECT_EQ(query(), 1u);
+    Object* b = world.CreateObject("b");
+    b->Add<Destroyer>();
+    Counter* second = b->Add<Counter>();
+    EXPECT_EQ(query(), 2u);
+    EXPECT_EQ(found[0], first);
+    EXPECT_EQ(found[1], second);
+    EXPECT_EQ(world.FindObjectOfType<Destroyer>(), b->Get<Destroyer>());
+
+    world.Destroy(a);
+    world.Step(kStep);
+    EXPECT_EQ(query(), 1u);
+    EXPECT_EQ(found[0], second);
+    b->SetActive(false);
+    EXPECT_EQ(query(), 0u) << "inactive objects' behaviours are not found";
+    EXPECT_EQ(world.FindObjectOfType<Destroyer>(), nullptr);
+}

@@ -28,7 +28,7 @@ public:
     explicit ShorterBuildList(int scenes) {
         namespace fs = std::filesystem;
         const fs::path content = POWERLANE_TEST_CONTENT_DIR;
-        for (const char* folder : {"Scenes", "Prefabs"}) {
+        for (const char* folder : {"Scenes", "Prefabs", "Input"}) {
             fs::create_directory_symlink(content / folder, dir_.path() / folder);
         }
         nlohmann::json build = nlohmann::json::parse(std::ifstream(content / "build.json"));

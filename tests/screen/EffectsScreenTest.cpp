@@ -304,8 +304,8 @@ TEST_P(EffectsScreenTest, EffectIsVisible) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Screen, EffectsScreenTest, testing::ValuesIn(kEffects),
-                         [](const testing::TestParamInfo<Effect>& info) {
-                             return std::string(info.param.name);
+                         [](const testing::TestParamInfo<Effect>& each) {
+                             return std::string(each.param.name);
                          });
 
 // A crash takes one segment of the lives bar: it breaks off and falls, and the place it left

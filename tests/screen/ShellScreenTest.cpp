@@ -326,7 +326,7 @@ public:
             }
         }
         const Vec2 screen = world().input().screenSize();
-        const auto measure = [this](std::string_view t, float size) {
+        const auto measure = [](std::string_view t, float size) {
             return atlas().Measure(t, size);
         };
         std::vector<std::pair<const engine::Widget*, engine::ScreenRect>> controls;
@@ -503,4 +503,4 @@ TEST_P(LayoutTest, EveryControlIsThumbSizedAndEveryTextReadsAtEveryShape) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, LayoutTest, testing::ValuesIn(kWalks),
-                         [](const testing::TestParamInfo<Walk>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<Walk>& each) { return each.param.name; });
