@@ -124,7 +124,7 @@ void Autopilot::Drive(engine::World& world) {
     const engine::Object& car = player->object();
     const float x = car.position().x;
     ReadClock(world.time());
-    Learn(x);
+    Learn(*player, x);
     Look();
     FollowLevel(*gm);
     PlanAround(car);
@@ -156,10 +156,10 @@ void Autopilot::ReadClock(const engine::Time& clock) {
 
 // What the last deflection did, unless the road's edge or a shove took over; the joystick's dead
 // zone swallows the smallest deflections.
-void Autopilot::Learn(float x) {
+void Autopilot::Learn(const PlayerController& player, float x) {
     bool learned = false;
-    const auto inside = [player](float at) {
-        return at > player->ReachLeft() + 0.2f && at < player->ReachRight() - 0.2f;
+    const auto inside = [&player](float at) {
+        return at > player.ReachLeft() + 0.2f && at < player.ReachRight() - 0.2f;
     };
     if (haveLastX_ && lastDt_ > 0.0f && std::abs(applied_) >= 0.1f && inside(x) && inside(lastX_)) {
         const float measured = (x - lastX_) / (applied_ * lastDt_);

@@ -8,6 +8,7 @@
 #include <vector>
 
 class GameManager;
+class PlayerController;
 
 namespace engine {
 class Input;
@@ -75,7 +76,7 @@ private:
 
     void LetGo(engine::Input& input);
     void ReadClock(const engine::Time& clock);
-    void Learn(float x);
+    void Learn(const PlayerController& player, float x);
     void FollowLevel(const GameManager& gm);
     void PlanAround(const engine::Object& car);
     void Steer(float x);

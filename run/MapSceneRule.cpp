@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 namespace powerlane {
 namespace {
@@ -29,7 +30,7 @@ void Collect(const engine::ObjectDesc& d, const std::string& path, std::vector<F
 
 bool Names(const engine::BehaviourDesc& b, const std::string& field) {
     for (const auto& fv : b.fields) {
-        if (fv.field->name == field && !fv.value.is_null()) {
+        if (fv.field->name == field && fv.value && !fv.value->is_null()) {
             return true;
         }
     }

@@ -45,8 +45,12 @@ void Burst(Buffer& out, Rng& rng, double start, double length, double hz, double
 void Shard(Buffer& out, Rng& rng, double start, double gain) {
     const double base = rng.Range(2400.0, 6000.0);
     for (double ratio : {1.0, 1.48, 2.13}) {
-        Ring(out, start, base * ratio * rng.Range(0.97, 1.03), rng.Range(0.015, 0.07),
-             gain * rng.Range(0.3, 1.0) / ratio);
+        // Drawn one by one, last argument first as the clips were tuned: as arguments of one call
+        // their order would be the compiler's choice.
+        const double level = rng.Range(0.3, 1.0);
+        const double decay = rng.Range(0.015, 0.07);
+        const double detune = rng.Range(0.97, 1.03);
+        Ring(out, start, base * ratio * detune, decay, gain * level / ratio);
     }
     Burst(out, rng, start, 0.002, 7000.0, 0.8, gain * 0.8);
 }
@@ -184,12 +188,16 @@ Buffer CarCrash(Rng& rng) {
     Burst(b, rng, 0.0, 0.05, 500.0, 0.7, 2.2);
     for (int k = 0; k < 60; ++k) {
         const double u = rng.Uniform();
-        Burst(b, rng, 0.45 * u * u, rng.Range(0.006, 0.03), rng.Range(180.0, 1300.0), 1.6,
-              rng.Range(0.5, 1.2) * (1.0 - 0.5 * u));
+        const double level = rng.Range(0.5, 1.2);
+        const double hz = rng.Range(180.0, 1300.0);
+        const double length = rng.Range(0.006, 0.03);
+        Burst(b, rng, 0.45 * u * u, length, hz, 1.6, level * (1.0 - 0.5 * u));
     }
     // The panels ring on, low and dull.
     for (double hz : {190.0, 270.0, 410.0, 620.0, 870.0}) {
-        Ring(b, 0.0, hz * rng.Range(0.98, 1.02), rng.Range(0.12, 0.3), 0.3);
+        const double decay = rng.Range(0.12, 0.3);
+        const double detune = rng.Range(0.98, 1.02);
+        Ring(b, 0.0, hz * detune, decay, 0.3);
     }
     Biquad dull, duller, knock;
     dull.LowPass(800.0, 0.7, R);
@@ -308,7 +316,9 @@ Buffer TyreAndSparks(Rng& rng) {
     for (int k = 0; k < 90; ++k) {
         const double u = rng.Uniform();
         const double at = (length - 0.3) * u * std::sqrt(u);
-        Ring(b, at, rng.Range(2500.0, 5500.0), rng.Range(0.002, 0.005), rng.Range(0.05, 0.2));
+        const double level = rng.Range(0.05, 0.2);
+        const double decay = rng.Range(0.002, 0.005);
+        Ring(b, at, rng.Range(2500.0, 5500.0), decay, level);
     }
     FadeEdges(b, R, 0.002, 0.1);
     return b;
