@@ -16,7 +16,7 @@ using namespace map_test;
 namespace {
 
 constexpr const char* kCrashSound = "sound_7_crash_18368_1464638002";
-constexpr int kSideLeft = 0, kFront = 1, kSideRight = 2, kSameLevel = 10;
+constexpr int kSideLeft = 0, kFront = 1, kSideRight = 2;
 
 int FeedbacksPlayed(const Map& map) {
     return map.Find("CrashFeedback")->Get<engine::FeedbackPlayer>()->timesPlayed();
