@@ -20,9 +20,9 @@
 namespace powerlane {
 namespace {
 
-// The car steers between the road's edges; the plan places it in cells of half a unit.
+// The plan places the car in cells of half a unit, across the widest road the car may steer on;
+// the cells past the car's own reach are walled off.
 constexpr float kMinX = -13.0f;
-constexpr float kMaxX = 13.0f;
 constexpr float kCell = 0.5f;
 constexpr int kCells = 53;
 constexpr int kMaxSteps = 80;
@@ -137,8 +137,10 @@ void Autopilot::Drive(engine::World& world) {
     // What the last deflection did, unless the road's edge or a shove took over; the joystick's
     // dead zone swallows the smallest deflections.
     bool learned = false;
-    if (haveLastX_ && lastDt_ > 0.0f && std::abs(applied_) >= 0.1f && std::abs(x) < kMaxX - 0.2f &&
-        std::abs(lastX_) < kMaxX - 0.2f) {
+    const auto inside = [player](float at) {
+        return at > player->ReachLeft() + 0.2f && at < player->ReachRight() - 0.2f;
+    };
+    if (haveLastX_ && lastDt_ > 0.0f && std::abs(applied_) >= 0.1f && inside(x) && inside(lastX_)) {
         const float measured = (x - lastX_) / (applied_ * lastDt_);
         if (std::abs(measured) <= 3.0f * kNominalGain) {
             gain_ = measured;
@@ -565,6 +567,20 @@ void Autopilot::Plan(float halfWidthNow, float zMin, float zMax) {
         layer->target.assign(size, kNone);
         layer->move.assign(size, 0);
         layer->far.clear();
+    }
+    // Past the farthest the car can steer is as good as a wall.
+    if (const PlayerController* player = PlayerController::Instance()) {
+        int lo = 0, hi = -1;
+        CellsWithin(player->ReachLeft(), player->ReachRight(), lo, hi);
+        for (Layer* layer : {&plan_, &afterMerge_}) {
+            for (int k = 1; k <= steps_; ++k) {
+                for (int c = 0; c < kCells; ++c) {
+                    if (c < lo || c > hi) {
+                        layer->cost[static_cast<size_t>(k * kCells + c)] += kCrash;
+                    }
+                }
+            }
+        }
     }
     swollen_.assign(size, kNone);
     lastStep_.assign(things_.size(), 0);

@@ -1,7 +1,10 @@
 #include "app/CommandLine.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <functional>
+#include <string_view>
 
 #include <fmt/format.h>
 
@@ -59,16 +62,20 @@ bool ParsePresses(const std::string& text, std::vector<ScheduledPress>& out) {
     return true;
 }
 
-// "540x960": both sides from 64 to 16384.
+// A window past 8192 on a side is past what common GL drivers draw into, and a screenshot of
+// 16384x16384 alone takes gigabytes.
+constexpr int kSmallestSide = 64;
+constexpr int kLargestSide = 8192;
+
+// "540x960": both sides from 64 to 8192.
 bool ParseSize(const std::string& text, int& width, int& height) {
     const size_t x = text.find('x');
     if (x == std::string::npos || !ParseNumber(text.substr(0, x), width) ||
         !ParseNumber(text.substr(x + 1), height)) {
         return false;
     }
-    constexpr int kSmallest = 64;
-    constexpr int kLargest = 16384;
-    return width >= kSmallest && height >= kSmallest && width <= kLargest && height <= kLargest;
+    return width >= kSmallestSide && height >= kSmallestSide && width <= kLargestSide &&
+           height <= kLargestSide;
 }
 
 // A year of game time is more than any run needs and keeps the frame count sound.
@@ -121,7 +128,7 @@ std::string UsageText() {
            "Options:\n"
            "  --headless        run frames without a window, input or sound\n"
            "  --scene N         build index of the scene to open (default 0)\n"
-           "  --window WxH      window size in screen units (default 540x960)\n"
+           "  --window WxH      window size in screen units, 64 to 8192 a side (default 540x960)\n"
            "  --fullscreen      fill the primary screen\n"
            "  --screenshot FILE write a PNG of the window's frame at game second S (with --at),\n"
            "                    stepping fixed 1/60 s frames, then exit\n"
@@ -149,6 +156,9 @@ std::string UsageText() {
            "                    to FILE\n"
            "  --replay FILE     run a recorded game headless with the record's scene, seed,\n"
            "                    steps and input (in place of --scene, --seed and --seconds)\n"
+           "  --check-content [DIR]\n"
+           "                    load every scene and template of the content folder (DIR, else\n"
+           "                    --content or the game's own), list every error and exit\n"
            "  -h, --help        print this text and exit\n"
            "  --version         print the version and exit\n"
            "\n"
@@ -156,128 +166,161 @@ std::string UsageText() {
            "step of the game's code failed (its error is on the console), 4 no window.\n";
 }
 
+namespace {
+
+// A flag with a value reads it into the options, returning why the value is refused (empty
+// when it is taken). `needs` says what the value is; a switch has none.
+struct Flag {
+    std::vector<std::string_view> names;
+    const char* needs = nullptr;
+    std::function<std::string(RunOptions&, const std::string&)> apply;
+};
+
+std::string Refused(std::string_view rule, const std::string& value) {
+    return fmt::format("{}, not {}", rule, Quoted(value));
+}
+
+Flag Switch(std::vector<std::string_view> names, bool RunOptions::*member) {
+    return {std::move(names), nullptr, [member](RunOptions& o, const std::string&) {
+                o.*member = true;
+                return std::string();
+            }};
+}
+
+template <typename Path>
+Flag PathFlag(std::string_view name, Path RunOptions::*member, const char* needs) {
+    return {{name}, needs, [member](RunOptions& o, const std::string& v) {
+                o.*member = v;
+                return std::string();
+            }};
+}
+
+const std::vector<Flag>& Flags() {
+    static const std::vector<Flag> flags = {
+        Switch({"--headless"}, &RunOptions::headless),
+        Switch({"--no-ads"}, &RunOptions::noAds),
+        Switch({"--autopilot"}, &RunOptions::autopilot),
+        Switch({"--help", "-h"}, &RunOptions::help),
+        Switch({"--version"}, &RunOptions::version),
+        Switch({"--fullscreen"}, &RunOptions::fullscreen),
+        {{"--scene"},
+         "a build index",
+         [](RunOptions& o, const std::string& v) {
+             return ParseNumber(v, o.scene) && o.scene >= 0
+                        ? std::string()
+                        : Refused("--scene needs a build index (0 or more)", v);
+         }},
+        {{"--seconds"},
+         "a number of seconds",
+         [](RunOptions& o, const std::string& v) {
+             return ParseGameSeconds(v, o.seconds)
+                        ? std::string()
+                        : Refused("--seconds needs a number of seconds from 0 to a year", v);
+         }},
+        {{"--seed"},
+         "a whole number",
+         [](RunOptions& o, const std::string& v) {
+             uint64_t seed = 0;
+             if (!ParseNumber(v, seed)) {
+                 return Refused("--seed needs a whole number (0 or more)", v);
+             }
+             o.seed = seed;
+             return std::string();
+         }},
+        PathFlag("--content", &RunOptions::content, "a folder"),
+        PathFlag("--generated", &RunOptions::generated, "a folder"),
+        PathFlag("--prefs", &RunOptions::prefs, "a file"),
+        PathFlag("--record", &RunOptions::record, "a file"),
+        PathFlag("--replay", &RunOptions::replay, "a file"),
+        PathFlag("--summary-json", &RunOptions::summaryJson, "a file"),
+        PathFlag("--screenshot", &RunOptions::screenshot, "a file"),
+        {{"--press"},
+         "KEY@SECONDS",
+         [](RunOptions& o, const std::string& v) {
+             return ParsePresses(v, o.presses) ? std::string()
+                                               : Refused("--press needs KEY@SECONDS, e.g. N@30", v);
+         }},
+        {{"--click"},
+         "PATH@SECONDS",
+         [](RunOptions& o, const std::string& v) {
+             return ParseClick(v, o.clicks)
+                        ? std::string()
+                        : Refused("--click needs PATH@SECONDS, e.g. Canvas/PauseButton@3", v);
+         }},
+        {{"--autopilot-profile"},
+         "a profile name",
+         [](RunOptions& o, const std::string& v) {
+             const auto profile = AutopilotProfile::Named(v);
+             if (!profile) {
+                 return Refused("--autopilot-profile needs expert, human or never-merge", v);
+             }
+             o.autopilot = true;
+             o.autopilotProfile = *profile;
+             return std::string();
+         }},
+        {{"--window"},
+         "WIDTHxHEIGHT",
+         [](RunOptions& o, const std::string& v) {
+             return ParseSize(v, o.windowWidth, o.windowHeight)
+                        ? std::string()
+                        : Refused(fmt::format("--window needs WIDTHxHEIGHT, each from {} to {}, "
+                                              "e.g. 540x960",
+                                              kSmallestSide, kLargestSide),
+                                  v);
+         }},
+        {{"--at"},
+         "a game second",
+         [](RunOptions& o, const std::string& v) {
+             double at = 0.0;
+             if (!ParseGameSeconds(v, at)) {
+                 return Refused("--at needs a game second from 0 to a year", v);
+             }
+             o.screenshotAt = at;
+             return std::string();
+         }},
+    };
+    return flags;
+}
+
+const Flag* FindFlag(std::string_view name) {
+    for (const Flag& flag : Flags()) {
+        if (std::find(flag.names.begin(), flag.names.end(), name) != flag.names.end()) {
+            return &flag;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     ParseResult result;
     RunOptions& o = result.options;
     for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& flag = args[i];
-        auto value = [&](const char* what) -> const std::string* {
+        const std::string& name = args[i];
+        // The folder to check is optional: the game's own content without one.
+        if (name == "--check-content") {
+            o.checkContent = true;
+            if (i + 1 < args.size() && !args[i + 1].starts_with("-")) {
+                o.content = args[++i];
+            }
+            continue;
+        }
+        const Flag* flag = FindFlag(name);
+        if (!flag) {
+            result.error = fmt::format("unknown option {} (see --help)", Quoted(name));
+            return result;
+        }
+        std::string value;
+        if (flag->needs) {
             if (i + 1 >= args.size()) {
-                result.error = fmt::format("{} needs {}", flag, what);
-                return nullptr;
-            }
-            return &args[++i];
-        };
-        if (flag == "--headless") {
-            o.headless = true;
-        } else if (flag == "--no-ads") {
-            o.noAds = true;
-        } else if (flag == "--autopilot") {
-            o.autopilot = true;
-        } else if (flag == "--help" || flag == "-h") {
-            o.help = true;
-        } else if (flag == "--version") {
-            o.version = true;
-        } else if (flag == "--scene") {
-            const std::string* v = value("a build index");
-            if (!v) return result;
-            if (!ParseNumber(*v, o.scene) || o.scene < 0) {
-                result.error =
-                    fmt::format("--scene needs a build index (0 or more), not {}", Quoted(*v));
+                result.error = fmt::format("{} needs {}", name, flag->needs);
                 return result;
             }
-        } else if (flag == "--seconds") {
-            const std::string* v = value("a number of seconds");
-            if (!v) return result;
-            if (!ParseGameSeconds(*v, o.seconds)) {
-                result.error = fmt::format(
-                    "--seconds needs a number of seconds from 0 to a year, not {}", Quoted(*v));
-                return result;
-            }
-        } else if (flag == "--seed") {
-            const std::string* v = value("a whole number");
-            if (!v) return result;
-            uint64_t seed = 0;
-            if (!ParseNumber(*v, seed)) {
-                result.error =
-                    fmt::format("--seed needs a whole number (0 or more), not {}", Quoted(*v));
-                return result;
-            }
-            o.seed = seed;
-        } else if (flag == "--content") {
-            const std::string* v = value("a folder");
-            if (!v) return result;
-            o.content = *v;
-        } else if (flag == "--generated") {
-            const std::string* v = value("a folder");
-            if (!v) return result;
-            o.generated = *v;
-        } else if (flag == "--press") {
-            const std::string* v = value("KEY@SECONDS");
-            if (!v) return result;
-            if (!ParsePresses(*v, o.presses)) {
-                result.error =
-                    fmt::format("--press needs KEY@SECONDS, e.g. N@30, not {}", Quoted(*v));
-                return result;
-            }
-        } else if (flag == "--click") {
-            const std::string* v = value("PATH@SECONDS");
-            if (!v) return result;
-            if (!ParseClick(*v, o.clicks)) {
-                result.error = fmt::format(
-                    "--click needs PATH@SECONDS, e.g. Canvas/PauseButton@3, not {}", Quoted(*v));
-                return result;
-            }
-        } else if (flag == "--prefs") {
-            const std::string* v = value("a file");
-            if (!v) return result;
-            o.prefs = *v;
-        } else if (flag == "--autopilot-profile") {
-            const std::string* v = value("a profile name");
-            if (!v) return result;
-            const auto profile = AutopilotProfile::Named(*v);
-            if (!profile) {
-                result.error = fmt::format(
-                    "--autopilot-profile needs expert, human or never-merge, not {}", Quoted(*v));
-                return result;
-            }
-            o.autopilot = true;
-            o.autopilotProfile = *profile;
-        } else if (flag == "--record" || flag == "--replay") {
-            const std::string* v = value("a file");
-            if (!v) return result;
-            (flag == "--record" ? o.record : o.replay) = *v;
-        } else if (flag == "--summary-json") {
-            const std::string* v = value("a file");
-            if (!v) return result;
-            o.summaryJson = *v;
-        } else if (flag == "--fullscreen") {
-            o.fullscreen = true;
-        } else if (flag == "--window") {
-            const std::string* v = value("WIDTHxHEIGHT");
-            if (!v) return result;
-            if (!ParseSize(*v, o.windowWidth, o.windowHeight)) {
-                result.error = fmt::format(
-                    "--window needs WIDTHxHEIGHT, each from 64 to 16384, e.g. 540x960, not {}",
-                    Quoted(*v));
-                return result;
-            }
-        } else if (flag == "--screenshot") {
-            const std::string* v = value("a file");
-            if (!v) return result;
-            o.screenshot = *v;
-        } else if (flag == "--at") {
-            const std::string* v = value("a game second");
-            if (!v) return result;
-            double at = 0.0;
-            if (!ParseGameSeconds(*v, at)) {
-                result.error =
-                    fmt::format("--at needs a game second from 0 to a year, not {}", Quoted(*v));
-                return result;
-            }
-            o.screenshotAt = at;
-        } else {
-            result.error = fmt::format("unknown option {} (see --help)", Quoted(flag));
+            value = args[++i];
+        }
+        result.error = flag->apply(o, value);
+        if (!result.error.empty()) {
             return result;
         }
     }

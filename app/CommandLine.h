@@ -52,6 +52,7 @@ struct RunOptions {
     // Write a PNG of the frame at game second `screenshotAt`, stepping fixed frames, then exit.
     std::optional<std::filesystem::path> screenshot;
     std::optional<double> screenshotAt;
+    bool checkContent = false;  // list the content's errors instead of running
     bool help = false;
     bool version = false;
 };

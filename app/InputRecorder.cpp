@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/Console.h"
 #include "engine/Input.h"
 
 namespace powerlane {
@@ -56,6 +57,12 @@ bool InputRecorder::Finish() {
 void InputRecorder::WriteLine(const std::string& text) {
     out_ << text << '\n';
     out_.flush();
+    // Said at once, so a player does not play on for a record that is not being kept.
+    if (!out_ && !failureReported_) {
+        failureReported_ = true;
+        engine::Console::Error(fmt::format("--record could not write {}: {}; the record stops here",
+                                           file_.string(), std::strerror(errno)));
+    }
 }
 
 }  // namespace powerlane

@@ -35,6 +35,7 @@ private:
     RecordedInput last_;
     int64_t frames_ = 0;
     bool finished_ = false;
+    bool failureReported_ = false;
 };
 
 }  // namespace powerlane

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/Console.h"
 #include "engine/Input.h"
 
 namespace powerlane {
@@ -94,8 +95,19 @@ bool InputReplay::ReadLine(std::ifstream& in, std::string& line, int64_t number)
     if (in.bad()) {
         Refuse(number, "cannot be read");
     }
+    // A full disk or a crash cuts the last line short: the whole frames before it still replay.
     if (!line.empty()) {
-        Refuse(number, "is cut off (no line end)");
+        if (number <= 1) {
+            Refuse(number, "is cut off (no line end)");
+        }
+        if (!cutWarned_) {
+            engine::Console::Warning(fmt::format(
+                "input record {}, line {}: is cut off (no line end); replaying the whole frames "
+                "before it",
+                file_.string(), number));
+            cutWarned_ = true;
+        }
+        line.clear();
     }
     return false;
 }

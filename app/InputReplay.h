@@ -38,6 +38,7 @@ private:
     nlohmann::json Parse(const std::string& text, int64_t number) const;
 
     std::filesystem::path file_;
+    bool cutWarned_ = false;  // the last line was cut off, and the console was told
     InputRecordHeader header_;
     int64_t frames_ = 0;
     std::ifstream in_;  // the second pass, which plays the frames

@@ -17,6 +17,10 @@
 #include "weapons/Weapon.h"
 
 namespace powerlane {
+namespace {
+// A level held for less than this says little about where the car likes to be.
+constexpr double kShortStay = 5.0;
+}  // namespace
 
 std::string SummaryLine(const RunSummary& s) {
     std::string objects = fmt::format("{} objects at the end", s.objectsAtEnd);
@@ -59,6 +63,11 @@ nlohmann::ordered_json SummaryJson(const RunSummary& s) {
          s.objectsAt60s ? nlohmann::ordered_json(*s.objectsAt60s) : nlohmann::ordered_json()},
         {"objects_at_end", s.objectsAtEnd},
         {"cars_on_road", s.carsOnRoad},
+        {"longest_level_seconds", s.longestLevelSeconds},
+        {"edge_share", s.edgeShare},
+        {"edge_share_worst_level", s.edgeShareWorstLevel},
+        {"level_seconds", s.levelSeconds},
+        {"level_edge_seconds", s.levelEdgeSeconds},
     };
     return j;
 }
@@ -183,10 +192,43 @@ void RunObserver::Watch() {
     }
 }
 
+// How long each level is held, and how much of it the car spends at the edge of its reach; only
+// while the run is on: not after the last life, nor at 2048.
+void RunObserver::TimeLevels() {
+    constexpr double kEdge = 1.5;
+    const GameManager* gm = GameManager::Instance();
+    const PlayerController* player = PlayerController::Instance();
+    const int level = gm ? gm->CurrentLevel() : -1;
+    if (level != stayLevel_) {
+        if (stay_ >= kShortStay) {
+            counts_.edgeShareWorstLevel = std::max(counts_.edgeShareWorstLevel, stayEdge_ / stay_);
+        }
+        stayLevel_ = level;
+        stay_ = stayEdge_ = 0.0;
+    }
+    if (!gm || !player || gm->CurrentGameState() != GameState::On || gm->IsGameOver() ||
+        gm->lives <= 0 || level >= static_cast<int>(CarLevel::_2048)) {
+        return;
+    }
+    const double dt = world_.time().deltaTime;
+    const float x = player->object().position().x;
+    const bool onEdge = x <= player->ReachLeft() + kEdge || x >= player->ReachRight() - kEdge;
+    stay_ += dt;
+    driven_ += dt;
+    counts_.levelSeconds[static_cast<size_t>(level)] += dt;
+    if (onEdge) {
+        stayEdge_ += dt;
+        edge_ += dt;
+        counts_.levelEdgeSeconds[static_cast<size_t>(level)] += dt;
+    }
+    counts_.longestLevelSeconds = std::max(counts_.longestLevelSeconds, stay_);
+}
+
 void RunObserver::AfterFrame() {
     Attach();
     SeeLives();
     Watch();
+    TimeLevels();
     // A minute into the run by its own steps: a won map stops game time for good.
     if (!counts_.objectsAt60s && world_.time().unscaledTime >= 60.0 - 1e-6) {
         counts_.objectsAt60s = world_.objectCount();
@@ -203,6 +245,10 @@ RunSummary RunObserver::Summarise(uint64_t seed, double wallSeconds) const {
     s.gameSecondsPerSecond = wallSeconds > 0 ? s.gameSeconds / wallSeconds : 0.0;
     s.runSecondsPerSecond = wallSeconds > 0 ? world_.time().unscaledTime / wallSeconds : 0.0;
     s.objectsAtEnd = world_.objectCount();
+    s.edgeShare = driven_ > 0.0 ? edge_ / driven_ : 0.0;
+    if (stay_ >= kShortStay) {
+        s.edgeShareWorstLevel = std::max(s.edgeShareWorstLevel, stayEdge_ / stay_);
+    }
     const GameManager* gm = GameManager::Instance();
     if (won_) {
         s.result = "won";

@@ -46,6 +46,15 @@ struct RunSummary {
     std::optional<size_t> objectsAt60s;  // after the run's first 60 s of steps, if it had them
     size_t objectsAtEnd = 0;
     size_t carsOnRoad = 0;
+    // Game seconds of the longest stay at one level short of 2048, while the run was on.
+    double longestLevelSeconds = 0.0;
+    // Shares of the driven time the car spent within 1.5 units of the farthest it can steer:
+    // over the run, and in the level (held 5 s or more) where it was largest.
+    double edgeShare = 0.0;
+    double edgeShareWorstLevel = 0.0;
+    // Game seconds at each level index short of 2048 while the run was on, and of them at the edge.
+    std::vector<double> levelSeconds = std::vector<double>(10, 0.0);
+    std::vector<double> levelEdgeSeconds = std::vector<double>(10, 0.0);
 
     int levelNumber() const { return 2 << levelIndex; }
 };
@@ -71,6 +80,7 @@ private:
     void OnCollision(int code);
     void OnRoadContact(RoadObject* roadObject, engine::BoxCollider* other);
     void OnBlownUp(NPCCar* car);
+    void TimeLevels();
 
     engine::World& world_;
     engine::Ref<PlayerController> player_;
@@ -84,6 +94,8 @@ private:
     double mountedAt_ = 0.0;
     float lifetime_ = 0.0f;
     std::vector<engine::Ref<RoadObject>> hitObstacles_;
+    int stayLevel_ = -1;
+    double stay_ = 0.0, stayEdge_ = 0.0, driven_ = 0.0, edge_ = 0.0;
 };
 
 }  // namespace powerlane

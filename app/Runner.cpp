@@ -16,6 +16,7 @@
 #include "engine/Content.h"
 #include "engine/Renderer.h"
 #include "engine/backend/NullAudioDevice.h"
+#include "game/GameTypes.h"
 
 namespace powerlane {
 namespace {
@@ -92,6 +93,20 @@ int RunHeadless(const RunOptions& options, std::ostream& out, std::ostream& log)
     });
 }
 
+int CheckContent(const RunOptions& options, std::ostream& out, std::ostream& log) {
+    return RunGuarded(log, [&] {
+        RegisterGameTypes();
+        engine::Content content(options.content, options.generated);
+        const std::vector<engine::ContentError> errors = content.CheckAll();
+        for (const engine::ContentError& e : errors) {
+            log << "error: " << e.what() << '\n';
+        }
+        out << fmt::format("{}: {} error{}\n", options.content.string(), errors.size(),
+                           errors.size() == 1 ? "" : "s");
+        return errors.empty() ? kExitOk : kExitContentError;
+    });
+}
+
 int RunFromCommandLine(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     ParseResult parsed = ParseCommandLine(args);
@@ -109,6 +124,9 @@ int RunFromCommandLine(int argc, char** argv) {
         return kExitOk;
     }
     ResolveDataFolders(options, ProgramFolder());
+    if (options.checkContent) {
+        return CheckContent(options, std::cout, std::cerr);
+    }
     // A replay runs headless whatever else was asked.
     if (options.headless || options.replay) {
         return RunHeadless(options, std::cout, std::cerr);

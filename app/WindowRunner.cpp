@@ -37,7 +37,8 @@ void OnStopSignal(int) {
     stopRequested = 1;
 }
 
-// Ctrl+C or a polite kill closes the window as its close button does.
+// Ctrl+C, a polite kill or the terminal going away closes the window as its close button does,
+// so the settings are flushed and the summary written.
 class StopSignals {
 public:
     StopSignals() {
@@ -47,10 +48,12 @@ public:
         sigemptyset(&action.sa_mask);
         sigaction(SIGINT, &action, &oldInterrupt_);
         sigaction(SIGTERM, &action, &oldTerminate_);
+        sigaction(SIGHUP, &action, &oldHangUp_);
     }
     ~StopSignals() {
         sigaction(SIGINT, &oldInterrupt_, nullptr);
         sigaction(SIGTERM, &oldTerminate_, nullptr);
+        sigaction(SIGHUP, &oldHangUp_, nullptr);
     }
     StopSignals(const StopSignals&) = delete;
     StopSignals& operator=(const StopSignals&) = delete;
@@ -58,6 +61,7 @@ public:
 private:
     struct sigaction oldInterrupt_ = {};
     struct sigaction oldTerminate_ = {};
+    struct sigaction oldHangUp_ = {};
 };
 
 // Says on the console when the game's input model sees the window's focus or size change.
@@ -106,6 +110,11 @@ int Play(engine::Window& window, Session& session, const RunOptions& options, st
         if (spent < kFastestFrame) {
             std::this_thread::sleep_for(std::chrono::duration<double>(kFastestFrame - spent));
         }
+    }
+    // The console said so when the first write failed; the exit code says the record is short.
+    if (!session.FinishRecord()) {
+        log << fmt::format("error: --record could not write {}\n", options.record->string());
+        return static_cast<int>(kExitUsage);
     }
     return ReportSummary(session.Summary(), options, out, log);
 }

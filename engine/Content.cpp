@@ -48,6 +48,10 @@ public:
                 break;
             case json::parse_event_t::key:
                 frames_.back().key = parsed.get<std::string>();
+                // The parser keeps the last of two equal keys without a word.
+                if (!frames_.back().keys.insert(frames_.back().key).second) {
+                    repeated_.push_back(Text());
+                }
                 break;
             case json::parse_event_t::object_end:
             case json::parse_event_t::array_end:
@@ -62,6 +66,8 @@ public:
     }
 
     bool tooDeep() const { return tooDeep_; }
+    // The paths of keys given twice in one object, in file order.
+    const std::vector<std::string>& repeated() const { return repeated_; }
 
     std::string Text() const {
         std::string path;
@@ -80,6 +86,7 @@ private:
         bool array;
         std::string key;
         size_t index;
+        std::set<std::string> keys;
     };
     void Advance() {
         if (!frames_.empty() && frames_.back().array) {
@@ -87,6 +94,7 @@ private:
         }
     }
     std::vector<Frame> frames_;
+    std::vector<std::string> repeated_;
     bool tooDeep_ = false;
 };
 
@@ -281,13 +289,24 @@ std::string Content::ReadText(std::string_view relativeFile) const {
     return text;
 }
 
+void Content::Report(const ContentError& error) const {
+    if (!collected_) {
+        throw error;
+    }
+    collected_->push_back(error);
+}
+
 json Content::Parse(const std::string& file) const {
     const std::string text = ReadText(file);
     ParsePath path;
     try {
-        return json::parse(text, [&path](int depth, json::parse_event_t event, json& parsed) {
-            return path.OnEvent(depth, event, parsed);
+        json parsed = json::parse(text, [&path](int depth, json::parse_event_t event, json& j) {
+            return path.OnEvent(depth, event, j);
         });
+        for (const std::string& key : path.repeated()) {
+            Report(ContentError(file, "", key, "given twice in one object (the last would win)"));
+        }
+        return parsed;
     } catch (const json::parse_error& e) {
         throw ContentError(file, "", "", "not valid JSON (" + WithoutExceptionTag(e.what()) + ")");
     } catch (const json::exception& e) {
@@ -346,7 +365,7 @@ const Template& Content::GetTemplate(std::string_view path) {
     t->path = key;
     t->file = file;
     const json j = Parse(file);
-    t->root = ReadObject(j, file, "");
+    t->root = ReadObject(j, file, "", "");
     CheckFields(t->root, file, &t->root, nullptr);
     return *templates_.emplace(key, std::move(t)).first->second;
 }
@@ -380,9 +399,25 @@ const SceneDesc& Content::SceneFile(std::string_view path) {
             if (!value.is_array()) {
                 throw ContentError(file, "", key, "expected an array of objects");
             }
-            std::set<std::string> names;
-            for (const auto& o : value) {
-                scene->roots.push_back(ReadObject(o, file, ""));
+            if (value.empty()) {
+                Report(ContentError(file, "", key, "a scene needs at least one object"));
+            }
+            std::set<std::string, std::less<>> names;
+            for (size_t i = 0; i < value.size(); ++i) {
+                try {
+                    scene->roots.push_back(
+                        ReadObject(value[i], file, "", fmt::format("objects[{}]", i)));
+                } catch (const ContentError& e) {
+                    Report(e);
+                    continue;
+                }
+                // A second root of one name could never be found by its path.
+                const std::string& name = EffectiveName(scene->roots.back());
+                if (!names.insert(name).second) {
+                    Report(ContentError(
+                        file, fmt::format("objects[{}]", i), "name",
+                        fmt::format("another root object is named \"{}\"", Shorten(name, 100))));
+                }
             }
         } else {
             throw ContentError(file, "", key, "unknown field");
@@ -391,7 +426,60 @@ const SceneDesc& Content::SceneFile(std::string_view path) {
     for (auto& root : scene->roots) {
         CheckFields(root, file, nullptr, &scene->roots);
     }
+    for (const SceneRule& rule : SceneRules()) {
+        rule(*scene, [this](const ContentError& e) { Report(e); });
+    }
     return *sceneCache_.emplace(std::string(path), std::move(scene)).first->second;
+}
+
+std::vector<Content::SceneRule>& Content::SceneRules() {
+    static std::vector<SceneRule> rules;
+    return rules;
+}
+
+void Content::AddSceneRule(SceneRule rule) {
+    SceneRules().push_back(std::move(rule));
+}
+
+std::vector<ContentError> Content::CheckAll() {
+    std::vector<ContentError> errors;
+    collected_ = &errors;
+    struct Stop {
+        std::vector<ContentError>*& collected;
+        ~Stop() { collected = nullptr; }
+    } stop{collected_};
+    auto check = [&](const std::function<void()>& read) {
+        try {
+            read();
+        } catch (const ContentError& e) {
+            errors.push_back(e);  // the rest of that file cannot be read
+        }
+    };
+    std::set<std::string, std::less<>> listed;
+    for (int i = 0; i < sceneCount(); ++i) {
+        if (!listed.insert(scenes_[i]).second) {
+            errors.emplace_back(
+                "build.json", "", fmt::format("scenes[{}]", i),
+                fmt::format("the scene \"{}\" is listed twice", Shorten(scenes_[i], 100)));
+            continue;
+        }
+        check([&] { Scene(i); });
+    }
+    // Every template, used by a scene or not.
+    std::error_code ec;
+    std::vector<std::string> templates;
+    for (auto it = std::filesystem::recursive_directory_iterator(root_ / "Prefabs", ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        if (it->path().extension() == ".json") {
+            templates.push_back(
+                std::filesystem::relative(it->path(), root_).replace_extension().generic_string());
+        }
+    }
+    std::sort(templates.begin(), templates.end());
+    for (const std::string& path : templates) {
+        check([&] { GetTemplate(path); });
+    }
+    return errors;
 }
 
 void Content::LoadAll() {
@@ -428,12 +516,9 @@ LayerMatrix Content::ReadLayerMatrix(const json& j, const std::string& file) con
     return matrix;
 }
 
-ObjectDesc Content::ReadObject(const json& j, const std::string& file,
-                               const std::string& parentPath) {
-    if (!j.is_object()) {
-        throw ContentError(file, parentPath, "", "expected an object");
-    }
-    ObjectDesc d;
+// The name (or the template's) and the template an object is an instance of.
+void Content::ReadIdentity(const json& j, const std::string& file, const std::string& parentPath,
+                           ObjectDesc& d) {
     std::string name;
     if (auto it = j.find("name"); it != j.end()) {
         if (!it->is_string() || it->get<std::string>().empty()) {
@@ -461,68 +546,109 @@ ObjectDesc Content::ReadObject(const json& j, const std::string& file,
         throw ContentError(file, parentPath, "name", "every object needs a name");
     }
     d.path = ChildPath(parentPath, name);
+}
 
-    auto vec3 = [&](const json& v, const char* key, const Range& range) {
-        if (!v.is_array() || v.size() != 3 ||
-            !std::all_of(v.begin(), v.end(), [](const json& n) { return n.is_number(); })) {
-            throw ContentError(file, d.path, key, "expected an array of 3 numbers");
+namespace {
+
+Vec3 ReadVec3(const json& v, const std::string& file, const std::string& path, const char* key,
+              const Range& range) {
+    if (!v.is_array() || v.size() != 3 ||
+        !std::all_of(v.begin(), v.end(), [](const json& n) { return n.is_number(); })) {
+        throw ContentError(file, path, key, "expected an array of 3 numbers");
+    }
+    Vec3 out;
+    for (int i = 0; i < 3; ++i) {
+        const double n = v[i].get<double>();
+        if (!(n >= range.min && n <= range.max)) {
+            throw ContentError(
+                file, path, key,
+                fmt::format("{} is outside the range {} to {}", n, range.min, range.max));
         }
-        Vec3 out;
-        for (int i = 0; i < 3; ++i) {
-            const double n = v[i].get<double>();
-            if (!(n >= range.min && n <= range.max)) {
-                throw ContentError(
-                    file, d.path, key,
-                    fmt::format("{} is outside the range {} to {}", n, range.min, range.max));
-            }
-            out[i] = static_cast<float>(n);
+        out[i] = static_cast<float>(n);
+    }
+    return out;
+}
+
+}  // namespace
+
+// Tag, layer and activity: the object's place among the others.
+void Content::ReadPlacement(const std::string& key, const json& value, const std::string& file,
+                            ObjectDesc& d) const {
+    if (key == "tag") {
+        if (!value.is_string() || !HasTag(value.get<std::string>())) {
+            throw ContentError(file, d.path, key, fmt::format("unknown tag {}", value.dump()));
         }
-        return out;
-    };
-    for (const auto& [key, value] : j.items()) {
-        if (!kObjectKeys.contains(key)) {
-            throw ContentError(file, d.path, key, "unknown field");
+        d.tag = value.get<std::string>();
+        d.hasTag = true;
+    } else if (key == "layer") {
+        const int layer = value.is_string() ? LayerIndex(value.get<std::string>()) : -1;
+        if (layer < 0) {
+            throw ContentError(file, d.path, key, fmt::format("unknown layer {}", value.dump()));
         }
-        if (key == "tag") {
-            if (!value.is_string() || !HasTag(value.get<std::string>())) {
-                throw ContentError(file, d.path, key, fmt::format("unknown tag {}", value.dump()));
-            }
-            d.tag = value.get<std::string>();
-            d.hasTag = true;
-        } else if (key == "layer") {
-            const int layer = value.is_string() ? LayerIndex(value.get<std::string>()) : -1;
-            if (layer < 0) {
-                throw ContentError(file, d.path, key,
-                                   fmt::format("unknown layer {}", value.dump()));
-            }
-            d.layer = layer;
-            d.hasLayer = true;
-        } else if (key == "active") {
-            if (!value.is_boolean()) {
-                throw ContentError(file, d.path, key, "expected true or false");
-            }
-            d.active = value.get<bool>();
-            d.hasActive = true;
-        } else if (key == "position") {
-            d.position = vec3(value, "position", kPositionRange);
-        } else if (key == "rotation") {
-            d.rotation = vec3(value, "rotation", kRotationRange);
-        } else if (key == "scale") {
-            d.scale = vec3(value, "scale", kScaleRange);
-        } else if (key == "behaviours") {
-            if (!value.is_array()) {
-                throw ContentError(file, d.path, key, "expected an array of behaviours");
-            }
-            for (size_t i = 0; i < value.size(); ++i) {
+        d.layer = layer;
+        d.hasLayer = true;
+    } else if (key == "active") {
+        if (!value.is_boolean()) {
+            throw ContentError(file, d.path, key, "expected true or false");
+        }
+        d.active = value.get<bool>();
+        d.hasActive = true;
+    }
+}
+
+// The parts of an object: behaviours and children, each one reported on its own.
+void Content::ReadParts(const std::string& key, const json& value, const std::string& file,
+                        ObjectDesc& d) {
+    if (!value.is_array()) {
+        throw ContentError(file, d.path, key,
+                           key == "behaviours" ? "expected an array of behaviours"
+                                               : "expected an array of objects");
+    }
+    for (size_t i = 0; i < value.size(); ++i) {
+        try {
+            if (key == "behaviours") {
                 d.behaviours.push_back(ReadBehaviour(value[i], file, d.path, i));
+            } else {
+                d.children.push_back(
+                    ReadObject(value[i], file, d.path, fmt::format("{}/children[{}]", d.path, i)));
             }
-        } else if (key == "children") {
-            if (!value.is_array()) {
-                throw ContentError(file, d.path, key, "expected an array of objects");
+        } catch (const ContentError& e) {
+            Report(e);
+        }
+    }
+}
+
+ObjectDesc Content::ReadObject(const json& j, const std::string& file,
+                               const std::string& parentPath, const std::string& unnamed) {
+    if (!j.is_object()) {
+        throw ContentError(file, unnamed, "", "expected an object");
+    }
+    ObjectDesc d;
+    try {
+        ReadIdentity(j, file, parentPath, d);
+    } catch (const ContentError& e) {
+        // Without a name, the object's place in its list says which one it is.
+        throw e.file() == file && e.objectPath() == parentPath
+            ? ContentError(e.file(), unnamed, e.field(), e.reason())
+            : e;
+    }
+    for (const auto& [key, value] : j.items()) {
+        try {
+            if (!kObjectKeys.contains(key)) {
+                throw ContentError(file, d.path, key, "unknown field");
+            } else if (key == "position") {
+                d.position = ReadVec3(value, file, d.path, "position", kPositionRange);
+            } else if (key == "rotation") {
+                d.rotation = ReadVec3(value, file, d.path, "rotation", kRotationRange);
+            } else if (key == "scale") {
+                d.scale = ReadVec3(value, file, d.path, "scale", kScaleRange);
+            } else if (key == "behaviours" || key == "children") {
+                ReadParts(key, value, file, d);
+            } else {
+                ReadPlacement(key, value, file, d);
             }
-            for (const auto& c : value) {
-                d.children.push_back(ReadObject(c, file, d.path));
-            }
+        } catch (const ContentError& e) {
+            Report(e);
         }
     }
     return d;
@@ -606,7 +732,11 @@ void Content::CheckFields(ObjectDesc& d, const std::string& file, const ObjectDe
             ReadContext ctx = FieldContext(file, d.path, fv, this);
             ctx.validating = true;
             ctx.checkPath = checkPath;
-            fv.field->read(*scratch, fv.value, ctx);
+            try {
+                fv.field->read(*scratch, fv.value, ctx);
+            } catch (const ContentError& e) {
+                Report(e);
+            }
         }
     }
     for (auto& c : d.children) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -103,6 +104,15 @@ public:
     void CheckSceneIndex(int buildIndex) const;
     // Reads every scene of the build list and every template they use.
     void LoadAll();
+    // Reads every scene of the build list and every template of the folder, and returns every
+    // error found (a file's in the order they were met) instead of stopping at the first.
+    std::vector<ContentError> CheckAll();
+
+    // A rule a scene must keep beyond its types and fields (the game's: what a map must hold),
+    // checked when the scene is read; it reports each break it finds.
+    using SceneRule =
+        std::function<void(const SceneDesc&, const std::function<void(const ContentError&)>&)>;
+    static void AddSceneRule(SceneRule rule);
 
     int LayerIndex(std::string_view name) const;  // -1 when unknown
     const std::vector<std::string>& layerNames() const { return layers_; }
@@ -117,9 +127,19 @@ public:
     std::optional<std::string> CheckPath(std::string_view path) const;
 
 private:
+    static std::vector<SceneRule>& SceneRules();
+    // Throws the error, or keeps it when every error is being collected.
+    void Report(const ContentError& error) const;
     nlohmann::json Parse(const std::string& file) const;
+    // `unnamed` is how an error names the object when it has no name ("objects[3]").
     ObjectDesc ReadObject(const nlohmann::json& j, const std::string& file,
-                          const std::string& path);
+                          const std::string& parentPath, const std::string& unnamed);
+    void ReadIdentity(const nlohmann::json& j, const std::string& file,
+                      const std::string& parentPath, ObjectDesc& d);
+    void ReadPlacement(const std::string& key, const nlohmann::json& value, const std::string& file,
+                       ObjectDesc& d) const;
+    void ReadParts(const std::string& key, const nlohmann::json& value, const std::string& file,
+                   ObjectDesc& d);
     BehaviourDesc ReadBehaviour(const nlohmann::json& j, const std::string& file,
                                 const std::string& path, size_t index);
     void CheckFields(ObjectDesc& desc, const std::string& file, const ObjectDesc* templateRoot,
@@ -135,6 +155,7 @@ private:
     std::map<std::string, std::unique_ptr<SceneDesc>, std::less<>> sceneCache_;
     std::vector<std::string>
         loading_;  // templates being read, to catch a template that contains itself
+    std::vector<ContentError>* collected_ = nullptr;  // while CheckAll runs
 };
 
 // Content paths stay inside their folder: no absolute path, no "..", no control characters.

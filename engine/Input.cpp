@@ -90,7 +90,14 @@ void Input::TouchDown(int id, Vec2 position) {
         return;
     }
     // Phones reuse ids: a finger down again before the frame that shows its lift waits for it.
-    (latest ? waiting_ : fingers_).push_back({.touch = {id, TouchPhase::Began, position}});
+    // One waiting press per id: a flood of taps too quick for any frame to see becomes one
+    // tap, and a finger put down after it is not queued behind the rest.
+    const Finger press{.touch = {id, TouchPhase::Began, position}};
+    if (latest && latest >= waiting_.data() && latest < waiting_.data() + waiting_.size()) {
+        *latest = press;
+        return;
+    }
+    (latest ? waiting_ : fingers_).push_back(press);
 }
 
 void Input::TouchMove(int id, Vec2 position) {

@@ -5,6 +5,7 @@
 #include "engine/Audio.h"
 #include "engine/EngineTypes.h"
 #include "player/PlayerTypes.h"
+#include "run/MapSceneRule.h"
 #include "run/RunTypes.h"
 #include "shell/ShellTypes.h"
 #include "traffic/TrafficTypes.h"
@@ -29,6 +30,7 @@ void RegisterGameTypes() {
     RegisterPlayerTypes(registry);
     RegisterWeaponTypes(registry);
     RegisterShellTypes(registry);
+    engine::Content::AddSceneRule(CheckMapScene);
 }
 
 }  // namespace powerlane

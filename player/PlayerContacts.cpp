@@ -27,7 +27,7 @@ void Play(Sound sound) {
 void PlayerController::OnTriggerEnter(engine::BoxCollider& other) {
     NPCCar* car = other.object().Get<NPCCar>();
     if (interactable && (car || other.object().CompareTag("Border"))) {
-        if (OnCarCollision.empty() || !car) {
+        if (OnCarCollision.empty() || !car || (gameManager && gameManager->RunLost())) {
             return;
         }
         if (gameManager && car->carLevel == gameManager->playerLevel) {
@@ -37,6 +37,9 @@ void PlayerController::OnTriggerEnter(engine::BoxCollider& other) {
             // The run's level-up has played the chime already; a second would double it.
             SetWheels();
             CelebrateMerge();
+            return;
+        }
+        if (LetThrough(other.object())) {
             return;
         }
         car->AnimateCollision();
@@ -51,6 +54,23 @@ void PlayerController::OnTriggerEnter(engine::BoxCollider& other) {
     }
     CollisionHandler(&other, other.object().position().x - object().position().x, 0.0f);
     FaceCentralTarget();
+}
+
+bool PlayerController::LetThrough(const engine::Object& other) {
+    return std::any_of(crashedInto.begin(), crashedInto.end(),
+                       [&](const Crashed& c) { return c.object.get() == &other; });
+}
+
+// Once well behind the car, or off the road into the pool, it is traffic like any other again.
+void PlayerController::ForgetPassedRecoil() {
+    constexpr double kReturnSeconds = 8.0;
+    constexpr float kBehind = 4.0f;
+    const double now = world().time().time;
+    const float z = object().position().z;
+    std::erase_if(crashedInto, [&](const Crashed& c) {
+        return !c.object || !c.object->activeInHierarchy() ||
+               c.object->position().z < z - kBehind || now - c.at > kReturnSeconds;
+    });
 }
 
 void PlayerController::FaceCentralTarget() {
@@ -81,6 +101,9 @@ void PlayerController::CollisionHandler(engine::BoxCollider* other, float deltaX
             report = false;  // dead centre behind or beside: no side to blame
         }
     }
+    if (other) {
+        crashedInto.push_back({&other->object(), world().time().time});
+    }
     if (report) {
         OnCarCollision.Raise(static_cast<int>(code));
     }
@@ -95,6 +118,9 @@ void PlayerController::RoadObjectInflenceHandler(RoadObject* roadObject,
         return;
     }
     if (dynamic_cast<SimpleObstacle*>(roadObject)) {
+        if (LetThrough(other.object())) {
+            return;
+        }
         const engine::Vec3 o = roadObject->object().position();
         const engine::Vec3 p = object().position();
         CollisionHandler(&other, o.x - p.x, o.z - p.z);

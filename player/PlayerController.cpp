@@ -118,6 +118,7 @@ bool PlayerController::RunIsOn() const {
 }
 
 void PlayerController::Update() {
+    ForgetPassedRecoil();
     if (!RunIsOn()) {
         return;
     }

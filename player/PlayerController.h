@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/Singleton.h"
 #include "engine/Event.h"
@@ -25,8 +26,10 @@ class WeaponBox;
 class PlayerController : public Singleton<PlayerController> {
 public:
     // Scene values.
-    engine::ObjectRef leftSphere;   // no longer read
-    engine::ObjectRef rightSphere;  // no longer read
+    // The outermost traffic lanes, which the generator lays its grid between: the car steers no
+    // further out than they lie, so the road's edge is no lane without traffic.
+    engine::ObjectRef leftSphere;
+    engine::ObjectRef rightSphere;
     engine::Ref<TouchscreenInputManager> inputManager;
     engine::ObjectRef weaponSocket;
     float swipeMovementSpeed = 0.08f;
@@ -55,6 +58,9 @@ public:
     // The share of a running slow-time perk still to come (1 at its start); 0 with none.
     float SlowTimeLeft() const;
     engine::Object* FrontLeftWheel() const { return frontLeftWheel.get(); }
+    // How far the car may steer: the outermost lanes' x, or the default ±13 without them.
+    float ReachLeft() const;
+    float ReachRight() const;
 
     // Driving.
     void SetupInputMethod();
@@ -168,4 +174,14 @@ private:
     PopUpLabel pickUpLabel;
     engine::ObjectRef mergeBurst;
     engine::ObjectRef speedLines;
+    // What the car has crashed into and not yet left behind. A hit's recoil backs the road away
+    // and brings the same cars straight back, and those behind forward; on that return they pass
+    // through, or a car walled in among them would lose a life every two seconds.
+    struct Crashed {
+        engine::ObjectRef object;
+        double at = 0.0;
+    };
+    std::vector<Crashed> crashedInto;
+    bool LetThrough(const engine::Object& other);
+    void ForgetPassedRecoil();
 };

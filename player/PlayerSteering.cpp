@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr float kRoadHalfWidth = 13.0f;
+constexpr float kDefaultReach = 13.0f;
 
 engine::Quat Yaw(float degrees) {
     return engine::EulerDegrees({0.0f, degrees, 0.0f});
@@ -17,9 +17,19 @@ engine::Quat Yaw(float degrees) {
 
 }  // namespace
 
+float PlayerController::ReachLeft() const {
+    return leftSphere && rightSphere ? std::min(leftSphere->position().x, rightSphere->position().x)
+                                     : -kDefaultReach;
+}
+
+float PlayerController::ReachRight() const {
+    return leftSphere && rightSphere ? std::max(leftSphere->position().x, rightSphere->position().x)
+                                     : kDefaultReach;
+}
+
 void PlayerController::ClampToRoad() {
     const engine::Vec3 p = object().position();
-    object().SetPosition({std::clamp(p.x, -kRoadHalfWidth, kRoadHalfWidth), 0.5f, 0.0f});
+    object().SetPosition({std::clamp(p.x, ReachLeft(), ReachRight()), 0.5f, 0.0f});
 }
 
 engine::Vec2 PlayerController::FingerPosition() const {

@@ -77,6 +77,10 @@ void GameManager::Update() {
 }
 
 void GameManager::OnCollision(int flag) {
+    // The last life is gone: nothing the car meets before the defeat screen changes the run.
+    if (runLost) {
+        return;
+    }
     if (flag == static_cast<int>(CollisionCode::SameLevel)) {
         LevelUp();
         return;
@@ -100,6 +104,7 @@ void GameManager::DecreaseLives() {
         playerController->ShowSafeAura();
     }
     if (lives == 0 && !isTestMode) {
+        runLost = true;
         StartRoutine(GameOver(true));
     }
     FillLivesImage();
@@ -220,6 +225,7 @@ void GameManager::ShowRewardedAd() {
             return;  // the map was left while the advertisement ran
         }
         gm->DeActivateContinueButton();
+        gm->runLost = false;
         gm->IncreaseLives();
         // A player who paused while the ad ran takes the continue up on Resume.
         if (auto* pause = gm->world().FindObjectOfType<PauseMenu>()) {

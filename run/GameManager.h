@@ -46,6 +46,8 @@ public:
     float GlobalSpeedMultiplier() const { return globalSpeedMultiplier; }
     void SetGlobalSpeedMultiplier(float value) { globalSpeedMultiplier = value; }
     bool IsGameOver() const { return _isGameOver; }
+    // From the hit that took the last life until a continue: the defeat screen is on its way.
+    bool RunLost() const { return runLost; }
     int CurrentLevel() const { return currentLevel; }
     float LastDamageTime() const { return lastDamageTime; }
     CarsGenerator* Generator() const { return carsGenerator.get(); }
@@ -90,6 +92,7 @@ private:
     engine::Routine RampUpSpeedMultiplier(float time);
 
     bool _isGameOver = false;
+    bool runLost = false;
     engine::Ref<CarsGenerator> carsGenerator;
     float speed = 0.0f;
     bool continueButtonActive = false;

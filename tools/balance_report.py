@@ -22,6 +22,42 @@ def load(runs_dir):
     return runs
 
 
+def percentile(values, share):
+    """The value below which `share` of the values lie (nearest rank)."""
+    ordered = sorted(values)
+    return ordered[min(len(ordered) - 1, max(0, math.ceil(share * len(ordered)) - 1))]
+
+
+def stays(runs):
+    """How long the runs held one level, and where the car drove meanwhile: the stall and the
+    road-edge figures. Summaries written before these were counted give none."""
+    if not all("longest_level_seconds" in r for r in runs):
+        return {}
+    longest = [r["longest_level_seconds"] for r in runs]
+    return {
+        "held_60": sum(v > 60 for v in longest),
+        "stay_median": statistics.median(longest),
+        "stay_p90": percentile(longest, 0.9),
+        "stay_max": max(longest),
+        "edge": statistics.mean(r["edge_share"] for r in runs),
+        "edge_worst_run": max(r["edge_share_worst_level"] for r in runs),
+        "edge_worst": worst_level_edge(runs),
+    }
+
+
+def worst_level_edge(runs, least_seconds=60.0):
+    """The largest share of time on the outer edge at one level, over all the runs' time at it;
+    levels the runs held for less than a minute in all are left out."""
+    if not all("level_seconds" in r for r in runs):
+        return None
+    shares = []
+    for level in range(len(runs[0]["level_seconds"])):
+        held = sum(r["level_seconds"][level] for r in runs)
+        if held >= least_seconds:
+            shares.append(sum(r["level_edge_seconds"][level] for r in runs) / held)
+    return max(shares, default=0.0)
+
+
 def figures(runs):
     won = [r for r in runs if r["result"] == "won"]
     minutes = sum(r["game_seconds"] for r in runs) / 60.0
@@ -36,20 +72,34 @@ def figures(runs):
         "merges_per_minute": sum(r["merges"] for r in runs) / minutes if minutes else 0.0,
         "pickups": mean("pickups"),
         "shots": mean("shots_fired"),
+        "won_p90": percentile([r["game_seconds"] for r in won], 0.9) if won else None,
+        "lost_2048": sum(r["result"] == "lost" and r["level_index"] >= 10 for r in runs),
+        **stays(runs),
     }
 
 
 def table(profile, by_map):
     lines = [f"### Profile `{profile}`", "",
-             "| map | runs | win rate | median time to win (s) | lost | lives lost | "
-             "merges / min | pick-ups | shots |",
-             "|---|---:|---:|---:|---:|---:|---:|---:|---:|"]
+             "| map | runs | win rate | median time to win (s) | 90th pct. time to win (s) | lost | "
+             "lives lost | merges / min | pick-ups | shots | held a level > 60 s | "
+             "longest stay, median / 90th pct. / max (s) | time on the outer edge, mean / "
+             "worst level / worst level of one run | lost at 2048 |",
+             "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|"]
+    seconds = lambda v: f"{v:.0f}" if v is not None else "–"
     for index in sorted(by_map):
         f = by_map[index]
-        win_time = f"{f['time_to_win']:.0f}" if f["time_to_win"] is not None else "–"
+        if "held_60" in f:
+            held = f"{f['held_60']} ({100 * f['held_60'] / f['runs']:.0f} %)"
+            stay = f"{f['stay_median']:.0f} / {f['stay_p90']:.0f} / {f['stay_max']:.0f}"
+            worst = f"{100 * f['edge_worst']:.0f} %" if f["edge_worst"] is not None else "–"
+            edge = f"{100 * f['edge']:.0f} % / {worst} / {100 * f['edge_worst_run']:.0f} %"
+        else:
+            held = stay = edge = "–"
         lines.append(f"| {index} {f['name']} | {f['runs']} | {100 * f['win_rate']:.0f} % | "
-                     f"{win_time} | {100 * f['lost']:.0f} % | {f['lives_lost']:.1f} | "
-                     f"{f['merges_per_minute']:.1f} | {f['pickups']:.1f} | {f['shots']:.1f} |")
+                     f"{seconds(f['time_to_win'])} | {seconds(f['won_p90'])} | "
+                     f"{100 * f['lost']:.0f} % | {f['lives_lost']:.1f} | "
+                     f"{f['merges_per_minute']:.1f} | {f['pickups']:.1f} | {f['shots']:.1f} | "
+                     f"{held} | {stay} | {edge} | {f['lost_2048']} |")
     return "\n".join(lines) + "\n"
 
 
@@ -120,7 +170,12 @@ def main():
     seeds = max((f["runs"] for p in report.values() for f in p.values()), default=0)
     text = [f"## Balance: {seeds} seeds a map, at most {args.seconds} game seconds a run", "",
             "Win rate: runs that reached 2048; lost: runs that ran out of lives. Lives lost, "
-            "pick-ups and shots are means a run; merges per minute are over all runs' game time.",
+            "pick-ups and shots are means a run; merges per minute are over all runs' game time. "
+            "A stay is the game time a run held one level below 2048; the outer edge is the "
+            "outermost 1.5 units the car can steer to on either side; its worst level is the "
+            "largest share at one level over all runs' time there (levels held a minute or more "
+            "in all), and of one run, in one level it held 5 s or more; lost at 2048 counts lost "
+            "runs that reached 2048.",
             ""]
     text += [table(p, report[p]) for p in order]
     pathlib.Path(args.markdown).write_text("\n".join(text))

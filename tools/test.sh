@@ -22,5 +22,6 @@ if [ "${1:-}" != "--sanitize" ]; then
     tools/web-test.sh
     tools/check_format.sh
     tools/check_content.sh
+    "$build/powerlane" --check-content content
     tools/fuzz.sh 20
 fi

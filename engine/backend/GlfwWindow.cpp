@@ -110,7 +110,8 @@ GLFWwindow* CreateWindow(const WindowSettings& settings, int contextApi) {
 // A window destroyed under the game (a bare X server's close) makes every later draw fail with
 // an X error, and Xlib's own handler ends the program on the spot. Caught here, the error reads
 // as a close instead, so the game flushes its preferences and prints its summary. Xlib is
-// reached through the library GLFW has already loaded, so the build needs no X headers.
+// reached through the library GLFW has already loaded, so the build needs no X headers. GLFW
+// puts Xlib's handler back after some of its own calls, so the handler is set again each frame.
 std::atomic<bool> xErrorSeen{false};
 
 int OnXError(void* /*display*/, void* /*event*/) {
@@ -119,16 +120,21 @@ int OnXError(void* /*display*/, void* /*event*/) {
 }
 
 void CatchXErrors() {
-    void* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
-    if (!x11) {
-        return;
-    }
     using Handler = int (*)(void*, void*);
     using SetHandler = Handler (*)(Handler);
-    if (auto set = reinterpret_cast<SetHandler>(dlsym(x11, "XSetErrorHandler"))) {
+    static const SetHandler set = []() -> SetHandler {
+        void* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+        if (!x11) {
+            return nullptr;
+        }
+        // The library stays loaded: GLFW holds it too.
+        auto found = reinterpret_cast<SetHandler>(dlsym(x11, "XSetErrorHandler"));
+        dlclose(x11);
+        return found;
+    }();
+    if (set) {
         set(&OnXError);
     }
-    dlclose(x11);
 }
 
 bool HasDisplay() {
@@ -198,6 +204,7 @@ void GlfwWindow::SetVsync(bool on) {
 }
 
 void GlfwWindow::PollEvents(Input& input) {
+    CatchXErrors();
     // A minimised window has no pixels; the game keeps the last real size.
     const Vec2 size = framebufferSize();
     if (size.x > 0 && size.y > 0) {

@@ -61,6 +61,13 @@ TEST(CommandLineTest, GoodCommandLinesAreReadIntoTheirOptions) {
     screenshot.screenshotAt = 5;
     RunOptions clicks;
     clicks.clicks = {{"Canvas/PauseButton", 3}, {"Canvas/A@B", 0.5}};
+    RunOptions largestWindow;
+    largestWindow.windowWidth = 8192;
+    largestWindow.windowHeight = 64;
+    RunOptions check;
+    check.checkContent = true;
+    RunOptions checkFolder = check;
+    checkFolder.content = "mine";
 
     const struct {
         std::vector<std::string> args;
@@ -78,6 +85,10 @@ TEST(CommandLineTest, GoodCommandLinesAreReadIntoTheirOptions) {
         {{"--window", "1920x1080", "--fullscreen"}, window},
         {{"--scene", "2", "--screenshot", "shot.png", "--at", "5"}, screenshot},
         {{"--click", "Canvas/PauseButton@3", "--click", "Canvas/A@B@0.5"}, clicks},
+        {{"--window", "8192x64"}, largestWindow},
+        {{"--check-content"}, check},
+        {{"--check-content", "mine"}, checkFolder},
+        {{"--check-content", "--content", "mine"}, checkFolder},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
@@ -97,6 +108,7 @@ TEST(CommandLineTest, GoodCommandLinesAreReadIntoTheirOptions) {
         EXPECT_EQ(o.fullscreen, c.expected.fullscreen);
         EXPECT_EQ(o.screenshot, c.expected.screenshot);
         EXPECT_EQ(o.screenshotAt, c.expected.screenshotAt);
+        EXPECT_EQ(o.checkContent, c.expected.checkContent);
         ASSERT_EQ(o.clicks.size(), c.expected.clicks.size());
         for (size_t i = 0; i < o.clicks.size(); ++i) {
             EXPECT_EQ(o.clicks[i].path, c.expected.clicks[i].path);
@@ -141,6 +153,9 @@ TEST(CommandLineTest, BadCommandLineGivesOneLineNamingTheFlag) {
         {{"--window", "0x960"}, "--window"},
         {{"--window", "540x-960"}, "--window"},
         {{"--window", "540x99999"}, "--window"},
+        // Past what a GL driver draws into: 16384x16384 took gigabytes for one screenshot.
+        {{"--window", "8193x960"}, "from 64 to 8192"},
+        {{"--window", "16384x16384"}, "from 64 to 8192"},
         {{"--window", "540 x 960"}, "--window"},
         {{"--screenshot"}, "--screenshot"},
         {{"--at"}, "--at"},

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +11,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -506,4 +508,131 @@ TEST_F(ContentErrorTest, MapCarryingALevelManagerLoadsAndRuns) {
     engine::Object* holder = world.Find("LevelManager");
     ASSERT_NE(holder, nullptr);
     EXPECT_NE(holder->Get<LevelManager>(), nullptr);
+}
+
+namespace {
+
+using Json = nlohmann::json;
+
+Json::iterator RootNamed(Json& map, const std::string& name) {
+    auto& objects = map["objects"];
+    return std::find_if(objects.begin(), objects.end(),
+                        [&](const Json& o) { return o.value("name", "") == name; });
+}
+
+Json& RunManager(Json& map) {
+    for (Json& b : (*RootNamed(map, "GameManager"))["behaviours"]) {
+        if (b["type"] == "GameManager") {
+            return b;
+        }
+    }
+    throw std::runtime_error("no run manager in the map");
+}
+
+}  // namespace
+
+// Hand-edited maps that would start broken without a word: the load refuses each, naming the
+// file, the object and the field, and the checker lists every error of the folder at once.
+TEST_F(ContentErrorTest, MapsThatWouldStartBrokenAreRefusedWithEveryErrorListedAtOnce) {
+    const struct {
+        const char* fault;
+        std::function<void(Json& map)> edit;
+        std::vector<std::string> errors;  // a part of each line the checker must write
+    } cases[] = {
+        {"the run manager's player removed",
+         [](Json& map) { RunManager(map).erase("playerController"); },
+         {"object \"GameManager\", field \"playerController\""}},
+        {"the run manager's player null",
+         [](Json& map) { RunManager(map)["playerController"] = nullptr; },
+         {"object \"GameManager\", field \"playerController\""}},
+        {"two run managers on one object",
+         [](Json& map) {
+             Json& list = (*RootNamed(map, "GameManager"))["behaviours"];
+             list.push_back(RunManager(map));
+         },
+         {"exactly one GameManager"}},
+        {"no traffic generator",
+         [](Json& map) { map["objects"].erase(RootNamed(map, "CarGenerator")); },
+         {"one CarsGenerator (traffic generator); there is none"}},
+        {"an empty objects list",
+         [](Json& map) { map["objects"] = Json::array(); },
+         {"field \"objects\": a scene needs at least one object"}},
+        {"a root object given twice",
+         [](Json& map) { map["objects"].push_back(*RootNamed(map, "GameManager")); },
+         {"another root object is named \"GameManager\"", "exactly one GameManager"}},
+        {"an object without a name, and two more faults",
+         [](Json& map) {
+             map["objects"].push_back({{"position", {0, 0, 0}}});
+             map["objects"].erase(RootNamed(map, "CarGenerator"));
+             RunManager(map).erase("playerController");
+         },
+         {"object \"objects[", "field \"name\": every object needs a name", "there is none",
+          "field \"playerController\""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        TempDir dir;
+        const fs::path content = dir.path() / "content";
+        fs::copy(POWERLANE_TEST_CONTENT_DIR, content, fs::copy_options::recursive);
+        const fs::path scene = content / "Scenes/Map1.json";
+        Json map = Json::parse(std::ifstream(scene));
+        c.edit(map);
+        std::ofstream(scene) << map.dump(2);
+
+        const auto run = app_test::RunGameIn("--check-content '" + content.string() + "'", dir);
+        EXPECT_EQ(run.exitCode, 1) << run.err;
+        EXPECT_NE(run.err.find("error: Scenes/Map1.json: "), std::string::npos) << run.err;
+        for (const std::string& error : c.errors) {
+            EXPECT_NE(run.err.find(error), std::string::npos) << error << "\n" << run.err;
+        }
+
+        const auto load = app_test::RunGameIn(
+            "--headless --scene 2 --seconds 0.1 --seed 1 --content '" + content.string() + "'",
+            dir);
+        EXPECT_EQ(load.exitCode, 1) << load.err;
+        EXPECT_NE(load.err.find("error: Scenes/Map1.json"), std::string::npos) << load.err;
+    }
+}
+
+// Faults of the text and of the build list, and the game's own content checking clean.
+TEST_F(ContentErrorTest, CheckerRefusesRepeatedKeysAndScenesAndPassesTheGamesOwnContent) {
+    const struct {
+        const char* fault;
+        const char* file;
+        std::string from, to;
+        const char* error;
+    } cases[] = {
+        {
+            "a key given twice in one object",
+            "Scenes/Map1.json",
+            "\"name\": \"GameManager\",",
+            "\"name\": \"GameManager\", \"name\": \"GameManager\",",
+            "field \"objects[",
+        },
+        {"a map listed twice in the build list", "build.json", "\"Scenes/Map1\",",
+         "\"Scenes/Map1\", \"Scenes/Map1\",", "is listed twice"},
+        {"none", "build.json", "", "", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        TempDir dir;
+        const fs::path content = dir.path() / "content";
+        fs::copy(POWERLANE_TEST_CONTENT_DIR, content, fs::copy_options::recursive);
+        std::string text = app_test::ReadWholeFile(content / c.file);
+        if (!c.from.empty()) {
+            const size_t at = text.find(c.from);
+            ASSERT_NE(at, std::string::npos);
+            text.replace(at, c.from.size(), c.to);
+            std::ofstream(content / c.file) << text;
+        }
+        const auto run = app_test::RunGameIn("--check-content '" + content.string() + "'", dir);
+        if (!c.error) {
+            EXPECT_EQ(run.exitCode, 0) << run.err;
+            EXPECT_NE(run.out.find(": 0 errors"), std::string::npos) << run.out;
+            continue;
+        }
+        EXPECT_EQ(run.exitCode, 1) << run.err;
+        EXPECT_NE(run.err.find(std::string("error: ") + c.file), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(c.error), std::string::npos) << run.err;
+    }
 }

@@ -184,6 +184,10 @@ TEST(RunSummaryTest, JsonHoldsEveryFieldWithItsKind) {
         EXPECT_TRUE(j[key].is_number_integer()) << key;
     }
     EXPECT_EQ(j["level"].get<int>(), 2 << j["level_index"].get<int>());
+    for (const char* key : {"longest_level_seconds", "edge_share", "edge_share_worst_level"}) {
+        ASSERT_TRUE(j.contains(key)) << key;
+        EXPECT_TRUE(j[key].is_number()) << key;
+    }
     for (const char* key : {"game_seconds_per_second", "run_seconds_per_second"}) {
         ASSERT_TRUE(j.contains(key)) << key;
         EXPECT_TRUE(j[key].is_number()) << key;

@@ -71,6 +71,35 @@ TEST(SameRunTest, RecordedRunReplaysToTheSameSummary) {
     }
 }
 
+// A record cut off mid-line (a full disk, a crash) replays its whole frames, with one warning
+// naming the cut line, to the summary of a run of that many frames.
+TEST(SameRunTest, RecordCutOffMidLineReplaysItsWholeFramesWithOneWarning) {
+    TempDir dir;
+    const fs::path record = dir.path() / "run.rec";
+    ASSERT_EQ(RunBinary("--headless --scene 2 --seed 5 --seconds 2 --autopilot --record '" +
+                            record.string() + "'",
+                        dir)
+                  .exitCode,
+              0);
+    std::string text = app_test::ReadWholeFile(record);
+    // Cut in the middle of the line of frame 60: frames 0 to 59 are whole.
+    const size_t frame60 = text.find("{\"frame\":60,");
+    ASSERT_NE(frame60, std::string::npos);
+    text.resize(frame60 + 12);
+    std::ofstream(record, std::ios::binary | std::ios::trunc) << text;
+
+    const Ran replayed = RunBinary("--replay '" + record.string() + "'", dir);
+    EXPECT_EQ(replayed.exitCode, 0) << replayed.err;
+    EXPECT_NE(replayed.out.find(" 60 frames"), std::string::npos) << replayed.out;
+    size_t warnings = 0;
+    for (size_t at = replayed.err.find("is cut off"); at != std::string::npos;
+         at = replayed.err.find("is cut off", at + 1)) {
+        ++warnings;
+    }
+    EXPECT_EQ(warnings, 1u) << replayed.err;
+    EXPECT_NE(replayed.err.find("line 62"), std::string::npos) << replayed.err;
+}
+
 // A record that is not one, is broken or comes from a newer build is refused before any frame
 // runs: one line naming the file, the bad-input exit code, no summary.
 TEST(SameRunTest, BrokenOrForeignRecordIsRefusedOnOneLine) {
@@ -111,7 +140,8 @@ TEST(SameRunTest, BrokenOrForeignRecordIsRefusedOnOneLine) {
         {"unknown field", head + R"({"frame":0,"dt":0.016,"mood":1})" + "\n", "\"mood\""},
         {"bad touch", head + R"({"frame":0,"dt":0.016,"touches":[[1,"Pressed",0,0,0]]})" + "\n",
          "\"touches\""},
-        {"cut off", head + frame0 + R"({"frame":1,"dt":0.0)", "cut off"},
+        {"header cut off", R"({"format":"powerlane input record","version":1,"scene":2)",
+         "cut off"},
         {"wrong end", head + frame0 + R"({"end":7})" + "\n", "closing line"},
         {"after the end", head + frame0 + R"({"end":1})" + "\n" + frame0, "follows"},
         {"endless line", head + std::string(100000, ' ') + "\n", "longer than"},

@@ -118,6 +118,16 @@ TEST(Input, PressesBetweenFramesAreNeverLost) {
              in.TouchMove(0, {320, 440});
          },
          {{{TouchPhase::Began, a}}, {{TouchPhase::Ended, a}}, {{TouchPhase::Began, c}}}},
+        {"a flood of taps of one id is one tap, and a finger put down after it is not queued",
+         [](Input&) {},
+         [](Input& in) {
+             for (int tap = 0; tap < 3000; ++tap) {
+                 in.TouchDown(0, {100, 200});
+                 in.TouchUp(0);
+             }
+             in.TouchDown(0, {300, 400});
+         },
+         {{{TouchPhase::Began, a}}, {{TouchPhase::Ended, a}}, {{TouchPhase::Began, b}}}},
         {"moves after a lift move the lifted finger",
          [](Input& in) {
              in.TouchDown(0, {100, 200});

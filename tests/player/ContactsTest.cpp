@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "engine/Feedback.h"
 #include "engine/Tween.h"
 #include "player/MapHarness.h"
 #include "run/GameState.h"
+#include "traffic/Obstacle.h"
+#include "traffic/Perk.h"
 
 using namespace map_test;
 
@@ -112,7 +115,7 @@ TEST(ContactsTest, SideHitDuringAControlFreezePushes) {
     EXPECT_FLOAT_EQ(map.PlayerPosition().x, x);
 }
 
-TEST(ContactsTest, PausedRunSteersOrReportsCrashesOrDropsMergesAndRoadEffects) {
+TEST(ContactsTest, DefeatedRunSteersOrReportsCrashesOrMergesOrDropsRoadEffects) {
     Map map;
     map.LoseAllLives();
     map.Seconds(2.1f);
@@ -133,12 +136,57 @@ TEST(ContactsTest, PausedRunSteersOrReportsCrashesOrDropsMergesAndRoadEffects) {
     EXPECT_EQ(FeedbacksPlayed(map), feedbacks);
     EXPECT_EQ(map.PlayerPosition(), before);
 
+    // A lost run stays lost: no merge either.
     map.Merge();
-    EXPECT_EQ(map.codes, std::vector<int>{kSameLevel});
-    EXPECT_EQ(map.gm->CurrentLevel(), 1);
-    EXPECT_EQ(map.gm->lives, 1);
+    EXPECT_TRUE(map.codes.empty());
+    EXPECT_EQ(map.gm->CurrentLevel(), 0);
+    EXPECT_EQ(map.gm->lives, 0);
 
     map.PlaceObject("Prefabs/Obstacles/Oil", {0.0f, 0.0f, 0.0f});
     map.Frames(1);
     EXPECT_TRUE(map.player->Skidding());
+}
+
+// A head-on hit backs the road away and brings the same car straight back a little after the
+// damage cooldown. Held still behind it, the car must not lose a second life to it: the returning
+// car passes through and on behind, on every map's speeds.
+TEST(ContactsTest, ACarHitHeadOnComesBackThroughTheCarWithoutASecondHit) {
+    for (int buildIndex = 2; buildIndex <= 9; ++buildIndex) {
+        SCOPED_TRACE("build index " + std::to_string(buildIndex));
+        Map map({.quietRoad = false, .buildIndex = buildIndex});
+        NPCCar* hit = nullptr;
+        // Everything but the one car drives well off the road.
+        auto clearTheRoad = [&] {
+            for (const auto& car : map.gen->CarList()) {
+                if (car.get() != hit) {
+                    car->object().SetPosition({60.0f, 0.5f, car->object().position().z});
+                }
+            }
+            for (const auto& perk : map.gen->PerksList()) {
+                perk->object().SetPosition({60.0f, 0.5f, perk->object().position().z});
+            }
+            for (const auto& obstacle : map.gen->ObstacleList()) {
+                obstacle->object().SetPosition({60.0f, 0.0f, obstacle->object().position().z});
+            }
+        };
+        for (int frame = 0; frame < 450; ++frame) {  // past the ramp-up and the first cooldown
+            clearTheRoad();
+            map.Frames(1);
+        }
+        ASSERT_FALSE(map.gen->CarList().empty());
+        hit = map.gen->CarList().front().get();
+        hit->carLevel = static_cast<CarLevel>(map.OtherLevel());
+        hit->object().SetPosition(map.PlayerPosition() + engine::Vec3(0.0f, 0.0f, 4.5f));
+        map.codes.clear();
+        const int lives = map.gm->lives;
+        bool passed = false;
+        for (int frame = 0; frame < 480 && !passed; ++frame) {
+            clearTheRoad();
+            map.Frames(1);
+            passed = !hit->object().activeInHierarchy() || hit->object().position().z < -4.0f;
+        }
+        EXPECT_EQ(map.codes, std::vector<int>{kFront});
+        EXPECT_EQ(map.gm->lives, lives - 1);
+        EXPECT_TRUE(passed) << "the car never came back past";
+    }
 }

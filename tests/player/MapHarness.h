@@ -29,7 +29,8 @@ namespace map_test {
 
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr int kMapBuildIndex = 2;
-constexpr float kRoadEdge = 13.0f;
+// The outermost traffic lanes, as far as the car steers.
+constexpr float kRoadEdge = 10.0f;
 // A finger on the road, clear of every widget of the canvas.
 inline const engine::Vec2 kRoadPoint{540.0f, 1200.0f};
 // Where a car touches the player's car: ahead by more than it is aside (a front hit), and level

@@ -2,7 +2,10 @@
 
 #include <cmath>
 #include <optional>
+#include <set>
+#include <string>
 
+#include "engine/Shape.h"
 #include "player/MapHarness.h"
 
 using namespace map_test;
@@ -50,6 +53,51 @@ TEST(SteeringTest, JoystickHeldToOneSideOvershootsTheRoadEdgeOrLiftsTheCar) {
     }
 }
 
+// Every map's traffic lanes, from its generator: the car reaches the outermost ones and no
+// further, and the paint marks the lanes' edges and the road's.
+TEST(SteeringTest, OnEveryMapTheCarReachesEveryLaneAndNothingBeyondAndThePaintMarksTheLanes) {
+    for (int buildIndex = 2; buildIndex <= 9; ++buildIndex) {
+        SCOPED_TRACE("build index " + std::to_string(buildIndex));
+        Map map({.buildIndex = buildIndex});
+        map.Frames(1);
+        const float lane = map.gen->LaneWidth();
+        const float outer = 0.5f * map.gen->GridWidth();
+        ASSERT_GT(lane, 0.0f);
+        float reached[2] = {0.0f, 0.0f};
+        for (const engine::Key key : {engine::Key::Left, engine::Key::Right}) {
+            map.world.input().SetKey(key, true);
+            map.Seconds(4.0f);
+            map.world.input().SetKey(key, false);
+            reached[key == engine::Key::Right] = map.PlayerPosition().x;
+        }
+        EXPECT_FLOAT_EQ(reached[0], -outer) << "the leftmost lane";
+        EXPECT_FLOAT_EQ(reached[1], outer) << "the rightmost lane";
+
+        const engine::Object* road = map.Find("Road");
+        ASSERT_NE(road, nullptr);
+        EXPECT_NEAR(road->Get<engine::Shape>()->size.x, 2.0f * outer + lane, 1e-4f)
+            << "the road's surface ends where its outer lanes do";
+        std::set<float> dashes;
+        for (const auto& child : road->children()) {
+            if (child->name().rfind("Lane", 0) == 0) {
+                dashes.insert(std::round(child->position().x * 1000.0f) / 1000.0f);
+            }
+        }
+        std::set<float> edges;
+        for (int k = 1; k < map.gen->laneNumber; ++k) {
+            edges.insert(std::round((-outer - 0.5f * lane + lane * k) * 1000.0f) / 1000.0f);
+        }
+        EXPECT_EQ(dashes, edges) << "dashes between the lanes";
+        for (const char* name : {"EdgeLeft", "EdgeRight"}) {
+            const engine::Object* line = road->Find(name);
+            ASSERT_NE(line, nullptr) << name;
+            const float x = line->position().x;
+            const float half = 0.5f * line->Get<engine::Shape>()->size.x;
+            EXPECT_NEAR(std::abs(x) + half, outer + 0.5f * lane, 1e-4f) << name;
+        }
+    }
+}
+
 TEST(SteeringTest, TiltMovesTheCarWithoutASensorOrByTheWrongAmount) {
     struct Case {
         const char* name;
@@ -82,7 +130,8 @@ TEST(SteeringTest, TiltMovesTheCarWithoutASensorOrByTheWrongAmount) {
         map.Frames(1);
         EXPECT_EQ(map.console.Contains("Accelerometer is enabled"), c.logged);
         map.world.time().timeScale = c.timeScale;
-        for (int frame = 0; frame < 10; ++frame) {
+        // Short of the outermost lane at the fastest rate.
+        for (int frame = 0; frame < 8; ++frame) {
             const float x = map.PlayerPosition().x;
             map.Frames(1, c.dt);
             EXPECT_NEAR(map.PlayerPosition().x - x, c.perFrame, 1e-3f) << "frame " << frame;

@@ -66,6 +66,39 @@ TEST(RunEndingsTest, LastLifeLostShowsNoDefeatScreenOrShowsItEarlyOrFadesItWrong
     EXPECT_FLOAT_EQ(DefeatAlpha(map), 59.0f / 60.0f);
 }
 
+TEST(RunEndingsTest, AMergeAfterTheLastLifeChangesNothingAndTheRunStaysLost) {
+    struct Case {
+        const char* name;
+        int mergesFirst;  // 9: the late merge would have reached 2048
+    };
+    for (const Case c : {Case{"at level 2", 0}, Case{"at level 1024", 9}}) {
+        SCOPED_TRACE(c.name);
+        Map map;
+        map.Frames(1);
+        for (int merge = 0; merge < c.mergesFirst; ++merge) {
+            map.Merge();
+        }
+        map.LoseAllLives();
+        ASSERT_EQ(map.gm->lives, 0);
+        const size_t codes = map.codes.size();
+        map.Frames(30);
+        map.Merge();
+        map.Frames(30);
+        map.Crash(kAhead);
+        EXPECT_EQ(map.codes.size(), codes) << "the car still reported contacts";
+        EXPECT_EQ(map.gm->CurrentLevel(), c.mergesFirst);
+        EXPECT_EQ(map.gm->lives, 0);
+        EXPECT_FLOAT_EQ(map.gm->Speed(), 0.0f);
+
+        map.Seconds(1.2f);
+        EXPECT_TRUE(map.Shown("Canvas/GameOverScreen"));
+        EXPECT_TRUE(map.gm->IsGameOver());
+        EXPECT_FALSE(map.Shown("Canvas/MissionAccomplishedScreen"));
+        EXPECT_EQ(map.world.preferences().GetInt("currentScene", -1), -1)
+            << "a lost run wrote progress";
+    }
+}
+
 TEST(RunEndingsTest, TestModeEndsTheRunOrStopsCountingAtZero) {
     Map map({.isTestMode = true});
     map.LoseAllLives();

@@ -72,7 +72,8 @@ std::filesystem::path WriteContent(const std::string& name) {
     std::ofstream(root / "Scenes/First.json")
         << R"({"name": "First", "objects": [{"name": "BuildSettings",
               "behaviours": [{"type": "BuildSettings", "testAds": true}]}]})";
-    std::ofstream(root / "Scenes/Next.json") << R"({"name": "Next", "objects": []})";
+    std::ofstream(root / "Scenes/Next.json")
+        << R"({"name": "Next", "objects": [{"name": "Camera"}]})";
     // A tenth of a second of silence, 16-bit mono.
     const uint32_t rate = 8000, frames = 800, dataBytes = frames * 2;
     std::ofstream wav(root / "Sounds/sound_1_mixkit_car_engine_start_1566.wav", std::ios::binary);

@@ -364,6 +364,36 @@ test("a tap shorter than a frame is still seen as a press", async () => {
     assert.equal(s.presses, before.presses + 1);
 });
 
+test("a finger put down after a flood of instant taps is seen within two frames", async () => {
+    const late = await page.evaluate(() => new Promise((done) => {
+        const canvas = document.getElementById("canvas");
+        const fire = (type, finger, touches) => canvas.dispatchEvent(new TouchEvent(type, {
+            touches, targetTouches: touches, changedTouches: [finger], bubbles: true, cancelable: true }));
+        for (let i = 0; i < 3000; ++i) {
+            const tap = new Touch({ identifier: 20 + (i % 40), target: canvas, clientX: 200, clientY: 400 });
+            fire("touchstart", tap, [tap]);
+            fire("touchend", tap, []);
+        }
+        const held = new Touch({ identifier: 6, target: canvas, clientX: 300, clientY: 500 });
+        fire("touchstart", held, [held]);
+        const now = () => JSON.parse(UTF8ToString(Module._powerlane_state()));
+        const start = now().frames;
+        const look = () => {
+            const s = now();
+            if (s.pressIds.includes(6) || s.frames - start > 600) {
+                fire("touchend", held, []);
+                done(s.frames - start);
+            } else {
+                requestAnimationFrame(look);
+            }
+        };
+        requestAnimationFrame(look);
+    }));
+    assert.ok(late <= 2, `seen ${late} frames late`);
+    assert.ok(lines.some((l) => l.includes("the oldest were dropped")), "the dropped touches were counted");
+    await waitFor((s) => s.touches === 0, "every finger lifted");
+});
+
 test("a hidden page loses focus and its wake lock, and gets both back when shown and resumed", async () => {
     const setHidden = (hidden) => page.evaluate((h) => {
         Object.defineProperty(document, "hidden", { configurable: true, get: () => h });

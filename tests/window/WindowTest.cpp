@@ -1,6 +1,7 @@
 #include <stb_image.h>
 
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -283,6 +284,34 @@ TEST_F(WindowTest, CloseButtonEndsTheRunWithItsSummary) {
     for (const auto& entry : fs::recursive_directory_iterator(dir_.path() / "config")) {
         EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos) << entry.path();
     }
+}
+
+// A stop signal ends the run as the close button does: exit 0 and the summary. SIGHUP comes
+// when the terminal the game was started from goes away.
+TEST_F(WindowTest, StopSignalsEndTheRunWithItsSummary) {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        // A folder of its own, so the run's console is not the last one's.
+        const fs::path folder = dir_.path() / std::to_string(signal);
+        fs::create_directories(folder);
+        auto game = std::make_unique<GameProcess>(display_->name(),
+                                                  std::vector<std::string>{"--scene", "2"}, folder);
+        ASSERT_TRUE(game->WaitForLine("Window screen")) << game->Errors();
+        ::kill(game->pid(), signal);
+        EXPECT_EQ(game->WaitForExit(), 0) << game->Errors();
+        EXPECT_NE(game->Output().find("scene 2 (Map1)"), std::string::npos) << game->Output();
+    }
+}
+
+// A record that cannot be written (a full disk) is said at once, while the player can still
+// stop, and the run's exit code says the record is short.
+TEST_F(WindowTest, RecordThatCannotBeWrittenIsSaidAtOnceAndFailsTheRun) {
+    std::unique_ptr<GameProcess> game;
+    const unsigned long window = Open(game, {"--scene", "2", "--record", "/dev/full"});
+    ASSERT_NE(window, 0u);
+    EXPECT_TRUE(game->WaitForLine("--record could not write /dev/full")) << game->Errors();
+    x_->RequestClose(window);
+    EXPECT_EQ(game->WaitForExit(), 2) << game->Errors();
 }
 
 // Without a window manager, a close destroys the window outright (what `xdotool windowclose`

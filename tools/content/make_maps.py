@@ -259,7 +259,8 @@ def player():
              "weaponSocket": "Player/WeaponSocket", "projectileMount": "Player/ProjectileMount",
              "destructionEffect01": "Player/Damage1", "destructionEffect02": "Player/Damage2",
              "destructionEffect03": "Player/Damage3", "confetiRain": "Player/Confetti",
-             "joystick": "Canvas/Joystick"},
+             "joystick": "Canvas/Joystick", "leftSphere": "Left Sphere",
+             "rightSphere": "Right Sphere"},
             {"type": "JoystickInputManager"},
             {"type": "TweenAnimator", "tweens": tweens},
             {"type": "BoxCollider", "size": [1.9, 1.2, 3.9], "center": [0, 0.6, 0]},
@@ -284,19 +285,38 @@ def player():
     }
 
 
+# The traffic's lanes: their centres run from -OUTER_LANE_X to OUTER_LANE_X, the generator's grid
+# between "Left Sphere" and "Right Sphere", and the player's car steers no further out.
+LANES = 6
+OUTER_LANE_X = 10
+LANE_WIDTH = 2 * OUTER_LANE_X / (LANES - 1)
+ROAD_HALF_WIDTH = OUTER_LANE_X + LANE_WIDTH / 2
+
+
+def lane_edges():
+    """The x of the lines between two lanes, where the dashes are painted."""
+    return [round(-ROAD_HALF_WIDTH + LANE_WIDTH * k, 6) for k in range(1, LANES)]
+
+
 def road():
     dashes = [{"name": f"Lane{lane}Dash{d}", "position": [x, 0.06, -20 + d * 12],
                "behaviours": [shape("Box", [0.25, 0.02, 5], "#d8d8d8")]}
-              for lane, x in enumerate([-6, -2, 2, 6]) for d in range(18)]
+              for lane, x in enumerate(lane_edges()) for d in range(18)]
+    # Past the edge lines a gravel shoulder meets the verge: no lane, and the car never gets there.
+    shoulder = 15 - ROAD_HALF_WIDTH
     return {
         # Its top is at the height the cars' wheels stand at (their spawn height).
         "name": "Road", "position": [0, 0.45, 80],
-        "behaviours": [shape("Box", [30, 0.1, 240], "#3a3a40")],
+        "behaviours": [shape("Box", [2 * ROAD_HALF_WIDTH, 0.1, 240], "#3a3a40")],
         "children": [
-            {"name": "EdgeLeft", "position": [-14.6, 0.06, 0],
+            {"name": "EdgeLeft", "position": [-ROAD_HALF_WIDTH + 0.2, 0.06, 0],
              "behaviours": [shape("Box", [0.4, 0.02, 240], "#f2f2f2")]},
-            {"name": "EdgeRight", "position": [14.6, 0.06, 0],
+            {"name": "EdgeRight", "position": [ROAD_HALF_WIDTH - 0.2, 0.06, 0],
              "behaviours": [shape("Box", [0.4, 0.02, 240], "#f2f2f2")]},
+            {"name": "ShoulderLeft", "position": [-ROAD_HALF_WIDTH - shoulder / 2, -0.01, 0],
+             "behaviours": [shape("Box", [shoulder, 0.1, 240], "#6b6358")]},
+            {"name": "ShoulderRight", "position": [ROAD_HALF_WIDTH + shoulder / 2, -0.01, 0],
+             "behaviours": [shape("Box", [shoulder, 0.1, 240], "#6b6358")]},
         ] + [dict(d, position=[d["position"][0], 0.06, d["position"][2] - 80]) for d in dashes],
     }
 
@@ -435,8 +455,8 @@ def map_scene(name, values):
             road_camera(),
             {"name": "GameManager", "behaviours": [gm]},
             generator(values),
-            invisible("Left Sphere", -10),
-            invisible("Right Sphere", 10),
+            invisible("Left Sphere", -OUTER_LANE_X),
+            invisible("Right Sphere", OUTER_LANE_X),
             {"name": "CarMatrixTrigger", "tag": "MatrixTrigger", "layer": "Relay",
              "position": [0, 0.5, 0], "behaviours": [{"type": "BoxCollider", "size": [30, 4, 1]}]},
             {"name": "CarTrigger", "tag": "CarTrigger", "position": [0, 0.5, -14],
@@ -470,22 +490,31 @@ def map_scene(name, values):
     }, THEMES.get(name))
 
 
-# The maps, build indices 2 on, each faster and busier than the one before: the road's speed
-# range, how rarely a slot holds a car to merge with (so how long the 2048 takes), obstacles, the
-# cars' own pace and the share of ordinary cars. Tuned with tools/balance.sh so that a player who
-# reacts in a quarter second wins less often and takes longer on every map than on the one before.
-MIN_SPEED = [17, 21, 26, 33, 39, 45, 50, 55]
-MAX_SPEED = [38, 46, 55, 68, 79, 89, 98, 106]
-TARGET_CAR_RATE = [3, 4, 6, 8, 11, 12, 18, 20]
-MAPS = [
-    (f"Map{i + 1}", {
-        "run": {"minimumSpeed": MIN_SPEED[i], "maximumSpeed": MAX_SPEED[i]},
-        "generator": {"targetCarRate": TARGET_CAR_RATE[i], "obstacleProbability": 20 + 9 * i,
-                      "carSpeed": 8 + 0.5 * i,
-                      "baseCarPercent": round(min(0.5 + 0.03 * i, 0.7), 2)},
-    })
-    for i in range(len(MIN_SPEED))
-]
+# The maps, build indices 2 on, each harder than the one before: the road's speed range, how
+# often a slot of a block is a target slot, how many cars the levels add (the first levels of every
+# map keep a lane or two free in each line; the last levels of the later maps fill them), and the
+# chance of an obstacle. The cars' own pace and the share of ordinary cars are alike on all maps.
+# Tuned with tools/balance.sh so that a player who reacts in a quarter second wins less often on
+# every map than on the one before, with no level that holds a run for minutes.
+MIN_SPEED = [17, 20, 23, 23, 26, 29, 33, 38]
+MAX_SPEED = [38, 43, 48, 48, 53, 58, 65, 73]
+TARGET_CAR_RATE = [3, 3, 4, 5, 6, 6, 7, 7]
+CAR_FLOW_DENSITY = [0, 0.15, 0.3, 0.35, 0.35, 0.35, 0.35, 0.35]
+OBSTACLE_PROBABILITY = [20, 26, 32, 38, 44, 50, 56, 62]
+
+
+def map_values(i):
+    """The run's and the generator's values of map i (0 for the first)."""
+    return {
+        "run": {"minimumSpeed": MIN_SPEED[i], "maximumSpeed": MAX_SPEED[i],
+                "carFlowDensity": CAR_FLOW_DENSITY[i]},
+        "generator": {"targetCarRate": TARGET_CAR_RATE[i],
+                      "obstacleProbability": OBSTACLE_PROBABILITY[i],
+                      "carSpeed": 8 + 0.5 * i, "baseCarPercent": 0.3},
+    }
+
+
+MAPS = [(f"Map{i + 1}", map_values(i)) for i in range(len(MIN_SPEED))]
 
 # Not in the build list: the map with blocks long enough for the stress fill of the benchmarks.
 STRESS = ("Stress", {"generator": {"lineNumber": 40}})

@@ -175,29 +175,38 @@ Vec2 WebWindow::ToScreen(Vec2 css) const {
     return {css.x * scale.x, size_.y - css.y * scale.y};
 }
 
-void WebWindow::PollEvents(Input& input) {
-    // A press that is let go before the frame has seen it waits, with all that came after it,
-    // for the next frame: the game sees it down for one frame at least.
-    std::vector<int> downs;
-    size_t i = 0;
-    for (; i < events_.size(); ++i) {
-        const Event& event = events_[i];
-        const bool touch =
-            event.kind == Event::Kind::TouchDown || event.kind == Event::Kind::TouchUp;
-        const bool button = event.kind == Event::Kind::MouseButton;
-        if (touch || button) {
-            const int key = button ? -1 - event.id : event.id;
-            const bool down = event.kind == Event::Kind::TouchDown || (button && event.flag);
-            if (!down && std::find(downs.begin(), downs.end(), key) != downs.end()) {
-                break;
-            }
-            if (down) {
-                downs.push_back(key);
-            }
+// Far more than a frame of fingers, mouse and motion brings; a page that has stopped drawing
+// (hidden, throttled) must not hoard every touch until it comes back.
+constexpr size_t kMaxEvents = 256;
+
+void WebWindow::Push(const Event& event) {
+    if (events_.size() >= kMaxEvents) {
+        // The oldest press goes: its moves and lift then find no finger and are passed over.
+        auto oldest = std::find_if(events_.begin(), events_.end(),
+                                   [](const Event& e) { return e.kind == Event::Kind::TouchDown; });
+        if (oldest == events_.end()) {
+            oldest = events_.begin();
         }
+        droppedPresses_ += oldest->kind == Event::Kind::TouchDown ? 1 : 0;
+        events_.erase(oldest);
+    }
+    events_.push_back(event);
+}
+
+void WebWindow::PollEvents(Input& input) {
+    // Every event of the frame is applied: a press let go before the frame has seen it still
+    // begins this frame and ends in the next (the input model keeps it), so a tap is one press.
+    for (const Event& event : events_) {
         Apply(event, input);
     }
-    events_.erase(events_.begin(), events_.begin() + static_cast<std::ptrdiff_t>(i));
+    events_.clear();
+    if (droppedPresses_ > 0) {
+        Console::Warning(
+            fmt::format("{} touches came faster than the game could take them; "
+                        "the oldest were dropped",
+                        droppedPresses_));
+        droppedPresses_ = 0;
+    }
     input.SetAcceleration(acceleration_);
     input.SetFocused(visible_);
     input.SetScreenSize(size_);

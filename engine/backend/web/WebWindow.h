@@ -34,7 +34,7 @@ public:
         Vec3 motion{0.0f};
         bool flag = false;
     };
-    void Push(const Event& event) { events_.push_back(event); }
+    void Push(const Event& event);
     void SetVisible(bool visible) { visible_ = visible; }
     void Resize();
 
@@ -46,6 +46,7 @@ private:
     std::string canvas_;
     int context_ = 0;
     std::vector<Event> events_;
+    int droppedPresses_ = 0;  // since the last frame, for its warning
     Vec2 size_{1.0f};
     Vec2 cssSize_{1.0f};
     bool visible_ = true;
