@@ -255,33 +255,6 @@ test("start, map 1, and the joystick held while the fire button is tapped", asyn
     assert.deepEqual(await page.evaluate(() => window.orientationLocks), ["portrait"]);
 });
 
-// The phone's motor through a stand-in for the browser's: a merge buzzes it briefly, and with the
-// Vibration setting off nothing does.
-test("a merge buzzes the phone, and not with vibration switched off", async () => {
-    const { frames } = await state();
-    await page.evaluate(() => Module.ccall("powerlane_load_scene", null, ["number"], [2]));
-    await waitFor((s) => s.scene === 2 && s.frames > frames + 30, "a fresh run on map 1");
-    await page.evaluate(() => {
-        window.buzzes = [];
-        navigator.vibrate = (ms) => { window.buzzes.push(ms); return true; };
-    });
-    const merge = async () => {
-        const level = (await state()).run.level;
-        await page.evaluate(() => Module.ccall("powerlane_merge", null, [], []));
-        await waitFor((s) => s.run.level > level, "the merge");
-        await page.waitForTimeout(100);
-        return page.evaluate(() => window.buzzes.slice());
-    };
-    // The road's own traffic may add a buzz of its own; the merge's is the short one.
-    const on = await merge();
-    assert.ok(on.some((ms) => ms > 0 && ms <= 100), `a short buzz: ${on}`);
-    await page.evaluate(() => Module.ccall("powerlane_set_preference", null, ["string", "number"],
-                                           ["vibration", 0]));
-    assert.deepEqual(await merge(), on, "no buzz with vibration off");
-    await page.evaluate(() => Module.ccall("powerlane_set_preference", null, ["string", "number"],
-                                           ["vibration", 1]));
-});
-
 test("settings and progress survive a reload", async () => {
     const cdp = await context.newCDPSession(page);
     await openSettings(cdp);
@@ -528,6 +501,33 @@ test("a browser without WebAssembly tail calls is told so instead of a blank pag
     assert.equal(await fresh.isVisible("#status"), true);
     assert.ok(!asked.some((u) => u.endsWith(".wasm")), "nothing downloaded that cannot run");
     await other.close();
+});
+
+// The phone's motor through a stand-in for the browser's: a merge buzzes it briefly, and with the
+// Vibration setting off nothing does.
+test("a merge buzzes the phone, and not with vibration switched off", async () => {
+    const { frames } = await state();
+    await page.evaluate(() => Module.ccall("powerlane_load_scene", null, ["number"], [2]));
+    await waitFor((s) => s.scene === 2 && s.frames > frames + 30, "a fresh run on map 1");
+    await page.evaluate(() => {
+        window.buzzes = [];
+        navigator.vibrate = (ms) => { window.buzzes.push(ms); return true; };
+    });
+    const merge = async () => {
+        const level = (await state()).run.level;
+        await page.evaluate(() => Module.ccall("powerlane_merge", null, [], []));
+        await waitFor((s) => s.run.level > level, "the merge");
+        await page.waitForTimeout(100);
+        return page.evaluate(() => window.buzzes.slice());
+    };
+    // The road's own traffic may add a buzz of its own; the merge's is the short one.
+    const on = await merge();
+    assert.ok(on.some((ms) => ms > 0 && ms <= 100), `a short buzz: ${on}`);
+    await page.evaluate(() => Module.ccall("powerlane_set_preference", null, ["string", "number"],
+                                           ["vibration", 0]));
+    assert.deepEqual(await merge(), on, "no buzz with vibration off");
+    await page.evaluate(() => Module.ccall("powerlane_set_preference", null, ["string", "number"],
+                                           ["vibration", 1]));
 });
 
 test("the console shows no error", () => {
