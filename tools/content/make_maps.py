@@ -7,7 +7,7 @@ import json
 import pathlib
 
 from make_templates import CORNER_OFFSET, CORNER_SIZE, placed
-from map_looks import THEMES, dressed, themed_tile
+from map_looks import TILE_LENGTH, THEMES, dressed, roadside_tile_object, shape, themed_tile
 
 CONTENT = pathlib.Path(__file__).resolve().parents[2] / "content"
 SCENES = CONTENT / "Scenes"
@@ -17,12 +17,6 @@ SCREEN_W, SCREEN_H = 1080, 1920
 # where a reference pixel is a third of one), and neighbours stay this far apart (10 there).
 CONTROL_HEIGHT = 144
 CONTROL_GAP = 30
-
-
-def shape(kind, size, color, **extra):
-    b = {"type": "Shape", "kind": kind, "size": size, "color": color}
-    b.update(extra)
-    return b
 
 
 def widget(kind, name, anchor, size, offset=(0, 0), active=True, children=None, **fields):
@@ -321,7 +315,6 @@ def road():
     }
 
 
-TILE_LENGTH = 40
 TILES = 7
 RECYCLE_Z = -70.0
 
@@ -353,15 +346,7 @@ def roadside_tile(index, z):
              "behaviours": [shape("Cylinder", [0.2, 5, 0.2], "#7a7a7a")]},
             {"name": "Light", "position": [-side * 0.8, 5, 0],
              "behaviours": [shape("Box", [1.6, 0.2, 0.4], "#fff6c8")]}]})
-    # The tile itself stands at height 0; its ground is level with the road's top.
-    for part in parts:
-        part["position"][1] += 0.5
-    return {
-        "name": f"Tile{index + 1}", "layer": "Roadside", "position": [0, 0, z],
-        "behaviours": [{"type": "BoxCollider", "size": [40, 2, TILE_LENGTH], "center": [0, 1, 0]},
-                       {"type": "Environement", "triggerTag": "RoadsideEnd"}],
-        "children": parts,
-    }
+    return roadside_tile_object(index, z, parts)
 
 
 def roadside(theme=None):

@@ -144,6 +144,19 @@ def side_extra(theme, side):
                 shape("Box", [9, 0.12, TILE_LENGTH + 4], theme["field"]))
 
 
+def roadside_tile_object(index, z, parts):
+    """The recycled tile that carries a stretch of roadside, plain or themed."""
+    # The tile itself stands at height 0; its ground is level with the road's top.
+    for p in parts:
+        p["position"][1] += 0.5
+    return {
+        "name": f"Tile{index + 1}", "layer": "Roadside", "position": [0, 0, z],
+        "behaviours": [{"type": "BoxCollider", "size": [40, 2, TILE_LENGTH], "center": [0, 1, 0]},
+                       {"type": "Environement", "triggerTag": "RoadsideEnd"}],
+        "children": parts,
+    }
+
+
 def themed_tile(index, z, theme):
     """A stretch of one map's roadside on both sides of the road, as the plain tile lays it out:
     verge, trees, a building on every third tile, a lamp, and the map's own strip beside."""
@@ -162,15 +175,7 @@ def themed_tile(index, z, theme):
             parts.append(house(theme, side, index))
         if theme["lamp"]:
             parts.append(lamp(theme, side))
-    # The tile itself stands at height 0; its ground is level with the road's top.
-    for p in parts:
-        p["position"][1] += 0.5
-    return {
-        "name": f"Tile{index + 1}", "layer": "Roadside", "position": [0, 0, z],
-        "behaviours": [{"type": "BoxCollider", "size": [40, 2, TILE_LENGTH], "center": [0, 1, 0]},
-                       {"type": "Environement", "triggerTag": "RoadsideEnd"}],
-        "children": parts,
-    }
+    return roadside_tile_object(index, z, parts)
 
 
 def player_trim():
