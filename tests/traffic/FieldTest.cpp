@@ -275,14 +275,15 @@ TEST(FieldTest, SetUpMeasuresTheGridWrongOrMisplacesTheBlocks) {
     }
     auto* gen = world.Find("CarGenerator")->Get<CarsGenerator>();
     ASSERT_TRUE(gen->Initialized());
-    // Road edges at ±10, the 2 × 4 body of the car template, places of 4 + 4 along the road.
+    // Road edges at ±10, the 2 × 4 body of the car template, 7 lines of places of 4 + 4 along
+    // the road.
     EXPECT_TRUE(capture.Contains(
-        "gridWidth = 20, carWidth = 2, carLength = 4, zMatrixOffset = 48, xMaxOffset = 0.6"));
+        "gridWidth = 20, carWidth = 2, carLength = 4, zMatrixOffset = 56, xMaxOffset = 0.6"));
     EXPECT_EQ(gen->LaneWidth(), 4.0f);
     EXPECT_EQ(gen->PlaceLength(), 8.0f);
-    EXPECT_EQ(gen->MaximumCars(), 24);
+    EXPECT_EQ(gen->MaximumCars(), 28);
     const float L = gen->BlockLength();
-    ASSERT_EQ(L, 48.0f);
+    ASSERT_EQ(L, 56.0f);
 
     const char* names[] = {"CarGenerator/Matrix1Collider", "CarGenerator/Matrix2Collider"};
     for (int b = 0; b < 2; ++b) {

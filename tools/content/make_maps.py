@@ -475,17 +475,20 @@ def map_scene(name, values):
     }, THEMES.get(name))
 
 
-# The maps, build indices 2 on, each harder than the one before: the road's speed range, how
-# often a slot of a block is a target slot, how many cars the levels add (the first levels of every
-# map keep a lane or two free in each line; the last levels of the later maps fill them), and the
-# chance of an obstacle. The cars' own pace and the share of ordinary cars are alike on all maps.
+# The maps, build indices 2 on, each harder and longer than the one before. A level's cars come
+# only with the blocks filled after the merge that reached it (no forward levels), so the time a
+# level takes follows the block's length over the road's pace and varies little; the line numbers
+# set how long a map lasts, a target slot in every three keeps even 1024 from stalling. How hard a
+# map is comes from its starting speed, how many cars the levels add and the chance of an
+# obstacle; the first map starts slow enough that the number of a car two seconds ahead reads.
 # Tuned with tools/balance.sh so that a player who reacts in a quarter second wins less often on
 # every map than on the one before, with no level that holds a run for minutes.
-MIN_SPEED = [17, 20, 23, 23, 26, 29, 33, 38]
-MAX_SPEED = [38, 43, 48, 48, 53, 58, 65, 73]
-TARGET_CAR_RATE = [3, 3, 4, 5, 6, 6, 7, 7]
-CAR_FLOW_DENSITY = [0, 0.15, 0.3, 0.35, 0.35, 0.35, 0.35, 0.35]
-OBSTACLE_PROBABILITY = [20, 26, 32, 38, 44, 50, 56, 62]
+MIN_SPEED = [22, 24, 25, 26, 27, 27, 28, 28]
+MAX_SPEED = [52, 52, 52, 52, 52, 52, 52, 52]
+TARGET_CAR_RATE = [3, 3, 3, 3, 3, 3, 3, 3]
+CAR_FLOW_DENSITY = [0.35, 0.4, 0.4, 0.38, 0.4, 0.4, 0.53, 0.5]
+OBSTACLE_PROBABILITY = [40, 42, 44, 48, 52, 56, 60, 64]
+LINE_NUMBER = [7, 12, 16, 20, 25, 29, 32, 38]
 
 
 def map_values(i):
@@ -495,7 +498,8 @@ def map_values(i):
                 "carFlowDensity": CAR_FLOW_DENSITY[i]},
         "generator": {"targetCarRate": TARGET_CAR_RATE[i],
                       "obstacleProbability": OBSTACLE_PROBABILITY[i],
-                      "carSpeed": 8 + 0.5 * i, "baseCarPercent": 0.3},
+                      "carSpeed": 8 + 0.5 * i, "baseCarPercent": 0.3,
+                      "lineNumber": LINE_NUMBER[i], "generateForwardLevels": False},
     }
 
 
