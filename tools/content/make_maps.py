@@ -483,7 +483,7 @@ def map_scene(name, values):
 # obstacle; the first map starts slow enough that the number of a car two seconds ahead reads.
 # Tuned with tools/balance.sh so that a player who reacts in a quarter second wins less often on
 # every map than on the one before, with no level that holds a run for minutes.
-MIN_SPEED = [22, 24, 25, 26, 27, 27, 28, 28]
+MIN_SPEED = [20, 24, 25, 26, 27, 27, 28, 28]
 MAX_SPEED = [52, 52, 52, 52, 52, 52, 52, 52]
 TARGET_CAR_RATE = [3, 3, 3, 3, 3, 3, 3, 3]
 CAR_FLOW_DENSITY = [0.35, 0.4, 0.4, 0.38, 0.4, 0.4, 0.53, 0.5]
