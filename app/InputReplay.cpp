@@ -151,6 +151,10 @@ void InputReplay::ReadHeader(const json& head) {
         Refuse(1, "\"noAds\" must be true or false");
     }
     header_.noAds = noAds->get<bool>();
+    ReadPreferences(head);
+}
+
+void InputReplay::ReadPreferences(const json& head) {
     const auto prefs = head.find("preferences");
     if (prefs == head.end() || !prefs->is_object()) {
         Refuse(1, "\"preferences\" must be an object of numbers");
