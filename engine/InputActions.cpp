@@ -502,23 +502,27 @@ bool InputActionAsset::Raise(InputAction& a, InputActionPhase phase, double time
     return a.enabled_;
 }
 
+// Every change performs; there is no start or cancel.
+void InputActionAsset::StepPassThrough(const Pending& p, double time) {
+    InputAction& a = *p.action;
+    if (p.actuated != p.wasActuated || p.changed) {
+        a.startTime_ = time;
+        if (Raise(a, InputActionPhase::Performed, time) && !p.actuated) {
+            a.phase_ = InputActionPhase::Waiting;
+        }
+    }
+}
+
 void InputActionAsset::Step(const Pending& p, double time) {
     InputAction& a = *p.action;
     if (!a.enabled_) {
         return;  // switched off by an earlier callback this frame
     }
-    auto raise = [&](InputActionPhase phase) { return Raise(a, phase, time); };
-
     if (a.type_ == InputActionType::PassThrough) {
-        // Every change performs; there is no start or cancel.
-        if (p.actuated != p.wasActuated || p.changed) {
-            a.startTime_ = time;
-            if (raise(InputActionPhase::Performed) && !p.actuated) {
-                a.phase_ = InputActionPhase::Waiting;
-            }
-        }
+        StepPassThrough(p, time);
         return;
     }
+    auto raise = [&](InputActionPhase phase) { return Raise(a, phase, time); };
 
     const bool inProgress =
         a.phase_ == InputActionPhase::Started || a.phase_ == InputActionPhase::Performed;

@@ -156,6 +156,7 @@ private:
     void ReadControls(const Input& input);
     // One action's state machine moved by what the frame read.
     static void Step(const Pending& p, double time);
+    static void StepPassThrough(const Pending& p, double time);
     // False once a callback has switched the action off.
     static bool Raise(InputAction& a, InputActionPhase phase, double time);
 
