@@ -93,7 +93,7 @@ std::vector<Vec3> BackOfBody(const engine::Object& car) {
 }  // namespace
 
 TEST_F(MapScreenTest, FirstMapAtFiveSecondsShowsRoadCarsByLevelColourTheirNumbersLivesAndJoystick) {
-    auto session = StartFirstMap(2, 540, 960);
+    auto session = StartFirstMap(13, 540, 960);
     RunTo(*session, 5.0);
     engine::World& world = session->world();
     const engine::FramePixels frame = Picture("map1_5s_540x960");
@@ -106,7 +106,7 @@ TEST_F(MapScreenTest, FirstMapAtFiveSecondsShowsRoadCarsByLevelColourTheirNumber
 
     // Cars ahead, each in its level's colour and with its number over it.
     const std::vector<NPCCar*> cars = CarsAhead(world, camera);
-    ASSERT_GE(cars.size(), 3u) << "seed 2 has traffic in the lanes ahead at 5 s";
+    ASSERT_GE(cars.size(), 3u) << "seed 13 has traffic in the lanes ahead at 5 s";
     std::set<int> levelsSeen;
     int coloured = 0, checked = 0;
     std::vector<engine::Label*> labels;
