@@ -232,7 +232,8 @@ void GlesRenderer::Gather(World& world) {
         }
         const Mat4 m =
             glm::scale(glm::translate(shape->object().localToWorld(), shape->center), shape->size);
-        Instance instance;
+        // Every byte set, the unused glow ones too: the frame's digest reads them all.
+        Instance instance{};
         for (int r = 0; r < 3; ++r) {
             for (int c = 0; c < 4; ++c) {
                 instance.rows[r][c] = m[c][r];
@@ -398,6 +399,9 @@ void GlesRenderer::Render(World& world) {
 
     ResolveLayers(world);
     ui_->Clear();
+    PictureDigest digest;
+    digest.AddValue(screen_);
+    digest.AddValue(sky);
     const Camera* camera = Camera::Main(world);
     if (camera) {
         Vec3 shake(0.0f);
@@ -413,6 +417,7 @@ void GlesRenderer::Render(World& world) {
         glDisable(GL_BLEND);
         fogShift_ = camera->fogShift;
         DrawScene(view, projection, camera->object().position() + shake, fogShift_);
+        AddScene(digest, projection * view);
         stats_.drawCallsAtMost += static_cast<int>(batches_.size()) + 1;  // and the shadows
         mark = Clock::now();
         painter_->Labels(world, view, projection, screen_, air().fogStart + fogShift_,
@@ -426,6 +431,21 @@ void GlesRenderer::Render(World& world) {
     stats_.prepareMicros += Micros(mark, Clock::now());
     stats_.bytesUploaded += ui_->Draw(screen_, stats_.drawCalls);
     glDisable(GL_BLEND);
+    ui_->AddTo(digest);
+    stats_.picture = digest.value();
+}
+
+// The 3D pass as the GPU got it: the camera, the light and air, every instance and shadow.
+void GlesRenderer::AddScene(PictureDigest& digest, const Mat4& viewProjection) const {
+    const Atmosphere& a = air();
+    digest.AddValue(viewProjection);
+    digest.AddValue(fogShift_);
+    for (const float v : {a.fogStart, a.fogEnd, a.sunDirection.x, a.sunDirection.y,
+                          a.sunDirection.z, a.sunStrength, a.ambient, a.skyLight}) {
+        digest.AddValue(v);
+    }
+    digest.Add(packed_.data(), packed_.size() * sizeof(Instance));
+    digest.Add(blobs_.data(), blobs_.size() * sizeof(Blob));
 }
 
 float GlesRenderer::fogStart() const {

@@ -13,6 +13,7 @@
 #include "engine/Renderer.h"
 #include "engine/backend/GlMeshes.h"
 #include "engine/backend/GlProgram.h"
+#include "engine/backend/PictureDigest.h"
 
 namespace engine {
 
@@ -71,6 +72,7 @@ private:
     void Gather(World& world);
     void DrawScene(const Mat4& view, const Mat4& projection, Vec3 eye, float fogShift);
     void DrawShadows(const Mat4& viewProjection, const Mat4& view);
+    void AddScene(PictureDigest& digest, const Mat4& viewProjection) const;
     void ResolveLayers(World& world);
     void ResolveAir(World& world);
 
