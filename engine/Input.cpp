@@ -187,8 +187,9 @@ void Input::SimulateTouch() {
 }
 
 bool Input::changed() const {
-    const bool touched = std::any_of(current_.touches.begin(), current_.touches.end(),
-                                     [](const Touch& t) { return t.phase != TouchPhase::Stationary; });
+    const bool touched =
+        std::any_of(current_.touches.begin(), current_.touches.end(),
+                    [](const Touch& t) { return t.phase != TouchPhase::Stationary; });
     return touched || current_.keys != previous_.keys || current_.mouse != previous_.mouse ||
            current_.mousePosition != previous_.mousePosition || current_.axes != previous_.axes ||
            current_.focused != previous_.focused;
