@@ -13,6 +13,7 @@
 #include "engine/World.h"
 #include "engine/backend/GlyphSheet.h"
 #include "engine/backend/PictureCache.h"
+#include "engine/backend/PictureDigest.h"
 #include "engine/backend/TextAtlas.h"
 #include "engine/backend/UiBatch.h"
 #include "engine/backend/WidgetPainter.h"
@@ -399,9 +400,6 @@ void GlesRenderer::Render(World& world) {
 
     ResolveLayers(world);
     ui_->Clear();
-    PictureDigest digest;
-    digest.AddValue(screen_);
-    digest.AddValue(sky);
     const Camera* camera = Camera::Main(world);
     if (camera) {
         Vec3 shake(0.0f);
@@ -417,7 +415,6 @@ void GlesRenderer::Render(World& world) {
         glDisable(GL_BLEND);
         fogShift_ = camera->fogShift;
         DrawScene(view, projection, camera->object().position() + shake, fogShift_);
-        AddScene(digest, projection * view);
         stats_.drawCallsAtMost += static_cast<int>(batches_.size()) + 1;  // and the shadows
         mark = Clock::now();
         painter_->Labels(world, view, projection, screen_, air().fogStart + fogShift_,
@@ -431,21 +428,33 @@ void GlesRenderer::Render(World& world) {
     stats_.prepareMicros += Micros(mark, Clock::now());
     stats_.bytesUploaded += ui_->Draw(screen_, stats_.drawCalls);
     glDisable(GL_BLEND);
-    ui_->AddTo(digest);
-    stats_.picture = digest.value();
+    stats_.picture = Digest(camera);
 }
 
-// The 3D pass as the GPU got it: the camera, the light and air, every instance and shadow.
-void GlesRenderer::AddScene(PictureDigest& digest, const Mat4& viewProjection) const {
+// What the frame handed the GPU: the screen, the light and air, the camera with its shake,
+// every instance and shadow, and the flat pass.
+uint64_t GlesRenderer::Digest(const Camera* camera) const {
+    PictureDigest digest;
+    digest.AddValue(screen_);
     const Atmosphere& a = air();
-    digest.AddValue(viewProjection);
-    digest.AddValue(fogShift_);
-    for (const float v : {a.fogStart, a.fogEnd, a.sunDirection.x, a.sunDirection.y,
-                          a.sunDirection.z, a.sunStrength, a.ambient, a.skyLight}) {
+    for (const float v :
+         {a.skyColor.r, a.skyColor.g, a.skyColor.b, a.fogStart, a.fogEnd, a.sunDirection.x,
+          a.sunDirection.y, a.sunDirection.z, a.sunStrength, a.ambient, a.skyLight}) {
         digest.AddValue(v);
     }
-    digest.Add(packed_.data(), packed_.size() * sizeof(Instance));
-    digest.Add(blobs_.data(), blobs_.size() * sizeof(Blob));
+    if (camera) {
+        digest.AddValue(camera->ViewMatrix());
+        digest.AddValue(camera->ProjectionMatrix());
+        digest.AddValue(camera->object().position());
+        digest.AddValue(fogShift_);
+        for (const FeedbackPlayer* feedback : feedbacks_) {
+            digest.AddValue(feedback->shakeOffset());
+        }
+        digest.Add(packed_.data(), packed_.size() * sizeof(Instance));
+        digest.Add(blobs_.data(), blobs_.size() * sizeof(Blob));
+    }
+    ui_->AddTo(digest);
+    return digest.value();
 }
 
 float GlesRenderer::fogStart() const {

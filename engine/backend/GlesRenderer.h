@@ -13,11 +13,11 @@
 #include "engine/Renderer.h"
 #include "engine/backend/GlMeshes.h"
 #include "engine/backend/GlProgram.h"
-#include "engine/backend/PictureDigest.h"
 
 namespace engine {
 
 class BoxCollider;
+class Camera;
 class Content;
 class FeedbackPlayer;
 class Shape;
@@ -72,7 +72,7 @@ private:
     void Gather(World& world);
     void DrawScene(const Mat4& view, const Mat4& projection, Vec3 eye, float fogShift);
     void DrawShadows(const Mat4& viewProjection, const Mat4& view);
-    void AddScene(PictureDigest& digest, const Mat4& viewProjection) const;
+    uint64_t Digest(const Camera* camera) const;
     void ResolveLayers(World& world);
     void ResolveAir(World& world);
 
