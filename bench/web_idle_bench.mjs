@@ -1,9 +1,10 @@
 // The page's cost on screens that stand still beside ones that move, in headless Chromium
-// (software WebGL 2): the share of the main thread its tasks keep busy and the frames the game
-// draws per second, on the start screen (its showcase turning), the map selection, map 1 paused
-// and map 1 running.
+// (software WebGL 2): the share of the main thread its tasks keep busy, the cores the whole
+// browser keeps busy (its GPU process draws), and the frames the game draws per second, on the
+// start screen (its showcase turning), the map selection, map 1 paused and map 1 running.
 //   node bench/web_idle_bench.mjs URL PLAYWRIGHT_DIR [CHROMIUM] [SECONDS]
 // Serve the page as tools/web-bench.sh does, then run this against it.
+import { readdirSync, readFileSync } from "node:fs";
 import { createRequire } from "node:module";
 import path from "node:path";
 
@@ -29,6 +30,34 @@ const busy = async () => {
     return metrics.find((m) => m.name === "TaskDuration").value;
 };
 
+// CPU seconds of the browser and every process under it (all this script's children), from /proc.
+const browserCpu = () => {
+    const parent = new Map();
+    const ticks = new Map();
+    for (const name of readdirSync("/proc")) {
+        if (!/^\d+$/.test(name)) continue;
+        try {
+            const stat = readFileSync(`/proc/${name}/stat`, "utf8");
+            const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
+            parent.set(Number(name), Number(fields[1]));
+            ticks.set(Number(name), Number(fields[11]) + Number(fields[12]));
+        } catch (e) {
+            // gone meanwhile
+        }
+    }
+    const root = process.pid;
+    let total = 0;
+    for (const [pid, t] of ticks) {
+        for (let p = parent.get(pid) ?? 0; p > 1; p = parent.get(p) ?? 0) {
+            if (p === root) {
+                total += t;
+                break;
+            }
+        }
+    }
+    return total / 100;  // USER_HZ
+};
+
 await page.goto(url);
 await page.waitForFunction(() => {
     try {
@@ -46,6 +75,7 @@ const load = async (index) => {
 // A look away and back pauses a map, as a phone's home button does.
 const lookAwayAndBack = () => page.evaluate(async () => {
     for (const hidden of [true, false]) {
+        Object.defineProperty(document, "hidden", { configurable: true, get: () => hidden });
         Object.defineProperty(document, "visibilityState", { configurable: true,
                                                              get: () => (hidden ? "hidden" : "visible") });
         document.dispatchEvent(new Event("visibilitychange"));
@@ -62,11 +92,12 @@ const screens = [
 for (const [name, reach] of screens) {
     await reach();
     await page.waitForTimeout(1500);
-    const [f0, b0, t0] = [(await state()).frames, await busy(), Date.now()];
+    const [f0, b0, c0, t0] = [(await state()).frames, await busy(), browserCpu(), Date.now()];
     await page.waitForTimeout(seconds * 1000);
-    const [f1, b1, t1] = [(await state()).frames, await busy(), Date.now()];
+    const [f1, b1, c1, t1] = [(await state()).frames, await busy(), browserCpu(), Date.now()];
     const wall = (t1 - t0) / 1000;
     console.log(`web ${name}: main thread ${(100 * (b1 - b0) / wall).toFixed(0)} % busy, ` +
+                `browser ${((c1 - c0) / wall).toFixed(2)} cores, ` +
                 `${((f1 - f0) / wall).toFixed(1)} frames per second over ${wall.toFixed(1)} s`);
 }
 await browser.close();
