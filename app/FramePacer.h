@@ -37,8 +37,9 @@ public:
     // Whether a frame asked for at `now` draws: the page's animation callback comes at the
     // display's pace and draws only when this says so.
     bool Due(double now, bool inputWaiting) const;
-    // The real step of a frame that begins at `now`: the time since the last frame, within
-    // kShortestFrame and kLongestFrame beyond the frame's own pace.
+    // The real step of a frame that begins at `now`: the time since the last frame, at least
+    // kShortestFrame and at most kLongestFrame (kLongestFrame beyond the tenth while resting, so
+    // a resting frame carries all the real time that passed).
     double StepAt(double now) const;
     double frameInterval() const { return interval_; }
 
