@@ -24,7 +24,9 @@
 #include "engine/UI.h"
 #include "engine/World.h"
 #include "engine/backend/GlesRenderer.h"
+#include "engine/backend/LateAudioDevice.h"
 #include "engine/backend/OpenALAudioDevice.h"
+#include "engine/backend/SceneScaler.h"
 #include "engine/backend/web/WebPage.h"
 #include "engine/backend/web/WebStorage.h"
 #include "engine/backend/web/WebWindow.h"
@@ -47,8 +49,9 @@ struct Watch {
 struct Game {
     Watch watch;
     std::unique_ptr<engine::WebWindow> window;
-    std::unique_ptr<engine::AudioDevice> audio;
-    std::unique_ptr<engine::Renderer> renderer;
+    std::unique_ptr<engine::LateAudioDevice> audio;
+    std::unique_ptr<engine::GlesRenderer> renderer;
+    engine::SceneScaler scaler;
     std::unique_ptr<powerlane::Session> session;
     double last = 0.0;
     int playing = -1;  // what the page was last told: bit 0 a map is open, bit 1 it runs
@@ -79,15 +82,17 @@ void WriteToPageConsole(const engine::ConsoleLine& line) {
 constexpr const char* kContent = POWERLANE_CONTENT_DIR;
 constexpr const char* kGenerated = POWERLANE_GENERATED_DIR;
 
-// The window, the sound and the renderer need no stored settings: they are made while the
-// browser still reads those in, which on a first visit takes as long as all the rest.
+// The window and the renderer need no stored settings: they are made while the browser still
+// reads those in, which on a first visit takes as long as all the rest. The sound output opens
+// after the first frame: the browser's audio takes long to set up and is silent until the
+// player's first tap in any case.
 bool OpenDisplay(Game& game) {
     game.window = engine::WebWindow::Open();
     if (!game.window) {
         engine::WebPage::Failed("The game could not start: this browser has no WebGL 2.");
         return false;
     }
-    game.audio = engine::OpenAudioOutput();
+    game.audio = std::make_unique<engine::LateAudioDevice>(&engine::OpenAudioOutput);
     try {
         game.renderer = std::make_unique<engine::GlesRenderer>(kContent, kGenerated);
     } catch (const std::exception& e) {
@@ -165,8 +170,12 @@ void Frame() {
             return;
         }
         engine::WebPage::Loaded();
+    } else {
+        game.audio->Open();
     }
     const double now = game.window->Now();
+    // The page's own pace sets how finely the scene is drawn; the widgets stay sharp.
+    game.renderer->SetSceneScale(game.scaler.Next(now - game.last));
     const float dt = static_cast<float>(std::clamp(now - game.last, 0.0, kLongestStep));
     game.last = now;
     game.window->PollEvents(game.session->world().input());
@@ -196,6 +205,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* powerlane_state() {
                             {"pressIds", game.watch.pressIds},
                             {"screen", {input.screenSize().x, input.screenSize().y}},
                             {"tilt", input.acceleration().has_value()},
+                            {"sceneScale", game.renderer->sceneScale()},
                             {"run", powerlane::SummaryJson(game.session->Summary())}};
     if (const engine::Object* player = world.Find("Player")) {
         state["playerX"] = player->position().x;
