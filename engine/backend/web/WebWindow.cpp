@@ -116,8 +116,6 @@ bool SizeCanvas(const char* canvas, Vec2& cssSize, Vec2& size) {
 std::unique_ptr<WebWindow> WebWindow::Open(const std::string& canvas) {
     Vec2 cssSize, size;
     SizeCanvas(canvas.c_str(), cssSize, size);
-    // The page's loader may have asked for this context already, while the files came in:
-    // these are its attributes too.
     EmscriptenWebGLContextAttributes attributes;
     emscripten_webgl_init_context_attributes(&attributes);
     attributes.majorVersion = 2;
@@ -129,6 +127,9 @@ std::unique_ptr<WebWindow> WebWindow::Open(const std::string& canvas) {
     attributes.antialias = EM_FALSE;
     // Screenshots of the page read the last frame back.
     attributes.preserveDrawingBuffer = EM_TRUE;
+    // The renderer needs no extension of WebGL 2, and turning every one on costs a round trip
+    // to the browser's graphics process each, before the first frame.
+    attributes.enableExtensionsByDefault = EM_FALSE;
     const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context =
         emscripten_webgl_create_context(canvas.c_str(), &attributes);
     if (context <= 0) {
