@@ -447,7 +447,10 @@ void GlesRenderer::Render(World& world) {
     const GLsizei sceneHeight =
         scaled ? std::max<GLsizei>(1, std::lround(static_cast<float>(height) * sceneScale_))
                : height;
+    // Where the frame goes: the screen, or a test's or a screenshot's picture.
+    GLint screenTarget = 0;
     if (scaled) {
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &screenTarget);
         BindSceneTarget(sceneWidth, sceneHeight);
     }
     glViewport(0, 0, sceneWidth, sceneHeight);
@@ -462,11 +465,12 @@ void GlesRenderer::Render(World& world) {
     }
     if (scaled) {
         // Every screen pixel comes from the scene, so the screen needs no clearing of its own.
+        const auto screen = static_cast<GLuint>(screenTarget);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, target_.framebuffer);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, screen);
         glBlitFramebuffer(0, 0, sceneWidth, sceneHeight, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
                           GL_LINEAR);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, screen);
         glViewport(0, 0, width, height);
     }
     const Clock::time_point mark = Clock::now();
