@@ -25,8 +25,7 @@ inline constexpr float kFrame = 1.0f / 60.0f;
 
 class CornerRenderer final : public engine::Renderer {
 public:
-    CornerRenderer()
-        : whole_(POWERLANE_TEST_CONTENT_DIR, POWERLANE_TEST_GENERATED_DIR) {}
+    CornerRenderer() : whole_(POWERLANE_TEST_CONTENT_DIR, POWERLANE_TEST_GENERATED_DIR) {}
 
     // A frame stepped through.
     void Render(engine::World& world) override {
@@ -38,9 +37,7 @@ public:
     }
     engine::RenderStats lastFrameStats() const override { return whole_.lastFrameStats(); }
     // The whole of the last world drawn.
-    bool ReadFrame(engine::FramePixels& out) override {
-        return last_ && Whole(*last_, out);
-    }
+    bool ReadFrame(engine::FramePixels& out) override { return last_ && Whole(*last_, out); }
     bool Whole(engine::World& world, engine::FramePixels& out) {
         last_ = &world;
         whole_.Render(world);
