@@ -64,7 +64,18 @@ protected:
     }
     void SetUp() override {
         ASSERT_TRUE(context_->ok()) << context_->error();
+        aliveBefore_ = GlTestContext::Alive();
         renderer_ = std::make_unique<CornerRenderer>();
+    }
+    void TearDown() override {
+        if (!renderer_) {
+            return;
+        }
+        renderer_.reset();
+        // A deleted program stays alive while it is current; the next case starts unbound.
+        glUseProgram(0);
+        glBindVertexArray(0);
+        EXPECT_EQ(GlTestContext::Alive(), aliveBefore_) << "the case's renderer left GL objects";
     }
 
     // The picture's size and the input model's screen size together, as a window resize does.
@@ -93,6 +104,7 @@ protected:
     static inline GlTestContext* context_ = nullptr;
     const engine::LocalAdNetwork::Settings adsBefore_ = engine::LocalAdNetwork::Shared().settings();
     std::unique_ptr<CornerRenderer> renderer_;
+    GlTestContext::Objects aliveBefore_;
 };
 
 }  // namespace screen_test
