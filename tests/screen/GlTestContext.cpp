@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include <GLFW/glfw3.h>
+#include <gtest/gtest.h>
 
 #include "app/PngFile.h"
 
@@ -61,6 +62,16 @@ void GlTestContext::SetTarget(int width, int height) {
 
 namespace {
 
+class SharedContext final : public testing::Environment {
+public:
+    void SetUp() override { context = std::make_unique<GlTestContext>(); }
+    void TearDown() override { context.reset(); }
+    std::unique_ptr<GlTestContext> context;
+};
+
+SharedContext* const gShared =
+    static_cast<SharedContext*>(testing::AddGlobalTestEnvironment(new SharedContext));
+
 // The names below the next one GL would hand out that belong to a live object. A name made but
 // never bound does not count: it is not an object yet.
 int CountAlive(void (*make)(GLsizei, GLuint*), void (*drop)(GLsizei, const GLuint*),
@@ -76,6 +87,10 @@ int CountAlive(void (*make)(GLsizei, GLuint*), void (*drop)(GLsizei, const GLuin
 }
 
 }  // namespace
+
+GlTestContext& GlTestContext::Shared() {
+    return *gShared->context;
+}
 
 GlTestContext::Objects GlTestContext::Alive() {
     Objects o;

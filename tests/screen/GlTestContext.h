@@ -26,6 +26,9 @@ public:
     GlTestContext(const GlTestContext&) = delete;
     GlTestContext& operator=(const GlTestContext&) = delete;
 
+    // The one context of the test process, made before its first case and ended after its last.
+    static GlTestContext& Shared();
+
     bool ok() const { return window_ != nullptr; }
     const std::string& error() const { return error_; }
     // Draws go to an off-screen picture of this size until the next call.

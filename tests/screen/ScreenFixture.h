@@ -1,7 +1,8 @@
 #pragma once
 
-// One GL context per test program; each test draws with a fresh renderer into an off-screen
-// picture of the size it asks for, and every picture taken is also written out as a PNG.
+// One GL context per test process, shared by its cases; each test draws with a fresh renderer into
+// an off-screen picture of the size it asks for, and every picture taken is also written out as a
+// PNG.
 //
 // The software rasteriser behind the virtual display spends nearly all of a test's time filling
 // pixels, and most frames a test steps through are never looked at. Those are drawn into one
@@ -57,12 +58,8 @@ protected:
     // first did.
     ~ScreenTest() override { engine::LocalAdNetwork::Shared().SetSettings(adsBefore_); }
 
-    static void SetUpTestSuite() { context_ = new GlTestContext; }
-    static void TearDownTestSuite() {
-        delete context_;
-        context_ = nullptr;
-    }
     void SetUp() override {
+        context_ = &GlTestContext::Shared();
         ASSERT_TRUE(context_->ok()) << context_->error();
         aliveBefore_ = GlTestContext::Alive();
         renderer_ = std::make_unique<CornerRenderer>();
@@ -101,7 +98,7 @@ protected:
         return frame;
     }
 
-    static inline GlTestContext* context_ = nullptr;
+    GlTestContext* context_ = nullptr;
     const engine::LocalAdNetwork::Settings adsBefore_ = engine::LocalAdNetwork::Shared().settings();
     std::unique_ptr<CornerRenderer> renderer_;
     GlTestContext::Objects aliveBefore_;
