@@ -350,7 +350,7 @@ TEST_F(MapScreenTest, CameraFramesTheWholeRoadForEveryScreenShape) {
                 camera.WorldToScreenPoint({2.0f, 1.8f, playerZ + 2.0f * startSpeed}).z;
             const float em =
                 engine::NumberSize(0.8f, depth, camera.ProjectionMatrix(), {w, h},
-                                   engine::UiScale(world.input()), renderer_->fogStart());
+                                   engine::UiScale(world.input()), renderer_->whole().fogStart());
             EXPECT_GE(em * engine::kNumberInkHeight, 14.0f)
                 << "the number of a car two seconds ahead";
         }
