@@ -184,8 +184,8 @@ TEST_F(MapScreenTest, SceneDrawnAtHalfTheResolutionFillsTheScreenAndTheWidgetsSt
     RunTo(*session, 3.0);
     engine::World& world = session->world();
     const engine::FramePixels full = Redraw(world);
-    renderer_->SetSceneScale(0.25f);
-    EXPECT_FLOAT_EQ(renderer_->sceneScale(), 0.5f) << "never below half";
+    renderer_->whole().SetSceneScale(0.25f);
+    EXPECT_FLOAT_EQ(renderer_->whole().sceneScale(), 0.5f) << "never below half";
     Redraw(world);
     const engine::FramePixels half = Picture("map1_3s_540x960_scene_at_half");
     ASSERT_EQ(half.width, full.width);
