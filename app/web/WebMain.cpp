@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "app/CommandLine.h"
+#include "app/FramePacer.h"
 #include "app/RunSummary.h"
 #include "app/Session.h"
 #include "engine/Audio.h"
@@ -24,7 +26,9 @@
 #include "engine/UI.h"
 #include "engine/World.h"
 #include "engine/backend/GlesRenderer.h"
+#include "engine/backend/LateAudioDevice.h"
 #include "engine/backend/OpenALAudioDevice.h"
+#include "engine/backend/SceneScaler.h"
 #include "engine/backend/web/WebPage.h"
 #include "engine/backend/web/WebStorage.h"
 #include "engine/backend/web/WebWindow.h"
@@ -33,8 +37,6 @@
 namespace {
 
 constexpr const char* kStorage = "/persist";
-// A tab that comes back after a long while steps once, not through all it missed.
-constexpr double kLongestStep = 0.1;
 
 // What the page's tests read back: the input as the last frame saw it.
 struct Watch {
@@ -47,16 +49,27 @@ struct Watch {
 struct Game {
     Watch watch;
     std::unique_ptr<engine::WebWindow> window;
-    std::unique_ptr<engine::AudioDevice> audio;
-    std::unique_ptr<engine::Renderer> renderer;
+    std::unique_ptr<engine::LateAudioDevice> audio;
+    std::unique_ptr<engine::GlesRenderer> renderer;
+    engine::SceneScaler scaler;
     std::unique_ptr<powerlane::Session> session;
-    double last = 0.0;
+    // Paces the frames; a tab that comes back after a long while steps once, not through all
+    // it missed.
+    std::optional<powerlane::FramePacer> pacer;
+    double lastFrame = 0.0;  // when the last drawn frame began
     int playing = -1;  // what the page was last told: bit 0 a map is open, bit 1 it runs
 };
 
 Game& TheGame() {
     static Game game;
     return game;
+}
+
+// The page's own calls change what the next frame shows without any input.
+void Wake(Game& game) {
+    if (game.pacer) {
+        game.pacer->Wake(game.window->Now());
+    }
 }
 
 // clang-format off
@@ -79,15 +92,17 @@ void WriteToPageConsole(const engine::ConsoleLine& line) {
 constexpr const char* kContent = POWERLANE_CONTENT_DIR;
 constexpr const char* kGenerated = POWERLANE_GENERATED_DIR;
 
-// The window, the sound and the renderer need no stored settings: they are made while the
-// browser still reads those in, which on a first visit takes as long as all the rest.
+// The window and the renderer need no stored settings: they are made while the browser still
+// reads those in, which on a first visit takes as long as all the rest. The sound output opens
+// after the first frame: the browser's audio takes long to set up and is silent until the
+// player's first tap in any case.
 bool OpenDisplay(Game& game) {
     game.window = engine::WebWindow::Open();
     if (!game.window) {
         engine::WebPage::Failed("The game could not start: this browser has no WebGL 2.");
         return false;
     }
-    game.audio = engine::OpenAudioOutput();
+    game.audio = std::make_unique<engine::LateAudioDevice>(&engine::OpenAudioOutput);
     try {
         game.renderer = std::make_unique<engine::GlesRenderer>(kContent, kGenerated);
     } catch (const std::exception& e) {
@@ -119,10 +134,11 @@ bool Start(Game& game) {
     engine::WebStorage::SetChangedListener([&game] {
         if (game.session) {
             game.session->preferences().Refresh();
+            Wake(game);
         }
     });
     game.session->world().input().SetTouchSimulation(true);
-    game.last = game.window->Now();
+    game.pacer.emplace(game.window->refreshRate(), game.window->Now());
     return true;
 }
 
@@ -165,13 +181,25 @@ void Frame() {
             return;
         }
         engine::WebPage::Loaded();
+    } else {
+        game.audio->Open();
     }
+    // A still picture is drawn ten times a second, and at once when input comes.
     const double now = game.window->Now();
-    const float dt = static_cast<float>(std::clamp(now - game.last, 0.0, kLongestStep));
-    game.last = now;
-    game.window->PollEvents(game.session->world().input());
-    game.session->Frame(dt);
+    if (!game.pacer->Due(now, game.window->inputWaiting())) {
+        return;
+    }
+    // The page's own pace sets how finely the scene is drawn; the widgets stay sharp. A resting
+    // screen's frames are spaced on purpose and say nothing of how fast the page draws.
+    if (!game.pacer->resting()) {
+        game.renderer->SetSceneScale(game.scaler.Next(now - game.lastFrame));
+    }
+    game.lastFrame = now;
+    engine::Input& input = game.session->world().input();
+    game.window->PollEvents(input);
+    game.session->Frame(static_cast<float>(game.pacer->StepAt(now)));
     game.window->Present();
+    game.pacer->Drew(now, game.renderer->lastFrameStats().picture, input.changed());
     Observe(game);
     TellPage(game);
 }
@@ -196,6 +224,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* powerlane_state() {
                             {"pressIds", game.watch.pressIds},
                             {"screen", {input.screenSize().x, input.screenSize().y}},
                             {"tilt", input.acceleration().has_value()},
+                            {"sceneScale", game.renderer->sceneScale()},
                             {"run", powerlane::SummaryJson(game.session->Summary())}};
     if (const engine::Object* player = world.Find("Player")) {
         state["playerX"] = player->position().x;
@@ -241,6 +270,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void powerlane_load_scene(int buildIndex) {
     Game& game = TheGame();
     if (game.session && buildIndex >= 0 && buildIndex < game.session->world().sceneCount()) {
         game.session->world().LoadScene(buildIndex);
+        Wake(game);
     }
 }
 
@@ -249,6 +279,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void powerlane_set_preference(const char* key, i
     Game& game = TheGame();
     if (game.session && key) {
         game.session->world().preferences().SetInt(key, value);
+        Wake(game);
     }
 }
 
@@ -265,6 +296,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void powerlane_merge() {
     const std::string car = "Prefabs/Cars/Car" + std::to_string(2 << run->CurrentLevel());
     world.Instantiate(world.content().GetTemplate(car), player->position(),
                       engine::IdentityRotation());
+    Wake(game);
 }
 
 int main() {

@@ -321,7 +321,7 @@ public:
         world().FindObjectsOfType(widgets);
         const int top = TopOrder(widgets);
         const Vec2 screen = world().input().screenSize();
-        const auto measure = [](std::string_view t, float size) {
+        const auto measure = [this](std::string_view t, float size) {
             return atlas().Measure(t, size);
         };
         std::vector<std::pair<const engine::Widget*, engine::ScreenRect>> controls;
@@ -398,11 +398,19 @@ public:
             << " lines";
     }
 
-    static const engine::TextAtlas& atlas() {
-        static const engine::TextAtlas font(std::filesystem::path(POWERLANE_TEST_GENERATED_DIR) /
-                                            "Fonts/DejaVuSans-Bold.ttf");
-        return font;
+    // The font as the renderer measures it; a texture of the case's own, let go when it ends.
+    const engine::TextAtlas& atlas() {
+        if (!atlas_) {
+            atlas_ = std::make_unique<engine::TextAtlas>(
+                std::filesystem::path(POWERLANE_TEST_GENERATED_DIR) / "Fonts/DejaVuSans-Bold.ttf");
+        }
+        return *atlas_;
     }
+    void TearDown() override {
+        atlas_.reset();
+        ShellScreenTest::TearDown();
+    }
+    std::unique_ptr<engine::TextAtlas> atlas_;
 };
 
 const std::string kPanelPath = "Managers/GameSettings/SettingsScreen";
@@ -516,3 +524,33 @@ TEST_P(LayoutTest, EveryControlIsThumbSizedAndEveryTextReadsAtEveryShape) {
 
 INSTANTIATE_TEST_SUITE_P(Screens, LayoutTest, testing::ValuesIn(kWalks),
                          [](const testing::TestParamInfo<Walk>& each) { return each.param.name; });
+
+// A screen that stands still draws the same picture frame after frame, so a window can rest on
+// it; one that moves never does.
+TEST_F(ShellScreenTest, StillScreensKeepTheirPictureAndMovingOnesChangeIt) {
+    const struct {
+        const char* what;
+        int scene;
+        bool paused;
+        bool moves;
+    } cases[] = {
+        {"the start screen, its showcase turning", 0, false, true},
+        {"the map selection", 1, false, false},
+        {"map 1 running", 2, false, true},
+        {"map 1 paused", 2, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Start(c.scene);
+        if (c.paused) {
+            Tap("Canvas/PauseButton");
+        }
+        Frames(30);
+        std::set<uint64_t> pictures;
+        for (int frame = 0; frame < 5; ++frame) {
+            Frames(1);
+            pictures.insert(renderer_->lastFrameStats().picture);
+        }
+        EXPECT_EQ(pictures.size(), c.moves ? 5u : 1u);
+    }
+}
