@@ -247,7 +247,8 @@ const Effect kEffects[] = {
          ASSERT_TRUE(map.FramesUntil([&] { return FirstOf<AfterEffect>(map) != nullptr; }, 90));
          map.Frames(12);
      },
-     ToggleFirst<AfterEffect>(), 600, 40.0f, 1800},
+     // The cloud rides the road towards the car, so it draws a little larger on a faster map.
+     ToggleFirst<AfterEffect>(), 600, 40.0f, 1900},
     {"mission_accomplished",
      [](Map& map) {
          map.Frames(1);
