@@ -68,7 +68,7 @@ public:
         turned_ = r.x != 0.0f || r.y != 0.0f || r.z != 0.0f || r.w != 1.0f;
         Moved();
     }
-    // Not the identity rotation, as set (a turn and back leaves the rounding of both).
+    // The local rotation is not the identity; kept, so that the sweep reads no rotation.
     bool turned() const { return turned_; }
     const Vec3& localScale() const { return localScale_; }
     void SetLocalScale(const Vec3& s) {
@@ -80,7 +80,9 @@ public:
 
     // Transform in world space. Most moving objects sit at the top of the scene, where the world
     // placement is the local one.
-    Vec3 position() const { return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_; }
+    Vec3 position() const {
+        return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
+    }
     void SetPosition(const Vec3& world) {
         if (parent_) {
             SetPositionBelow(world);
