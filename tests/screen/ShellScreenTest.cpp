@@ -319,12 +319,7 @@ public:
     void Check(const std::string& shot) {
         std::vector<engine::Widget*> widgets;
         world().FindObjectsOfType(widgets);
-        int top = std::numeric_limits<int>::min();
-        for (const engine::Widget* w : widgets) {
-            if (w->stretch && w->raycastTarget) {
-                top = std::max(top, engine::EffectiveOrder(*w));
-            }
-        }
+        const int top = TopOrder(widgets);
         const Vec2 screen = world().input().screenSize();
         const auto measure = [](std::string_view t, float size) {
             return atlas().Measure(t, size);
@@ -363,6 +358,23 @@ public:
                     engine::kSmallestText);
             }
         }
+        ExpectApart(shot, controls);
+    }
+
+    // The order of the topmost screen: the highest full-screen panel that catches presses.
+    static int TopOrder(const std::vector<engine::Widget*>& widgets) {
+        int top = std::numeric_limits<int>::min();
+        for (const engine::Widget* w : widgets) {
+            if (w->stretch && w->raycastTarget) {
+                top = std::max(top, engine::EffectiveOrder(*w));
+            }
+        }
+        return top;
+    }
+
+    static void ExpectApart(
+        const std::string& shot,
+        const std::vector<std::pair<const engine::Widget*, engine::ScreenRect>>& controls) {
         for (size_t i = 0; i < controls.size(); ++i) {
             for (size_t j = i + 1; j < controls.size(); ++j) {
                 const auto& [a, ra] = controls[i];
