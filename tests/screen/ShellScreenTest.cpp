@@ -516,3 +516,33 @@ TEST_P(LayoutTest, EveryControlIsThumbSizedAndEveryTextReadsAtEveryShape) {
 
 INSTANTIATE_TEST_SUITE_P(Screens, LayoutTest, testing::ValuesIn(kWalks),
                          [](const testing::TestParamInfo<Walk>& each) { return each.param.name; });
+
+// A screen that stands still draws the same picture frame after frame, so a window can rest on
+// it; one that moves never does.
+TEST_F(ShellScreenTest, StillScreensKeepTheirPictureAndMovingOnesChangeIt) {
+    const struct {
+        const char* what;
+        int scene;
+        bool paused;
+        bool moves;
+    } cases[] = {
+        {"the start screen, its showcase turning", 0, false, true},
+        {"the map selection", 1, false, false},
+        {"map 1 running", 2, false, true},
+        {"map 1 paused", 2, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Start(c.scene);
+        if (c.paused) {
+            Tap("Canvas/PauseButton");
+        }
+        Frames(30);
+        std::set<uint64_t> pictures;
+        for (int frame = 0; frame < 5; ++frame) {
+            Frames(1);
+            pictures.insert(renderer_->lastFrameStats().picture);
+        }
+        EXPECT_EQ(pictures.size(), c.moves ? 5u : 1u);
+    }
+}
