@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstddef>
 
 #include "engine/Camera.h"
@@ -21,6 +22,10 @@
 namespace engine {
 namespace {
 
+// The light is worked out per corner: every solid is flat-faced or finely rounded, so the
+// corners' light is what each pixel would find, and a software rasteriser (a phone's browser
+// without a GPU) pays for far fewer pixels than corners. The fog's distance is per pixel, from
+// the eye's offset, which interpolates exactly.
 constexpr const char* kSceneVertex = R"(#version 300 es
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -30,44 +35,38 @@ layout(location = 4) in vec4 aRow2;
 layout(location = 5) in vec4 aColor;
 layout(location = 6) in float aGlow;
 uniform mat4 uViewProjection;
-out vec3 vNormal;
-out vec3 vWorld;
+uniform vec3 uLight;
+uniform vec3 uEye;
+uniform vec3 uLighting;
+out vec3 vFromEye;
 out vec4 vColor;
-out float vGlow;
 void main() {
     vec4 p = vec4(aPosition, 1.0);
-    vWorld = vec3(dot(aRow0, p), dot(aRow1, p), dot(aRow2, p));
+    vec3 world = vec3(dot(aRow0, p), dot(aRow1, p), dot(aRow2, p));
     // Scenes place things without shear, so the model is a rotation times a scale: normals
     // take the rotation and the inverse scale, which is the model over the squared scale.
     vec3 scale2 = aRow0.xyz * aRow0.xyz + aRow1.xyz * aRow1.xyz + aRow2.xyz * aRow2.xyz;
-    vec3 n = aNormal / max(scale2, vec3(1e-12));
-    vNormal = vec3(dot(aRow0.xyz, n), dot(aRow1.xyz, n), dot(aRow2.xyz, n));
-    vColor = aColor;
-    vGlow = aGlow;
-    gl_Position = uViewProjection * vec4(vWorld, 1.0);
+    vec3 m = aNormal / max(scale2, vec3(1e-12));
+    vec3 n = normalize(vec3(dot(aRow0.xyz, m), dot(aRow1.xyz, m), dot(aRow2.xyz, m)));
+    float sun = max(dot(n, uLight), 0.0);
+    float sky = 0.5 + 0.5 * n.y;
+    float light = uLighting.x + uLighting.y * sky + uLighting.z * sun;
+    vColor = vec4(aColor.rgb * mix(light, 1.0, aGlow), aColor.a);
+    vFromEye = world - uEye;
+    gl_Position = uViewProjection * vec4(world, 1.0);
 }
 )";
 
 constexpr const char* kSceneFragment = R"(#version 300 es
 precision highp float;
-uniform vec3 uLight;
-uniform vec3 uEye;
 uniform vec3 uFogColor;
 uniform vec2 uFog;
-uniform vec3 uLighting;
-in vec3 vNormal;
-in vec3 vWorld;
+in vec3 vFromEye;
 in vec4 vColor;
-in float vGlow;
 out vec4 oColor;
 void main() {
-    vec3 n = normalize(vNormal);
-    float sun = max(dot(n, uLight), 0.0);
-    float sky = 0.5 + 0.5 * n.y;
-    float light = uLighting.x + uLighting.y * sky + uLighting.z * sun;
-    vec3 lit = vColor.rgb * mix(light, 1.0, vGlow);
-    float f = clamp((distance(vWorld, uEye) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
-    oColor = vec4(mix(lit, uFogColor, f * f * (3.0 - 2.0 * f)), vColor.a);
+    float f = clamp((length(vFromEye) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
+    oColor = vec4(mix(vColor.rgb, uFogColor, f * f * (3.0 - 2.0 * f)), vColor.a);
 }
 )";
 
@@ -168,6 +167,11 @@ GlesRenderer::GlesRenderer(const std::filesystem::path& contentRoot,
 }
 
 GlesRenderer::~GlesRenderer() {
+    if (target_.framebuffer != 0) {
+        glDeleteFramebuffers(1, &target_.framebuffer);
+        glDeleteRenderbuffers(1, &target_.color);
+        glDeleteRenderbuffers(1, &target_.depth);
+    }
     for (Mesh* m : {&meshes_[0], &meshes_[1], &meshes_[2], &meshes_[3], &ground_}) {
         glDeleteVertexArrays(1, &m->vao);
         glDeleteBuffers(1, &m->vertices);
@@ -381,45 +385,97 @@ double Micros(Clock::time_point from, Clock::time_point to) {
 
 }  // namespace
 
+void GlesRenderer::SetSceneScale(float scale) {
+    sceneScale_ = std::clamp(scale, 0.5f, 1.0f);
+}
+
+void GlesRenderer::BindSceneTarget(GLsizei width, GLsizei height) {
+    if (target_.framebuffer == 0) {
+        glGenFramebuffers(1, &target_.framebuffer);
+        glGenRenderbuffers(1, &target_.color);
+        glGenRenderbuffers(1, &target_.depth);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, target_.framebuffer);
+    if (target_.width == width && target_.height == height) {
+        return;
+    }
+    target_.width = width;
+    target_.height = height;
+    glBindRenderbuffer(GL_RENDERBUFFER, target_.color);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, target_.depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, target_.color);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, target_.depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+}
+
+void GlesRenderer::DrawView(World& world, const Camera& camera) {
+    Vec3 shake(0.0f);
+    for (const FeedbackPlayer* feedback : feedbacks_) {
+        shake += feedback->shakeOffset();
+    }
+    const Mat4 view = camera.ViewMatrix() * glm::translate(Mat4(1.0f), -shake);
+    const Mat4 projection = camera.ProjectionMatrix();
+    Clock::time_point mark = Clock::now();
+    Gather(world);
+    stats_.prepareMicros += Micros(mark, Clock::now());
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_BLEND);
+    fogShift_ = camera.fogShift;
+    DrawScene(view, projection, camera.object().position() + shake, fogShift_);
+    stats_.drawCallsAtMost += static_cast<int>(batches_.size()) + 1;  // and the shadows
+    mark = Clock::now();
+    painter_->Labels(world, view, projection, screen_, air().fogStart + fogShift_,
+                     air().fogEnd + fogShift_);
+    stats_.prepareMicros += Micros(mark, Clock::now());
+}
+
 void GlesRenderer::Render(World& world) {
     stats_ = {};
-    Clock::time_point mark = Clock::now();
     screen_ = world.input().screenSize();
     const auto width = static_cast<GLsizei>(screen_.x);
     const auto height = static_cast<GLsizei>(screen_.y);
-    glViewport(0, 0, width, height);
     ResolveAir(world);
+    ResolveLayers(world);
     feedbacks_.clear();
     world.FindObjectsOfType(feedbacks_);
+    ui_->Clear();
+    const Camera* camera = Camera::Main(world);
+    const bool scaled = camera && sceneScale_ < 1.0f && width > 1 && height > 1;
+    const GLsizei sceneWidth =
+        scaled ? std::max<GLsizei>(1, std::lround(static_cast<float>(width) * sceneScale_)) : width;
+    const GLsizei sceneHeight =
+        scaled ? std::max<GLsizei>(1, std::lround(static_cast<float>(height) * sceneScale_))
+               : height;
+    // Where the frame goes: the screen, or a test's or a screenshot's picture.
+    GLint screenTarget = 0;
+    if (scaled) {
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &screenTarget);
+        BindSceneTarget(sceneWidth, sceneHeight);
+    }
+    glViewport(0, 0, sceneWidth, sceneHeight);
     const Color sky = air().skyColor;
     glClearColor(sky.r, sky.g, sky.b, 1.0f);
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDisable(GL_CULL_FACE);
-
-    ResolveLayers(world);
-    ui_->Clear();
-    const Camera* camera = Camera::Main(world);
     if (camera) {
-        Vec3 shake(0.0f);
-        for (const FeedbackPlayer* feedback : feedbacks_) {
-            shake += feedback->shakeOffset();
-        }
-        const Mat4 view = camera->ViewMatrix() * glm::translate(Mat4(1.0f), -shake);
-        const Mat4 projection = camera->ProjectionMatrix();
-        Gather(world);
-        stats_.prepareMicros += Micros(mark, Clock::now());
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LEQUAL);
-        glDisable(GL_BLEND);
-        fogShift_ = camera->fogShift;
-        DrawScene(view, projection, camera->object().position() + shake, fogShift_);
-        stats_.drawCallsAtMost += static_cast<int>(batches_.size()) + 1;  // and the shadows
-        mark = Clock::now();
-        painter_->Labels(world, view, projection, screen_, air().fogStart + fogShift_,
-                         air().fogEnd + fogShift_);
+        DrawView(world, *camera);
     }
+    if (scaled) {
+        // Every screen pixel comes from the scene, so the screen needs no clearing of its own.
+        const auto screen = static_cast<GLuint>(screenTarget);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, target_.framebuffer);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, screen);
+        glBlitFramebuffer(0, 0, sceneWidth, sceneHeight, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
+                          GL_LINEAR);
+        glBindFramebuffer(GL_FRAMEBUFFER, screen);
+        glViewport(0, 0, width, height);
+    }
+    const Clock::time_point mark = Clock::now();
     glDisable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);
     painter_->ScreenEffects(world, screen_, feedbacks_);

@@ -43,6 +43,11 @@ public:
     bool ReadFrame(FramePixels& out) override;
     // Where the fog began in the last frame, from the eye: what the car numbers are sized by.
     float fogStart() const;
+    // The share of the screen's width and height the 3D scene is drawn at, 0.5 to 1. Below 1
+    // the scene is drawn smaller and stretched over the screen; the widgets and the cars'
+    // numbers are still drawn at the screen's own resolution.
+    void SetSceneScale(float scale);
+    float sceneScale() const { return sceneScale_; }
 
     // The UI font: Fonts/DejaVuSans-Bold.ttf (or only its baked sheet) in the content folder,
     // else in the generated one, else the system's copy.
@@ -69,6 +74,16 @@ private:
         GLsizei indexCount = 0;
     };
     Mesh Upload(const MeshData& data);
+    // The smaller scene's own framebuffer, made or resized on demand.
+    struct Target {
+        GLuint framebuffer = 0;
+        GLuint color = 0;
+        GLuint depth = 0;
+        GLsizei width = 0;
+        GLsizei height = 0;
+    };
+    void BindSceneTarget(GLsizei width, GLsizei height);
+    void DrawView(World& world, const Camera& camera);
     void Gather(World& world);
     void DrawScene(const Mat4& view, const Mat4& projection, Vec3 eye, float fogShift);
     void DrawShadows(const Mat4& viewProjection, const Mat4& view);
@@ -102,6 +117,8 @@ private:
     const Atmosphere& air() const { return atmosphere_ ? *atmosphere_ : clearDay_; }
     std::vector<FeedbackPlayer*> feedbacks_;
     Vec2 screen_{0.0f};
+    Target target_;
+    float sceneScale_ = 1.0f;
     float fogShift_ = 0.0f;  // the main camera's, for the shadows and the labels
     RenderStats stats_;
 };
