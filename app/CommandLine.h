@@ -45,6 +45,8 @@ struct RunOptions {
     // Every input the run receives goes to this file; a replay feeds one back in their place.
     std::optional<std::filesystem::path> record;
     std::optional<std::filesystem::path> replay;
+    // Replays a record even when it was made by another game version or with other content.
+    bool replayAnyway = false;
     // The window: its size in screen units (portrait, a phone's shape) or the whole screen.
     int windowWidth = 540;
     int windowHeight = 960;
