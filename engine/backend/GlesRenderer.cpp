@@ -11,6 +11,8 @@
 #include "engine/Physics.h"
 #include "engine/Shape.h"
 #include "engine/World.h"
+#include "engine/backend/GlMeshes.h"
+#include "engine/backend/GlProgram.h"
 #include "engine/backend/GlyphSheet.h"
 #include "engine/backend/PictureCache.h"
 #include "engine/backend/TextAtlas.h"
@@ -145,37 +147,17 @@ std::filesystem::path GlesRenderer::FindFont(const std::filesystem::path& conten
     return candidates[0];
 }
 
-GlesRenderer::GlesRenderer(const std::filesystem::path& contentRoot,
-                           const std::filesystem::path& generatedRoot) {
-    atlas_ = std::make_unique<TextAtlas>(FindFont(contentRoot, generatedRoot));
-    ui_ = std::make_unique<UiBatch>(*atlas_);
-    pictures_ = std::make_unique<PictureCache>(contentRoot, generatedRoot);
-    painter_ = std::make_unique<WidgetPainter>(*ui_, pictures_.get());
-    sceneProgram_ = std::make_unique<GlProgram>(kSceneVertex, kSceneFragment);
-    shadowProgram_ = std::make_unique<GlProgram>(kShadowVertex, kShadowFragment);
-    for (int k = 0; k < kKinds; ++k) {
-        meshes_[k] = Upload(BuildKind(k));
-    }
-    ground_ = Upload(BuildGroundQuad());
-    for (auto& batch : batches_) {
-        batch.reserve(1024);
-    }
-    shapes_.reserve(8192);
-    colliders_.reserve(1024);
-    packed_.reserve(8192);
-    blobs_.reserve(512);
-}
+namespace {
 
-GlesRenderer::~GlesRenderer() {
-    for (Mesh* m : {&meshes_[0], &meshes_[1], &meshes_[2], &meshes_[3], &ground_}) {
-        glDeleteVertexArrays(1, &m->vao);
-        glDeleteBuffers(1, &m->vertices);
-        glDeleteBuffers(1, &m->indices);
-    }
-}
+struct GlMesh {
+    GLuint vao = 0;
+    GLuint vertices = 0;
+    GLuint indices = 0;
+    GLsizei indexCount = 0;
+};
 
-GlesRenderer::Mesh GlesRenderer::Upload(const MeshData& data) {
-    Mesh m;
+GlMesh Upload(const MeshData& data) {
+    GlMesh m;
     glGenVertexArrays(1, &m.vao);
     glBindVertexArray(m.vao);
     glGenBuffers(1, &m.vertices);
@@ -197,6 +179,46 @@ GlesRenderer::Mesh GlesRenderer::Upload(const MeshData& data) {
     m.indexCount = static_cast<GLsizei>(data.indices.size());
     glBindVertexArray(0);
     return m;
+}
+
+}  // namespace
+
+struct GlesRenderer::Buffers {
+    std::array<GlMesh, kKinds> meshes{};
+    GlMesh ground{};
+    StreamBuffer instances{GL_ARRAY_BUFFER};
+    StreamBuffer blobs{GL_ARRAY_BUFFER};
+};
+
+GlesRenderer::GlesRenderer(const std::filesystem::path& contentRoot,
+                           const std::filesystem::path& generatedRoot) {
+    atlas_ = std::make_unique<TextAtlas>(FindFont(contentRoot, generatedRoot));
+    ui_ = std::make_unique<UiBatch>(*atlas_);
+    pictures_ = std::make_unique<PictureCache>(contentRoot, generatedRoot);
+    painter_ = std::make_unique<WidgetPainter>(*ui_, pictures_.get());
+    sceneProgram_ = std::make_unique<GlProgram>(kSceneVertex, kSceneFragment);
+    shadowProgram_ = std::make_unique<GlProgram>(kShadowVertex, kShadowFragment);
+    buffers_ = std::make_unique<Buffers>();
+    for (int k = 0; k < kKinds; ++k) {
+        buffers_->meshes[k] = Upload(BuildKind(k));
+    }
+    buffers_->ground = Upload(BuildGroundQuad());
+    for (auto& batch : batches_) {
+        batch.reserve(1024);
+    }
+    shapes_.reserve(8192);
+    colliders_.reserve(1024);
+    packed_.reserve(8192);
+    blobs_.reserve(512);
+}
+
+GlesRenderer::~GlesRenderer() {
+    Buffers& b = *buffers_;
+    for (GlMesh* m : {&b.meshes[0], &b.meshes[1], &b.meshes[2], &b.meshes[3], &b.ground}) {
+        glDeleteVertexArrays(1, &m->vao);
+        glDeleteBuffers(1, &m->vertices);
+        glDeleteBuffers(1, &m->indices);
+    }
 }
 
 // Shadows fall under what stands on the road: cars, the player and the pick-ups, not the
@@ -276,7 +298,7 @@ void GlesRenderer::DrawScene(const Mat4& view, const Mat4& projection, Vec3 eye,
     for (const auto& batch : batches_) {
         packed_.insert(packed_.end(), batch.begin(), batch.end());
     }
-    stats_.bytesUploaded += instanceBuffer_.Upload(
+    stats_.bytesUploaded += buffers_->instances.Upload(
         packed_.data(), static_cast<long>(packed_.size() * sizeof(Instance)));
     const Mat4 viewProjection = projection * view;
     const Atmosphere& a = air();
@@ -304,9 +326,9 @@ void GlesRenderer::DrawScene(const Mat4& view, const Mat4& projection, Vec3 eye,
         if (count == 0) {
             continue;
         }
-        const Mesh& mesh = meshes_[b % kKinds];
+        const GlMesh& mesh = buffers_->meshes[b % kKinds];
         glBindVertexArray(mesh.vao);
-        glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_.id());
+        glBindBuffer(GL_ARRAY_BUFFER, buffers_->instances.id());
         const auto stride = static_cast<GLsizei>(sizeof(Instance));
         const size_t base = first * sizeof(Instance);
         for (int r = 0; r < 3; ++r) {
@@ -338,7 +360,7 @@ void GlesRenderer::DrawShadows(const Mat4& viewProjection, const Mat4& view) {
         return;
     }
     stats_.bytesUploaded +=
-        blobBuffer_.Upload(blobs_.data(), static_cast<long>(blobs_.size() * sizeof(Blob)));
+        buffers_->blobs.Upload(blobs_.data(), static_cast<long>(blobs_.size() * sizeof(Blob)));
     shadowProgram_->Use();
     glUniformMatrix4fv(shadowProgram_->uniform("uViewProjection"), 1, GL_FALSE,
                        &viewProjection[0][0]);
@@ -346,8 +368,8 @@ void GlesRenderer::DrawShadows(const Mat4& viewProjection, const Mat4& view) {
     glUniform3fv(shadowProgram_->uniform("uEye"), 1, &eye[0]);
     glUniform2f(shadowProgram_->uniform("uFog"), air().fogStart + fogShift_,
                 air().fogEnd + fogShift_);
-    glBindVertexArray(ground_.vao);
-    glBindBuffer(GL_ARRAY_BUFFER, blobBuffer_.id());
+    glBindVertexArray(buffers_->ground.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, buffers_->blobs.id());
     const auto stride = static_cast<GLsizei>(sizeof(Blob));
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
@@ -361,7 +383,7 @@ void GlesRenderer::DrawShadows(const Mat4& viewProjection, const Mat4& view) {
     glDepthMask(GL_FALSE);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(-1.0f, -4.0f);
-    glDrawElementsInstanced(GL_TRIANGLES, ground_.indexCount, GL_UNSIGNED_SHORT, nullptr,
+    glDrawElementsInstanced(GL_TRIANGLES, buffers_->ground.indexCount, GL_UNSIGNED_SHORT, nullptr,
                             static_cast<GLsizei>(blobs_.size()));
     glDisable(GL_POLYGON_OFFSET_FILL);
     glDepthMask(GL_TRUE);

@@ -1,24 +1,22 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <vector>
-
-#include <GLES3/gl3.h>
 
 #include "engine/Atmosphere.h"
 #include "engine/Math.h"
 #include "engine/Ref.h"
 #include "engine/Renderer.h"
-#include "engine/backend/GlMeshes.h"
-#include "engine/backend/GlProgram.h"
 
 namespace engine {
 
 class BoxCollider;
 class Content;
 class FeedbackPlayer;
+class GlProgram;
 class Shape;
 class TextAtlas;
 class PictureCache;
@@ -61,13 +59,9 @@ public:
 
 private:
     static constexpr int kKinds = 4;
-    struct Mesh {
-        GLuint vao = 0;
-        GLuint vertices = 0;
-        GLuint indices = 0;
-        GLsizei indexCount = 0;
-    };
-    Mesh Upload(const MeshData& data);
+    // The meshes and streaming buffers as GL names, kept out of this header so that what draws
+    // through the renderer does not compile GL.
+    struct Buffers;
     void Gather(World& world);
     void DrawScene(const Mat4& view, const Mat4& projection, Vec3 eye, float fogShift);
     void DrawShadows(const Mat4& viewProjection, const Mat4& view);
@@ -80,10 +74,7 @@ private:
     std::unique_ptr<WidgetPainter> painter_;
     std::unique_ptr<GlProgram> sceneProgram_;
     std::unique_ptr<GlProgram> shadowProgram_;
-    std::array<Mesh, kKinds> meshes_{};
-    Mesh ground_{};
-    StreamBuffer instanceBuffer_{GL_ARRAY_BUFFER};
-    StreamBuffer blobBuffer_{GL_ARRAY_BUFFER};
+    std::unique_ptr<Buffers> buffers_;
 
     // Reused every frame, so drawing allocates nothing once the scene has been seen.
     std::vector<Shape*> shapes_;
