@@ -13,6 +13,7 @@
 #include "app/Runner.h"
 #include "app/Session.h"
 #include "engine/Console.h"
+#include "engine/Preferences.h"
 #include "engine/World.h"
 #include "engine/backend/GlesRenderer.h"
 #include "engine/backend/GlfwWindow.h"
@@ -93,10 +94,29 @@ engine::WindowSettings SettingsFor(const RunOptions& options) {
             .vsync = !options.screenshot};
 }
 
-int Play(engine::Window& window, Session& session, const RunOptions& options, std::ostream& out,
+// What a run owes at its end, however it ends: the rest of its record and its summary.
+int EndRun(Session& session, const RunOptions& options, std::ostream& out, std::ostream& log) {
+    // The console said so when the first write failed; the exit code says the record is short.
+    if (!session.FinishRecord()) {
+        log << fmt::format("error: --record could not write {}\n", options.record->string());
+        return static_cast<int>(kExitUsage);
+    }
+    return ReportSummary(session.Summary(), options, out, log);
+}
+
+int Play(engine::GlfwWindow& window, Session& session, const RunOptions& options, std::ostream& out,
          std::ostream& log) {
     StopSignals signals;
     WindowWatch watch;
+    // The display gone mid-run: nothing more is drawn, but the player's settings are kept.
+    window.OnDisplayLost([&] {
+        session.preferences().SetDeferred(false);
+        EndRun(session, options, out, log);
+        log << "error: the connection to the display was lost; the run ends here\n";
+        out.flush();
+        log.flush();
+        return static_cast<int>(kExitNoWindow);
+    });
     double last = window.Now() - kFixedStep;
     while (!window.closeRequested() && !stopRequested) {
         window.PollEvents(session.world().input());
@@ -111,12 +131,8 @@ int Play(engine::Window& window, Session& session, const RunOptions& options, st
             std::this_thread::sleep_for(std::chrono::duration<double>(kFastestFrame - spent));
         }
     }
-    // The console said so when the first write failed; the exit code says the record is short.
-    if (!session.FinishRecord()) {
-        log << fmt::format("error: --record could not write {}\n", options.record->string());
-        return static_cast<int>(kExitUsage);
-    }
-    return ReportSummary(session.Summary(), options, out, log);
+    window.OnDisplayLost(nullptr);
+    return EndRun(session, options, out, log);
 }
 
 // Fixed frames, so second S shows the same frame on every run with the same seed; counted as

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <functional>
 #include <utility>
 
 #define GLFW_INCLUDE_NONE
@@ -119,21 +120,39 @@ int OnXError(void* /*display*/, void* /*event*/) {
     return 0;
 }
 
+// The X server gone (it crashed, the session ended) leaves nothing to draw on: Xlib calls this
+// from whatever call found the connection dead, and ends the program if it returns. The game's
+// last words (its settings, its summary) go out first.
+std::function<int()> displayLost;
+
+int OnXConnectionLost(void* /*display*/) {
+    const int code = displayLost ? displayLost() : 1;
+    // Not exit(): what the libraries left to tidy at exit would talk to the dead server.
+    std::_Exit(code);
+}
+
+template <typename SetHandler>
+SetHandler FindInXlib(const char* name) {
+    void* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    if (!x11) {
+        return nullptr;
+    }
+    // The library stays loaded: GLFW holds it too.
+    auto found = reinterpret_cast<SetHandler>(dlsym(x11, name));
+    dlclose(x11);
+    return found;
+}
+
 void CatchXErrors() {
     using Handler = int (*)(void*, void*);
-    using SetHandler = Handler (*)(Handler);
-    static const SetHandler set = []() -> SetHandler {
-        void* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
-        if (!x11) {
-            return nullptr;
-        }
-        // The library stays loaded: GLFW holds it too.
-        auto found = reinterpret_cast<SetHandler>(dlsym(x11, "XSetErrorHandler"));
-        dlclose(x11);
-        return found;
-    }();
+    using IoHandler = int (*)(void*);
+    static const auto set = FindInXlib<Handler (*)(Handler)>("XSetErrorHandler");
+    static const auto setIo = FindInXlib<IoHandler (*)(IoHandler)>("XSetIOErrorHandler");
     if (set) {
         set(&OnXError);
+    }
+    if (setIo) {
+        setIo(&OnXConnectionLost);
     }
 }
 
@@ -191,12 +210,17 @@ GlfwWindow::GlfwWindow(GLFWwindow* window) : window_(window) {
 }
 
 GlfwWindow::~GlfwWindow() {
+    displayLost = nullptr;
     glfwDestroyWindow(window_);
     glfwTerminate();
 }
 
 GlfwWindow& GlfwWindow::Of(GLFWwindow* window) {
     return *static_cast<GlfwWindow*>(glfwGetWindowUserPointer(window));
+}
+
+void GlfwWindow::OnDisplayLost(std::function<int()> lastWords) {
+    displayLost = std::move(lastWords);
 }
 
 void GlfwWindow::SetVsync(bool on) {

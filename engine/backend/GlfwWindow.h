@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -37,6 +38,9 @@ public:
     double Now() const override;
 
     void SetVsync(bool on);
+    // Called when the connection to the display is lost, from inside the call that found out;
+    // the program then ends with the exit code it returns. Nothing may be drawn in it.
+    void OnDisplayLost(std::function<int()> lastWords);
 
 private:
     explicit GlfwWindow(GLFWwindow* window);
