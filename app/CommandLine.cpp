@@ -62,10 +62,8 @@ bool ParsePresses(const std::string& text, std::vector<ScheduledPress>& out) {
     return true;
 }
 
-// A window past 8192 on a side is past what common GL drivers draw into, and a screenshot of
-// 16384x16384 alone takes gigabytes.
 constexpr int kSmallestSide = 64;
-constexpr int kLargestSide = 8192;
+constexpr int kLargestSide = kLargestWindowSide;
 
 // "540x960": both sides from 64 to 8192.
 bool ParseSize(const std::string& text, int& width, int& height) {

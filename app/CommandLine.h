@@ -24,6 +24,10 @@ struct ScheduledClick {
     double at = 0.0;
 };
 
+// A window past 8192 on a side is past what common GL drivers draw into, and a screenshot of
+// 16384x16384 alone takes gigabytes. A driver may draw less, which only the window can tell.
+inline constexpr int kLargestWindowSide = 8192;
+
 struct RunOptions {
     bool headless = false;
     int scene = 0;

@@ -166,6 +166,22 @@ int Screenshot(engine::Window& window, Session& session, engine::Renderer& rende
     return kExitOk;
 }
 
+// Only an open window's context knows what its driver draws into; a larger frame would draw
+// wrong or not at all, so the run ends before its first frame (the window shows for a moment).
+std::string FrameTooLarge(const engine::GlfwWindow& window) {
+    const engine::Vec2 frame = window.framebufferSize();
+    const float side = static_cast<float>(kLargestWindowSide);
+    const engine::Vec2 largest{std::min(window.largestFramebuffer().x, side),
+                               std::min(window.largestFramebuffer().y, side)};
+    if (frame.x <= largest.x && frame.y <= largest.y) {
+        return "";
+    }
+    return fmt::format(
+        "the window's frame of {}x{} pixels is more than this GL driver draws ({}x{} at most); "
+        "ask for a smaller --window",
+        frame.x, frame.y, largest.x, largest.y);
+}
+
 }  // namespace
 
 std::unique_ptr<engine::Renderer> MakeWindowRenderer(const std::filesystem::path& contentRoot,
@@ -180,6 +196,10 @@ int RunWindow(const RunOptions& options, std::ostream& out, std::ostream& log) {
     if (!window) {
         log << "powerlane: " << error << "; run `powerlane --headless` to play without a window\n";
         return kExitNoWindow;
+    }
+    if (const std::string tooLarge = FrameTooLarge(*window); !tooLarge.empty()) {
+        log << "powerlane: " << tooLarge << "\n";
+        return kExitUsage;
     }
     return RunGuarded(log, [&] {
         // A screenshot is a picture: it plays no sound while racing through its frames.

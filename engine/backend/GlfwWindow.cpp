@@ -1,11 +1,14 @@
 #include "engine/backend/GlfwWindow.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <utility>
 
 #define GLFW_INCLUDE_NONE
+#include <GLES3/gl3.h>
 #include <GLFW/glfw3.h>
 #include <dlfcn.h>
 
@@ -203,6 +206,16 @@ GlfwWindow::GlfwWindow(GLFWwindow* window) : window_(window) {
     glfwSetCursorPosCallback(window_, OnCursor);
     glfwSetWindowFocusCallback(window_, OnFocus);
     focused_ = glfwGetWindowAttrib(window_, GLFW_FOCUSED) == GLFW_TRUE;
+    // The window's frame is drawn through a viewport into the surface's renderbuffers.
+    GLint viewport[2] = {0, 0};
+    GLint renderbuffer = 0;
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbuffer);
+    const auto limit = [](GLint a, GLint b) {
+        // A query the driver did not answer limits nothing.
+        return static_cast<float>(std::min(a > 0 ? a : INT32_MAX, b > 0 ? b : INT32_MAX));
+    };
+    largestFramebuffer_ = {limit(viewport[0], renderbuffer), limit(viewport[1], renderbuffer)};
     double x = 0.0;
     double y = 0.0;
     glfwGetCursorPos(window_, &x, &y);

@@ -38,6 +38,8 @@ public:
     double Now() const override;
 
     void SetVsync(bool on);
+    // The largest frame, in pixels a side, that the GL driver draws into.
+    Vec2 largestFramebuffer() const { return largestFramebuffer_; }
     // Called when the connection to the display is lost, from inside the call that found out;
     // the program then ends with the exit code it returns. Nothing may be drawn in it.
     void OnDisplayLost(std::function<int()> lastWords);
@@ -68,6 +70,7 @@ private:
     bool focused_ = true;
     bool focusLostInPoll_ = false;
     Vec2 screenSize_{0.0f};
+    Vec2 largestFramebuffer_{0.0f};
 };
 
 }  // namespace engine

@@ -223,6 +223,43 @@ TEST_F(WindowTest, ScreenshotIsAWholePictureOfTheWindowsSize) {
     }
 }
 
+// A driver that draws less than the window asks for: a window within its limit is drawn whole;
+// one beyond it (on either side) ends the run before its first frame with one line naming both
+// sizes and the bad-command-line exit code, as a window past 8192 on a side does.
+TEST_F(WindowTest, WindowLargerThanTheDriverDrawsIsRefusedOnOneLine) {
+    const struct {
+        const char* size;
+        int exitCode;
+    } cases[] = {
+        {"800x800", 0},
+        {"540x960", 2},
+        {"960x540", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        const fs::path png = dir_.path() / "shot.png";
+        fs::remove(png);
+        const std::string args = std::string("--scene 2 --seed 1 --window ") + c.size +
+                                 " --screenshot '" + png.string() + "' --at 0.05";
+        // The sanitizers' runtime need not come first: the stand-in driver does.
+        const auto ran =
+            app_test::RunCommand("env DISPLAY=" + display_->name() +
+                                 " LD_PRELOAD=" POWERLANE_TEST_SMALL_GL_DRIVER
+                                 " ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0 " +
+                                 app_test::GameCommand(args, dir_.path(), dir_.path()) + " 2>&1");
+        EXPECT_EQ(ran.exitCode, c.exitCode) << ran.output;
+        if (c.exitCode == 0) {
+            EXPECT_EQ(LoadPng(png).width, 800);
+            continue;
+        }
+        EXPECT_FALSE(fs::exists(png));
+        const std::string line = "powerlane: the window's frame of " + std::string(c.size) +
+                                 " pixels is more than this GL driver draws (800x800 at most)";
+        EXPECT_NE(ran.output.find(line), std::string::npos) << ran.output;
+        EXPECT_EQ(CountOf(ran.output, "powerlane:"), 1) << ran.output;
+    }
+}
+
 // Fixed steps: the same seed and second give the same frame on every run.
 TEST_F(WindowTest, ScreenshotOfOneSecondIsTheSameEveryTime) {
     Picture pictures[2];
