@@ -168,7 +168,7 @@ int Screenshot(engine::Window& window, Session& session, engine::Renderer& rende
 
 // Only an open window's context knows what its driver draws into; a larger frame would draw
 // wrong or not at all, so the run ends before its first frame (the window shows for a moment).
-std::string FrameTooLarge(const engine::GlfwWindow& window) {
+std::string FrameTooLarge(const engine::GlfwWindow& window, bool fullscreen) {
     const engine::Vec2 frame = window.framebufferSize();
     const float side = static_cast<float>(kLargestWindowSide);
     const engine::Vec2 largest{std::min(window.largestFramebuffer().x, side),
@@ -178,8 +178,9 @@ std::string FrameTooLarge(const engine::GlfwWindow& window) {
     }
     return fmt::format(
         "the window's frame of {}x{} pixels is more than this GL driver draws ({}x{} at most); "
-        "ask for a smaller --window",
-        frame.x, frame.y, largest.x, largest.y);
+        "{}",
+        frame.x, frame.y, largest.x, largest.y,
+        fullscreen ? "play in a --window instead of --fullscreen" : "ask for a smaller --window");
 }
 
 }  // namespace
@@ -197,7 +198,8 @@ int RunWindow(const RunOptions& options, std::ostream& out, std::ostream& log) {
         log << "powerlane: " << error << "; run `powerlane --headless` to play without a window\n";
         return kExitNoWindow;
     }
-    if (const std::string tooLarge = FrameTooLarge(*window); !tooLarge.empty()) {
+    if (const std::string tooLarge = FrameTooLarge(*window, options.fullscreen);
+        !tooLarge.empty()) {
         log << "powerlane: " << tooLarge << "\n";
         return kExitUsage;
     }

@@ -424,9 +424,9 @@ TEST(WindowDisplayLostTest, SettingsAreStoredAndTheEndIsSaid) {
         const unsigned long window = x.WaitForWindow("Powerlane");
         ASSERT_NE(window, 0u);
         // The panel opens at 0.3 s; then a drag, written once on the way, that is still held.
-        ASSERT_TRUE(x.Xdo("sleep 1 " + XdoAt(window, at(0.2f)) + " mousedown 1 sleep 0.3 " +
+        ASSERT_TRUE(x.Xdo("sleep 2 " + XdoAt(window, at(0.2f)) + " mousedown 1 sleep 0.3 " +
                           XdoAt(window, at(0.5f)) + " sleep 0.5 " + XdoAt(window, at(0.85f)) +
-                          " sleep 0.1"));
+                          " sleep 0.2"));
     }
     display.reset();
     EXPECT_EQ(game.WaitForExit(), 4) << game.Errors();
