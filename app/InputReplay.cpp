@@ -129,12 +129,16 @@ json InputReplay::Parse(const std::string& text, int64_t number) const {
     return j;
 }
 
-void InputReplay::ReadHeader(const json& head) {
+void InputReplay::CheckFormat(const json& head) const {
     const auto format = head.find("format");
     if (format == head.end() || !format->is_string() ||
         format->get_ref<const std::string&>() != kInputRecordFormat) {
         Refuse(0, "is not a Powerlane input record");
     }
+}
+
+void InputReplay::ReadHeader(const json& head) {
+    CheckFormat(head);
     const auto version = head.find("version");
     if (version == head.end() || !version->is_number_integer()) {
         Refuse(1, "has no version number");
@@ -172,6 +176,10 @@ void InputReplay::ReadHeader(const json& head) {
         Refuse(1, "\"noAds\" must be true or false");
     }
     header_.noAds = noAds->get<bool>();
+    ReadPreferences(head);
+}
+
+void InputReplay::ReadPreferences(const json& head) {
     const auto prefs = head.find("preferences");
     if (prefs == head.end() || !prefs->is_object()) {
         Refuse(1, "\"preferences\" must be an object of numbers");

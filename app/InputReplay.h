@@ -31,7 +31,9 @@ private:
     // Reads the next line into `line`; false at the end of the file.
     bool ReadLine(std::ifstream& in, std::string& line, int64_t number);
     [[noreturn]] void Refuse(int64_t line, const std::string& why) const;
+    void CheckFormat(const nlohmann::json& head) const;
     void ReadHeader(const nlohmann::json& head);
+    void ReadPreferences(const nlohmann::json& head);
     // Checks a frame line and applies it to `input`; returns its step.
     float ReadFrame(const nlohmann::json& line, int64_t number, int64_t frame,
                     RecordedInput& input) const;

@@ -138,26 +138,42 @@ void RunObserver::Watch() {
     GameManager* gm = GameManager::Instance();
     CarsGenerator* gen = gm ? gm->Generator() : nullptr;
     if (gen) {
-        // Counted from the hits themselves: a car's flag stays set when the pool gives it back.
-        for (const auto& ref : gen->CarList()) {
-            if (NPCCar* car = ref.get();
-                car && !car->blownUp.IsSubscribed<&RunObserver::OnBlownUp>(this)) {
-                car->blownUp.Subscribe<&RunObserver::OnBlownUp>(this);
-            }
-        }
-        auto listen = [this](RoadObject* o) {
-            if (o && !o->onContact.IsSubscribed<&RunObserver::OnRoadContact>(this)) {
-                o->onContact.Subscribe<&RunObserver::OnRoadContact>(this);
-            }
-        };
-        for (const auto& ref : gen->PerksList()) {
-            listen(ref.get());
-        }
-        for (const auto& ref : gen->ObstacleList()) {
-            listen(ref.get());
-        }
-        std::erase_if(hitObstacles_, [](const auto& r) { return !r; });
+        ListenTo(gen);
     }
+    CountShots();
+    if (gm) {
+        counts_.levelIndex = std::max(counts_.levelIndex, gm->CurrentLevel());
+        counts_.lives = gm->lives;
+        // Only the victory pauses a run that still has lives and no defeat screen.
+        if (gm->CurrentGameState() == GameState::Pause && !gm->IsGameOver() && gm->lives > 0) {
+            won_ = true;
+        }
+    }
+}
+
+void RunObserver::ListenTo(CarsGenerator* gen) {
+    // Counted from the hits themselves: a car's flag stays set when the pool gives it back.
+    for (const auto& ref : gen->CarList()) {
+        if (NPCCar* car = ref.get();
+            car && !car->blownUp.IsSubscribed<&RunObserver::OnBlownUp>(this)) {
+            car->blownUp.Subscribe<&RunObserver::OnBlownUp>(this);
+        }
+    }
+    auto listen = [this](RoadObject* o) {
+        if (o && !o->onContact.IsSubscribed<&RunObserver::OnRoadContact>(this)) {
+            o->onContact.Subscribe<&RunObserver::OnRoadContact>(this);
+        }
+    };
+    for (const auto& ref : gen->PerksList()) {
+        listen(ref.get());
+    }
+    for (const auto& ref : gen->ObstacleList()) {
+        listen(ref.get());
+    }
+    std::erase_if(hitObstacles_, [](const auto& r) { return !r; });
+}
+
+void RunObserver::CountShots() {
     // Shots are read off the mounted launcher's count; a rocket may explode within the frame it
     // was fired in, before anything else could see it. The last shot removes the launcher, as
     // does its lifetime running out.
@@ -183,14 +199,6 @@ void RunObserver::Watch() {
     }
     weapon_ = weapon;
     shotsLeft_ = weapon ? weapon->shotCount : 0;
-    if (gm) {
-        counts_.levelIndex = std::max(counts_.levelIndex, gm->CurrentLevel());
-        counts_.lives = gm->lives;
-        // Only the victory pauses a run that still has lives and no defeat screen.
-        if (gm->CurrentGameState() == GameState::Pause && !gm->IsGameOver() && gm->lives > 0) {
-            won_ = true;
-        }
-    }
 }
 
 // How long each level is held, and how much of it the car spends at the edge of its reach; only

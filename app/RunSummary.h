@@ -13,6 +13,7 @@ class NPCCar;
 class Weapon;
 class RoadObject;
 class PlayerController;
+class CarsGenerator;
 
 namespace engine {
 class BoxCollider;
@@ -76,6 +77,8 @@ public:
 private:
     void Attach();
     void Watch();
+    void ListenTo(CarsGenerator* gen);
+    void CountShots();
     void SeeLives();
     void OnCollision(int code);
     void OnRoadContact(RoadObject* roadObject, engine::BoxCollider* other);

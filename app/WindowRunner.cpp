@@ -9,11 +9,14 @@
 
 #include <fmt/format.h>
 
+#include "app/FramePacer.h"
 #include "app/PngFile.h"
 #include "app/Runner.h"
 #include "app/Session.h"
 #include "engine/Console.h"
+#include "engine/Input.h"
 #include "engine/Preferences.h"
+#include "engine/Renderer.h"
 #include "engine/World.h"
 #include "engine/backend/GlesRenderer.h"
 #include "engine/backend/GlfwWindow.h"
@@ -24,13 +27,6 @@ namespace powerlane {
 namespace {
 
 constexpr float kFixedStep = 1.0f / 60.0f;
-// A stall (a dragged window, a breakpoint) is not played back as one long frame, and a frame
-// never counts as no time at all.
-constexpr double kLongestFrame = 0.1;
-constexpr double kShortestFrame = 0.001;
-// Where vsync is not honoured (some drivers, a virtual display) the loop rests instead of
-// spinning a core.
-constexpr double kFastestFrame = 1.0 / 240.0;
 
 volatile std::sig_atomic_t stopRequested = 0;
 
@@ -104,10 +100,27 @@ int EndRun(Session& session, const RunOptions& options, std::ostream& out, std::
     return ReportSummary(session.Summary(), options, out, log);
 }
 
-int Play(engine::GlfwWindow& window, Session& session, const RunOptions& options, std::ostream& out,
-         std::ostream& log) {
+// Until the pacer's next frame is due. A moving picture sleeps out the rest of its display
+// frame, since vsync is not honoured everywhere (a virtual display has none); a still one rests
+// until input comes or its tenth of a second is over.
+void WaitForFrame(engine::Window& window, const FramePacer& pacer, engine::Input& input) {
+    const double wait = pacer.nextFrameAt() - window.Now();
+    if (pacer.resting()) {
+        window.WaitEvents(input, wait);
+        return;
+    }
+    if (wait > 0.0) {
+        std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+    }
+    window.PollEvents(input);
+}
+
+int Play(engine::GlfwWindow& window, Session& session, const engine::Renderer& renderer,
+         const RunOptions& options, std::ostream& out, std::ostream& log) {
     StopSignals signals;
     WindowWatch watch;
+    engine::Input& input = session.world().input();
+    FramePacer pacer(window.refreshRate(), window.Now());
     // The display gone mid-run: nothing more is drawn, but the player's settings are kept.
     window.OnDisplayLost([&] {
         session.preferences().SetDeferred(false);
@@ -117,19 +130,13 @@ int Play(engine::GlfwWindow& window, Session& session, const RunOptions& options
         log.flush();
         return static_cast<int>(kExitNoWindow);
     });
-    double last = window.Now() - kFixedStep;
     while (!window.closeRequested() && !stopRequested) {
-        window.PollEvents(session.world().input());
+        WaitForFrame(window, pacer, input);
         const double now = window.Now();
-        const double dt = std::clamp(now - last, kShortestFrame, kLongestFrame);
-        last = now;
-        session.Frame(static_cast<float>(dt));
+        session.Frame(static_cast<float>(pacer.StepAt(now)));
         window.Present();
-        watch.AfterFrame(session.world().input());
-        const double spent = window.Now() - now;
-        if (spent < kFastestFrame) {
-            std::this_thread::sleep_for(std::chrono::duration<double>(kFastestFrame - spent));
-        }
+        watch.AfterFrame(input);
+        pacer.Drew(now, renderer.lastFrameStats().picture, input.changed());
     }
     window.OnDisplayLost(nullptr);
     return EndRun(session, options, out, log);
@@ -214,7 +221,7 @@ int RunWindow(const RunOptions& options, std::ostream& out, std::ostream& log) {
         if (options.screenshot) {
             return Screenshot(*window, session, *renderer, options, log);
         }
-        return Play(*window, session, options, out, log);
+        return Play(*window, session, *renderer, options, out, log);
     });
 }
 

@@ -1,6 +1,7 @@
 // The desktop window: how long from process start until the first frame is on screen, beside an
-// empty GL ES window program built the same way; and frames per second of a map at the phone
-// size, on a private X server (software GL, so a floor rather than what a GPU does).
+// empty GL ES window program built the same way; frames per second of a map at the phone size;
+// and what the whole program costs on screens that stand still beside ones that move, on a
+// private X server (software GL, so a floor rather than what a GPU does).
 
 #include <benchmark/benchmark.h>
 
@@ -12,8 +13,11 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "app/Session.h"
 #include "app/WindowRunner.h"
@@ -158,6 +162,95 @@ void BM_WindowFrame_Map1(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_WindowFrame_Map1)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+
+// CPU seconds of the process, every thread (the GL driver's too).
+double CpuSeconds(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string field;
+    double ticks = 0.0;
+    for (int i = 1; i <= 15 && stat >> field; ++i) {
+        if (i == 14 || i == 15) {
+            ticks += std::stod(field);
+        }
+    }
+    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+size_t LinesOf(const std::string& file) {
+    std::ifstream in(file);
+    size_t lines = 0;
+    for (std::string line; std::getline(in, line);) {
+        ++lines;
+    }
+    return lines;
+}
+
+// The program on the private display for `seconds` after it has settled: cores it kept busy and
+// the frames it drew (one line each in its input record). POWERLANE_BENCH_BINARY measures
+// another build of the program, for a before and after.
+void Idle(benchmark::State& state, std::vector<std::string> args) {
+    if (!Display().running()) {
+        state.SkipWithError(Display().problem().c_str());
+        return;
+    }
+    const char* other = std::getenv("POWERLANE_BENCH_BINARY");
+    const std::string binary = other && *other ? other : POWERLANE_BINARY;
+    char folder[] = "/tmp/powerlane-bench-XXXXXX";
+    const std::string config = mkdtemp(folder);
+    const std::string record = config + "/run.rec";
+    args.insert(args.begin(), {binary, "--record", record});
+    constexpr double kSettle = 4.0;
+    constexpr double kSeconds = 10.0;
+    for (auto _ : state) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            setenv("DISPLAY", Display().name().c_str(), 1);
+            setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, STDOUT_FILENO);
+            dup2(null, STDERR_FILENO);
+            std::vector<char*> argv;
+            for (std::string& a : args) {
+                argv.push_back(a.data());
+            }
+            argv.push_back(nullptr);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        std::this_thread::sleep_for(std::chrono::duration<double>(kSettle));
+        const double cpu0 = CpuSeconds(pid);
+        const size_t frames0 = LinesOf(record);
+        const auto t0 = std::chrono::steady_clock::now();
+        std::this_thread::sleep_for(std::chrono::duration<double>(kSeconds));
+        const double cpu1 = CpuSeconds(pid);
+        const size_t frames1 = LinesOf(record);
+        const double wall =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+        state.SetIterationTime(wall);
+        state.counters["cores"] = (cpu1 - cpu0) / wall;
+        state.counters["fps"] = static_cast<double>(frames1 - frames0) / wall;
+    }
+    std::system(("rm -rf '" + config + "'").c_str());
+}
+
+void BM_WindowCost_StartScreen(benchmark::State& state) {
+    Idle(state, {"--scene", "0", "--seed", "1"});
+}
+void BM_WindowCost_MapSelection(benchmark::State& state) {
+    Idle(state, {"--scene", "1", "--seed", "1"});
+}
+void BM_WindowCost_Map1Paused(benchmark::State& state) {
+    Idle(state, {"--scene", "2", "--seed", "1", "--press", "Escape@1"});
+}
+void BM_WindowCost_Map1Running(benchmark::State& state) {
+    Idle(state, {"--scene", "2", "--seed", "1"});
+}
+BENCHMARK(BM_WindowCost_StartScreen)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_WindowCost_MapSelection)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_WindowCost_Map1Paused)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_WindowCost_Map1Running)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 

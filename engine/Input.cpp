@@ -186,9 +186,20 @@ void Input::SimulateTouch() {
     }
 }
 
+bool Input::changed() const {
+    const bool touched =
+        std::any_of(current_.touches.begin(), current_.touches.end(),
+                    [](const Touch& t) { return t.phase != TouchPhase::Stationary; });
+    return touched || current_.keys != previous_.keys || current_.mouse != previous_.mouse ||
+           current_.mousePosition != previous_.mousePosition || current_.axes != previous_.axes ||
+           current_.focused != previous_.focused;
+}
+
 void Input::BeginFrame() {
     previous_.keys = current_.keys;
     previous_.mouse = current_.mouse;
+    previous_.mousePosition = current_.mousePosition;
+    previous_.axes = current_.axes;
     previous_.focused = current_.focused;
     if (fed_) {
         current_ = std::move(*fed_);

@@ -132,6 +132,10 @@ public:
     bool focused() const { return current_.focused; }
     bool focusLost() const { return !current_.focused && previous_.focused; }
     bool focusGained() const { return current_.focused && !previous_.focused; }
+    // Whether this frame's input differs from the last one's: a key or button went down or up,
+    // the pointer or a stick moved, a finger went down, moved or lifted, the focus came or
+    // went. The tilt sensor, which never rests, is left out.
+    bool changed() const;
 
     // Writing, for the next frame. A key or button pressed and let go again before a frame saw
     // it is held for that one frame, so no press is lost between frames.

@@ -257,64 +257,71 @@ int InputActionAsset::FindControlSchemeIndex(std::string_view name) const {
 
 // ---- Reading the document ----
 
-std::unique_ptr<InputActionAsset> InputActionAsset::FromJson(std::string_view text, World& world) {
-    // Lambdas, as they share the asset's access to the actions' state.
-    auto parseAction = [](const json& entry, const std::string& where) {
-        Reader r(entry, where);
-        auto action = std::make_unique<InputAction>();
-        action->name_ = r.String("name", true);
-        Reader named(entry, fmt::format("{}, action \"{}\"", where, action->name_));
-        const std::string type = named.String("type", true);
-        if (type == "Button") {
-            action->type_ = InputActionType::Button;
-        } else if (type == "Value") {
-            action->type_ = InputActionType::Value;
-        } else if (type == "PassThrough") {
-            action->type_ = InputActionType::PassThrough;
-        } else {
-            named.Fail(fmt::format("has an unknown type \"{}\"", type));
-        }
-        action->id_ = named.String("id");
-        action->expectedControlType_ = named.String("expectedControlType");
-        named.String("processors");
-        action->interactions_ = named.String("interactions");
-        if (!ParseInteraction(action->interactions_, action->holdDuration_)) {
-            named.Fail(fmt::format("has an unknown interaction \"{}\"", action->interactions_));
-        }
-        action->initialStateCheck_ = named.Bool("initialStateCheck");
-        return action;
-    };
-    auto parseBinding = [](const json& entry, const std::string& where, InputActionMap& map) {
-        Reader r(entry, where);
-        const std::string path = r.String("path", true);
-        const std::string target = r.String("action", true);
-        r.String("name");
-        r.String("processors");
-        r.String("groups");
-        if (r.Bool("isComposite") || r.Bool("isPartOfComposite")) {
-            r.Fail("is a composite, which is not supported");
-        }
-        InputAction* action = map.FindAction(target);
-        if (!action) {
-            r.Fail(fmt::format("names an unknown action \"{}\"", target));
-        }
-        const std::optional<Control> control = ParseControl(path);
-        if (!control) {
-            r.Fail(fmt::format("has an unknown path \"{}\"", path));
-        }
-        const std::string interactions = r.String("interactions");
-        double hold = -1.0;
-        if (!ParseInteraction(interactions, hold)) {
-            r.Fail(fmt::format("has an unknown interaction \"{}\"", interactions));
-        }
-        // One state machine per action: a binding's hold stands in when the action has none.
-        if (hold >= 0.0 && action->holdDuration_ < 0.0) {
-            action->holdDuration_ = hold;
-        }
-        action->paths_.push_back(path);
-        action->controls_.push_back(*control);
-    };
+// One action or binding of the document, read into the action's state.
+struct InputActionsReader {
+    static std::unique_ptr<InputAction> Action(const json& entry, const std::string& where);
+    static void Binding(const json& entry, const std::string& where, InputActionMap& map);
+};
 
+std::unique_ptr<InputAction> InputActionsReader::Action(const json& entry,
+                                                        const std::string& where) {
+    Reader r(entry, where);
+    auto action = std::make_unique<InputAction>();
+    action->name_ = r.String("name", true);
+    Reader named(entry, fmt::format("{}, action \"{}\"", where, action->name_));
+    const std::string type = named.String("type", true);
+    if (type == "Button") {
+        action->type_ = InputActionType::Button;
+    } else if (type == "Value") {
+        action->type_ = InputActionType::Value;
+    } else if (type == "PassThrough") {
+        action->type_ = InputActionType::PassThrough;
+    } else {
+        named.Fail(fmt::format("has an unknown type \"{}\"", type));
+    }
+    action->id_ = named.String("id");
+    action->expectedControlType_ = named.String("expectedControlType");
+    named.String("processors");
+    action->interactions_ = named.String("interactions");
+    if (!ParseInteraction(action->interactions_, action->holdDuration_)) {
+        named.Fail(fmt::format("has an unknown interaction \"{}\"", action->interactions_));
+    }
+    action->initialStateCheck_ = named.Bool("initialStateCheck");
+    return action;
+}
+
+void InputActionsReader::Binding(const json& entry, const std::string& where, InputActionMap& map) {
+    Reader r(entry, where);
+    const std::string path = r.String("path", true);
+    const std::string target = r.String("action", true);
+    r.String("name");
+    r.String("processors");
+    r.String("groups");
+    if (r.Bool("isComposite") || r.Bool("isPartOfComposite")) {
+        r.Fail("is a composite, which is not supported");
+    }
+    InputAction* action = map.FindAction(target);
+    if (!action) {
+        r.Fail(fmt::format("names an unknown action \"{}\"", target));
+    }
+    const std::optional<Control> control = ParseControl(path);
+    if (!control) {
+        r.Fail(fmt::format("has an unknown path \"{}\"", path));
+    }
+    const std::string interactions = r.String("interactions");
+    double hold = -1.0;
+    if (!ParseInteraction(interactions, hold)) {
+        r.Fail(fmt::format("has an unknown interaction \"{}\"", interactions));
+    }
+    // One state machine per action: a binding's hold stands in when the action has none.
+    if (hold >= 0.0 && action->holdDuration_ < 0.0) {
+        action->holdDuration_ = hold;
+    }
+    action->paths_.push_back(path);
+    action->controls_.push_back(*control);
+}
+
+std::unique_ptr<InputActionAsset> InputActionAsset::FromJson(std::string_view text, World& world) {
     json doc;
     try {
         doc = json::parse(text);
@@ -343,7 +350,8 @@ std::unique_ptr<InputActionAsset> InputActionAsset::FromJson(std::string_view te
 
         const json& actions = named.Array("actions", true);
         for (size_t a = 0; a < actions.size(); ++a) {
-            auto action = parseAction(actions[a], fmt::format("{}, action #{}", where, a));
+            auto action =
+                InputActionsReader::Action(actions[a], fmt::format("{}, action #{}", where, a));
             if (map->FindAction(action->name_)) {
                 named.Fail(fmt::format("defines action \"{}\" twice", action->name_));
             }
@@ -356,7 +364,8 @@ std::unique_ptr<InputActionAsset> InputActionAsset::FromJson(std::string_view te
                 bindings[b]["id"].is_string()) {
                 id = bindings[b]["id"].get<std::string>();
             }
-            parseBinding(bindings[b], fmt::format("{}, binding {}", where, Quoted(id, b)), *map);
+            InputActionsReader::Binding(bindings[b],
+                                        fmt::format("{}, binding {}", where, Quoted(id, b)), *map);
         }
         asset->maps_.push_back(std::move(map));
     }
@@ -448,6 +457,13 @@ bool InputActionAsset::enabled() const {
 void InputActionAsset::Update(const Input& input, double time) {
     // Every control is read before any callback runs, so a callback of one action sees the
     // frame's state of all the others (the finger position when the touch starts).
+    ReadControls(input);
+    for (const Pending& p : pending_) {
+        Step(p, time);
+    }
+}
+
+void InputActionAsset::ReadControls(const Input& input) {
     std::vector<Pending>& pending = pending_;
     pending.clear();
     for (const auto& map : maps_) {
@@ -464,74 +480,79 @@ void InputActionAsset::Update(const Input& input, double time) {
             action->pressed_ = s.actuated;
         }
     }
+}
 
-    for (const Pending& p : pending) {
-        InputAction& a = *p.action;
-        if (!a.enabled_) {
-            continue;  // switched off by an earlier callback this frame
-        }
-        // Returns false once a callback has switched the action off.
-        auto raise = [&](InputActionPhase phase) {
-            if (!a.enabled_) {
-                return false;
-            }
-            a.phase_ = phase;
-            const InputActionContext context{&a, phase, a.startTime_, time};
-            switch (phase) {
-                case InputActionPhase::Started:
-                    a.started.Raise(context);
-                    break;
-                case InputActionPhase::Performed:
-                    a.performed.Raise(context);
-                    break;
-                default:
-                    a.canceled.Raise(context);
-                    break;
-            }
-            return a.enabled_;
-        };
+bool InputActionAsset::Raise(InputAction& a, InputActionPhase phase, double time) {
+    if (!a.enabled_) {
+        return false;
+    }
+    a.phase_ = phase;
+    const InputActionContext context{&a, phase, a.startTime_, time};
+    switch (phase) {
+        case InputActionPhase::Started:
+            a.started.Raise(context);
+            break;
+        case InputActionPhase::Performed:
+            a.performed.Raise(context);
+            break;
+        default:
+            a.canceled.Raise(context);
+            break;
+    }
+    return a.enabled_;
+}
 
-        if (a.type_ == InputActionType::PassThrough) {
-            // Every change performs; there is no start or cancel.
-            if (p.actuated != p.wasActuated || p.changed) {
-                a.startTime_ = time;
-                if (raise(InputActionPhase::Performed) && !p.actuated) {
-                    a.phase_ = InputActionPhase::Waiting;
-                }
-            }
-            continue;
+// Every change performs; there is no start or cancel.
+void InputActionAsset::StepPassThrough(const Pending& p, double time) {
+    InputAction& a = *p.action;
+    if (p.actuated != p.wasActuated || p.changed) {
+        a.startTime_ = time;
+        if (Raise(a, InputActionPhase::Performed, time) && !p.actuated) {
+            a.phase_ = InputActionPhase::Waiting;
         }
+    }
+}
 
-        const bool inProgress =
-            a.phase_ == InputActionPhase::Started || a.phase_ == InputActionPhase::Performed;
-        const bool hold = a.holdDuration_ >= 0.0;
-        if (!p.actuated) {
-            if (inProgress && raise(InputActionPhase::Canceled)) {
-                a.phase_ = InputActionPhase::Waiting;
-            }
-            continue;
+void InputActionAsset::Step(const Pending& p, double time) {
+    InputAction& a = *p.action;
+    if (!a.enabled_) {
+        return;  // switched off by an earlier callback this frame
+    }
+    if (a.type_ == InputActionType::PassThrough) {
+        StepPassThrough(p, time);
+        return;
+    }
+    auto raise = [&](InputActionPhase phase) { return Raise(a, phase, time); };
+
+    const bool inProgress =
+        a.phase_ == InputActionPhase::Started || a.phase_ == InputActionPhase::Performed;
+    const bool hold = a.holdDuration_ >= 0.0;
+    if (!p.actuated) {
+        if (inProgress && raise(InputActionPhase::Canceled)) {
+            a.phase_ = InputActionPhase::Waiting;
         }
-        if (!inProgress) {
-            a.startTime_ = time;
-            a.performedThisPress_ = false;
-            if (!raise(InputActionPhase::Started)) {
-                continue;
-            }
-            if (!hold) {
-                a.performedThisPress_ = true;
-                raise(InputActionPhase::Performed);
-                continue;
-            }
-        } else if (!hold && a.type_ == InputActionType::Value && p.changed) {
-            raise(InputActionPhase::Performed);
-            continue;
+        return;
+    }
+    if (!inProgress) {
+        a.startTime_ = time;
+        a.performedThisPress_ = false;
+        if (!raise(InputActionPhase::Started)) {
+            return;
         }
-        // The clock sums float steps: a hair of slack keeps a whole-second hold on its frame.
-        constexpr double kSlack = 1e-6;
-        if (hold && !a.performedThisPress_ && time - a.startTime_ + kSlack >= a.holdDuration_) {
+        if (!hold) {
             a.performedThisPress_ = true;
             raise(InputActionPhase::Performed);
+            return;
         }
+    } else if (!hold && a.type_ == InputActionType::Value && p.changed) {
+        raise(InputActionPhase::Performed);
+        return;
+    }
+    // The clock sums float steps: a hair of slack keeps a whole-second hold on its frame.
+    constexpr double kSlack = 1e-6;
+    if (hold && !a.performedThisPress_ && time - a.startTime_ + kSlack >= a.holdDuration_) {
+        a.performedThisPress_ = true;
+        raise(InputActionPhase::Performed);
     }
 }
 

@@ -78,6 +78,7 @@ public:
 private:
     friend class InputActionAsset;
     friend class InputActionMap;
+    friend struct InputActionsReader;
 
     std::string name_, id_, expectedControlType_, interactions_;
     InputActionType type_ = InputActionType::Button;
@@ -151,6 +152,13 @@ private:
         bool wasActuated;
         bool changed;
     };
+
+    void ReadControls(const Input& input);
+    // One action's state machine moved by what the frame read.
+    static void Step(const Pending& p, double time);
+    static void StepPassThrough(const Pending& p, double time);
+    // False once a callback has switched the action off.
+    static bool Raise(InputAction& a, InputActionPhase phase, double time);
 
     World* world_ = nullptr;
     std::vector<Pending> pending_;  // kept between frames so that a frame allocates nothing

@@ -104,6 +104,12 @@ void MenuNavigator::Update() {
         shown_ = true;
         return;
     }
+    Act(input, screen, current, press);
+}
+
+// With the focus shown, a press presses it and an arrow moves it, or steps the slider or list
+// it is on.
+void MenuNavigator::Act(const Input& input, const Screen& screen, Widget* current, bool press) {
     if (press) {
         Press();
     } else if (input.GetKeyDown(Key::Tab) || input.GetKeyDown(Key::Down)) {

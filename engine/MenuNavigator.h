@@ -24,6 +24,7 @@ private:
         bool driving = false;
     };
     Screen TopScreen() const;
+    void Act(const Input& input, const Screen& screen, Widget* current, bool press);
     void Move(const Screen& screen, Vec2 direction);
     void Press();
 

@@ -19,6 +19,9 @@ struct RenderStats {
     // The renderer's own CPU time in the frame: gathering what to draw and laying out the UI,
     // not the graphics driver's work behind the draw calls.
     double prepareMicros = 0.0;
+    // A digest of everything the frame drew: frames with the same one show the same picture,
+    // so a loop can tell a screen that stands still. 0 where the backend draws nothing.
+    uint64_t picture = 0;
 };
 
 // A picture of the last frame: RGBA8 rows from the top.

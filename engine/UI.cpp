@@ -98,6 +98,27 @@ bool TakesPress(const Widget& self, Vec2 point) {
     return true;
 }
 
+Vec2 Deadened(Vec2 d, float deadZone) {
+    if (std::abs(d.x) < deadZone) {
+        d.x = 0.0f;
+    }
+    if (std::abs(d.y) < deadZone) {
+        d.y = 0.0f;
+    }
+    return d;
+}
+
+// The arrows or A and D steer fully; without them the pad's stick does.
+Vec2 KeysDeflection(const Input& input, float deadZone) {
+    const bool left = input.GetKey(Key::Left) || input.GetKey(Key::A);
+    const bool right = input.GetKey(Key::Right) || input.GetKey(Key::D);
+    if (left || right) {
+        return {(right ? 1.0f : 0.0f) - (left ? 1.0f : 0.0f), 0.0f};
+    }
+    const float stick = std::clamp(input.GetAxis(GamepadAxis::LeftX), -1.0f, 1.0f);
+    return Deadened(Vec2(stick, 0.0f), deadZone);
+}
+
 }  // namespace
 
 int EffectiveOrder(const Widget& widget) {
@@ -344,15 +365,6 @@ void FollowerJoystick::Update() {
             }
         }
     }
-    const auto deadened = [this](Vec2 d) {
-        if (std::abs(d.x) < deadZone) {
-            d.x = 0.0f;
-        }
-        if (std::abs(d.y) < deadZone) {
-            d.y = 0.0f;
-        }
-        return d;
-    };
     if (pointerId_ != kNone) {
         const Pointer* p = Find(pointers, pointerId_);
         if (!p || !p->held) {
@@ -363,23 +375,13 @@ void FollowerJoystick::Update() {
             if (glm::length(d) > 1.0f) {
                 d = glm::normalize(d);
             }
-            deflection_ = deadened(d);
+            deflection_ = Deadened(d, deadZone);
         }
     }
     if (pointerId_ == kNone) {
         // At rest the base is drawn in the middle of the area.
         base_ = Rect().center();
-        deflection_ = Vec2(0.0f);
-        if (keyboardAndGamepad) {
-            const bool left = input.GetKey(Key::Left) || input.GetKey(Key::A);
-            const bool right = input.GetKey(Key::Right) || input.GetKey(Key::D);
-            if (left || right) {
-                deflection_.x = (right ? 1.0f : 0.0f) - (left ? 1.0f : 0.0f);
-            } else {
-                const float stick = std::clamp(input.GetAxis(GamepadAxis::LeftX), -1.0f, 1.0f);
-                deflection_ = deadened(Vec2(stick, 0.0f));
-            }
-        }
+        deflection_ = keyboardAndGamepad ? KeysDeflection(input, deadZone) : Vec2(0.0f);
     }
     if (OnScreenControlsHandler* h = handler.get()) {
         h->FollowerJoystickMovement(deflection_);

@@ -2,6 +2,10 @@
 # Runs clang-tidy with the checks of .clang-tidy on the game's C++ sources that differ from main
 # (a changed header brings the source beside it), or with --all on every one. Files run in
 # parallel, each within a time limit, so the check stays bounded. Uses build/'s compile commands.
+# Then holds every function of the game, tests, benches and tools to a cyclomatic complexity of
+# 20 (pmccabe's count, a switch counted once so that a table of cases stays one decision).
+# clang-tidy's branch bound sees only the ifs, loops and switches of that count, and counts the
+# ones inside the test framework's macros too; pmccabe reads the source as written.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -13,16 +17,45 @@ if [ ! -f "$build/compile_commands.json" ]; then
     exit 2
 fi
 sources='^(app|audio|core|engine|game|player|run|shell|traffic|weapons)/.*\.(cpp|h)$'
+everything='^(app|audio|bench|core|engine|fuzz|game|player|run|shell|tests|tools|traffic|weapons)/.*\.(cpp|h)$'
+bound=20
 
 if [ "${1:-}" = "--all" ]; then
-    changed=$(git ls-files | grep -E "$sources" || true)
+    touched=$(git ls-files)
 else
     base=$(git merge-base HEAD main 2>/dev/null || true)
     if [ -z "$base" ]; then
-        changed=$(git ls-files | grep -E "$sources" || true)
+        touched=$(git ls-files)
     else
-        changed=$({ git diff --name-only "$base"; git ls-files --others --exclude-standard; } |
-                  grep -E "$sources" || true)
+        touched=$({ git diff --name-only "$base"; git ls-files --others --exclude-standard; })
+    fi
+fi
+changed=$(grep -E "$sources" <<<"$touched" || true)
+
+# Complexity first: it takes a second and needs no build.
+if ! command -v pmccabe >/dev/null; then
+    echo "check_tidy: pmccabe is missing; tools/setup.sh installs it" >&2
+    exit 2
+fi
+measured=()
+for f in $(grep -E "$everything" <<<"$touched" || true); do
+    if [ -f "$f" ]; then
+        measured+=("$f")
+    fi
+done
+if [ ${#measured[@]} -gt 0 ]; then
+    # pmccabe writes "modified traditional statements line lines file(line): name".
+    complex=$(pmccabe "${measured[@]}" 2>/dev/null | awk -F'\t' -v bound="$bound" '
+        $1 > bound {
+            at = index($6, "): ")
+            where = substr($6, 1, at - 1)
+            sub(/\(/, ":", where)
+            printf "%s: %s has complexity %d (more than %d)\n", where, substr($6, at + 3), $1, bound
+        }')
+    if [ -n "$complex" ]; then
+        echo "$complex" >&2
+        echo "check_tidy: split the functions above along what their parts do" >&2
+        exit 1
     fi
 fi
 files=()

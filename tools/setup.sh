@@ -21,6 +21,8 @@ packages=(
     libvorbis-dev
     # The fuzz harnesses (libFuzzer) and the format check.
     clang libclang-rt-14-dev clang-format
+    # The static checks: clang-tidy's, and the functions' complexity.
+    clang-tidy pmccabe
     "$@"
 )
 

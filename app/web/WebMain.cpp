@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "app/CommandLine.h"
+#include "app/FramePacer.h"
 #include "app/RunSummary.h"
 #include "app/Session.h"
 #include "engine/Audio.h"
@@ -33,8 +35,6 @@
 namespace {
 
 constexpr const char* kStorage = "/persist";
-// A tab that comes back after a long while steps once, not through all it missed.
-constexpr double kLongestStep = 0.1;
 
 // What the page's tests read back: the input as the last frame saw it.
 struct Watch {
@@ -50,13 +50,22 @@ struct Game {
     std::unique_ptr<engine::AudioDevice> audio;
     std::unique_ptr<engine::Renderer> renderer;
     std::unique_ptr<powerlane::Session> session;
-    double last = 0.0;
+    // Paces the frames; a tab that comes back after a long while steps once, not through all
+    // it missed.
+    std::optional<powerlane::FramePacer> pacer;
     int playing = -1;  // what the page was last told: bit 0 a map is open, bit 1 it runs
 };
 
 Game& TheGame() {
     static Game game;
     return game;
+}
+
+// The page's own calls change what the next frame shows without any input.
+void Wake(Game& game) {
+    if (game.pacer) {
+        game.pacer->Wake(game.window->Now());
+    }
 }
 
 // clang-format off
@@ -119,10 +128,11 @@ bool Start(Game& game) {
     engine::WebStorage::SetChangedListener([&game] {
         if (game.session) {
             game.session->preferences().Refresh();
+            Wake(game);
         }
     });
     game.session->world().input().SetTouchSimulation(true);
-    game.last = game.window->Now();
+    game.pacer.emplace(game.window->refreshRate(), game.window->Now());
     return true;
 }
 
@@ -166,12 +176,16 @@ void Frame() {
         }
         engine::WebPage::Loaded();
     }
+    // A still picture is drawn ten times a second, and at once when input comes.
     const double now = game.window->Now();
-    const float dt = static_cast<float>(std::clamp(now - game.last, 0.0, kLongestStep));
-    game.last = now;
-    game.window->PollEvents(game.session->world().input());
-    game.session->Frame(dt);
+    if (!game.pacer->Due(now, game.window->inputWaiting())) {
+        return;
+    }
+    engine::Input& input = game.session->world().input();
+    game.window->PollEvents(input);
+    game.session->Frame(static_cast<float>(game.pacer->StepAt(now)));
     game.window->Present();
+    game.pacer->Drew(now, game.renderer->lastFrameStats().picture, input.changed());
     Observe(game);
     TellPage(game);
 }
@@ -241,6 +255,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void powerlane_load_scene(int buildIndex) {
     Game& game = TheGame();
     if (game.session && buildIndex >= 0 && buildIndex < game.session->world().sceneCount()) {
         game.session->world().LoadScene(buildIndex);
+        Wake(game);
     }
 }
 
@@ -249,6 +264,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void powerlane_set_preference(const char* key, i
     Game& game = TheGame();
     if (game.session && key) {
         game.session->world().preferences().SetInt(key, value);
+        Wake(game);
     }
 }
 
@@ -265,6 +281,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void powerlane_merge() {
     const std::string car = "Prefabs/Cars/Car" + std::to_string(2 << run->CurrentLevel());
     world.Instantiate(world.content().GetTemplate(car), player->position(),
                       engine::IdentityRotation());
+    Wake(game);
 }
 
 int main() {

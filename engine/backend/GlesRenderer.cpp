@@ -15,6 +15,7 @@
 #include "engine/backend/GlProgram.h"
 #include "engine/backend/GlyphSheet.h"
 #include "engine/backend/PictureCache.h"
+#include "engine/backend/PictureDigest.h"
 #include "engine/backend/TextAtlas.h"
 #include "engine/backend/UiBatch.h"
 #include "engine/backend/WidgetPainter.h"
@@ -254,7 +255,8 @@ void GlesRenderer::Gather(World& world) {
         }
         const Mat4 m =
             glm::scale(glm::translate(shape->object().localToWorld(), shape->center), shape->size);
-        Instance instance;
+        // Every byte set, the unused glow ones too: the frame's digest reads them all.
+        Instance instance{};
         for (int r = 0; r < 3; ++r) {
             for (int c = 0; c < 4; ++c) {
                 instance.rows[r][c] = m[c][r];
@@ -448,6 +450,33 @@ void GlesRenderer::Render(World& world) {
     stats_.prepareMicros += Micros(mark, Clock::now());
     stats_.bytesUploaded += ui_->Draw(screen_, stats_.drawCalls);
     glDisable(GL_BLEND);
+    stats_.picture = Digest(camera);
+}
+
+// What the frame handed the GPU: the screen, the light and air, the camera with its shake,
+// every instance and shadow, and the flat pass.
+uint64_t GlesRenderer::Digest(const Camera* camera) const {
+    PictureDigest digest;
+    digest.AddValue(screen_);
+    const Atmosphere& a = air();
+    for (const float v :
+         {a.skyColor.r, a.skyColor.g, a.skyColor.b, a.fogStart, a.fogEnd, a.sunDirection.x,
+          a.sunDirection.y, a.sunDirection.z, a.sunStrength, a.ambient, a.skyLight}) {
+        digest.AddValue(v);
+    }
+    if (camera) {
+        digest.AddValue(camera->ViewMatrix());
+        digest.AddValue(camera->ProjectionMatrix());
+        digest.AddValue(camera->object().position());
+        digest.AddValue(fogShift_);
+        for (const FeedbackPlayer* feedback : feedbacks_) {
+            digest.AddValue(feedback->shakeOffset());
+        }
+        digest.Add(packed_.data(), packed_.size() * sizeof(Instance));
+        digest.Add(blobs_.data(), blobs_.size() * sizeof(Blob));
+    }
+    ui_->AddTo(digest);
+    return digest.value();
 }
 
 float GlesRenderer::fogStart() const {

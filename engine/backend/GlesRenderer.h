@@ -14,6 +14,7 @@
 namespace engine {
 
 class BoxCollider;
+class Camera;
 class Content;
 class FeedbackPlayer;
 class GlProgram;
@@ -65,6 +66,7 @@ private:
     void Gather(World& world);
     void DrawScene(const Mat4& view, const Mat4& projection, Vec3 eye, float fogShift);
     void DrawShadows(const Mat4& viewProjection, const Mat4& view);
+    uint64_t Digest(const Camera* camera) const;
     void ResolveLayers(World& world);
     void ResolveAir(World& world);
 

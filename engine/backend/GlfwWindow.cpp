@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
@@ -87,6 +88,28 @@ constexpr PadButton kPadButtons[] = {
     {GLFW_GAMEPAD_BUTTON_B, Key::Escape},
 };
 constexpr float kTriggerPressed = 0.5f;  // triggers rest at -1
+// A resting window looks at a plugged-in pad this often; a stick must move this far to count.
+constexpr double kPadLook = 1.0 / 60.0;
+constexpr float kPadNudge = 0.05f;
+
+// The first pad that has a standard mapping; false when none is plugged in.
+bool ReadPad(GLFWgamepadstate& state) {
+    for (int pad = GLFW_JOYSTICK_1; pad <= GLFW_JOYSTICK_LAST; ++pad) {
+        if (glfwJoystickIsGamepad(pad) && glfwGetGamepadState(pad, &state)) {
+            return true;
+        }
+    }
+    state = {};
+    return false;
+}
+
+uint32_t ButtonBits(const GLFWgamepadstate& state) {
+    uint32_t bits = 0;
+    for (int b = 0; b <= GLFW_GAMEPAD_BUTTON_LAST; ++b) {
+        bits |= state.buttons[b] == GLFW_PRESS ? 1u << b : 0u;
+    }
+    return bits;
+}
 
 GLFWwindow* CreateWindow(const WindowSettings& settings, int contextApi) {
     glfwDefaultWindowHints();
@@ -205,6 +228,8 @@ GlfwWindow::GlfwWindow(GLFWwindow* window) : window_(window) {
     glfwSetMouseButtonCallback(window_, OnMouseButton);
     glfwSetCursorPosCallback(window_, OnCursor);
     glfwSetWindowFocusCallback(window_, OnFocus);
+    glfwSetWindowRefreshCallback(window_, OnRedraw);
+    glfwSetFramebufferSizeCallback(window_, OnResize);
     focused_ = glfwGetWindowAttrib(window_, GLFW_FOCUSED) == GLFW_TRUE;
     // The window's frame is drawn through a viewport into the surface's renderbuffers.
     GLint viewport[2] = {0, 0};
@@ -258,13 +283,39 @@ void GlfwWindow::PollEvents(Input& input) {
     // Events go to the input model as they come, so a press let go before the frame still
     // shows as a press there.
     input_ = &input;
-    focusLostInPoll_ = false;
     glfwPollEvents();
     ReadGamepad();
     input.SetMousePosition(cursor_);
-    // Focus that went and came back within one poll still shows as lost for one frame.
+    // Focus that went and came back within one poll (or rest) still shows as lost for one frame.
     input.SetFocused(focused_ && !focusLostInPoll_);
+    focusLostInPoll_ = false;
     input_ = nullptr;
+}
+
+void GlfwWindow::WaitEvents(Input& input, double seconds) {
+    // The events of the rest go to the input model as they come, as a poll's do.
+    input_ = &input;
+    woken_ = false;
+    const double until = Now() + seconds;
+    for (double left = seconds; left > 0.0 && !woken_ && !closeRequested(); left = until - Now()) {
+        GLFWgamepadstate pad{};
+        const bool padPlugged = ReadPad(pad);
+        glfwWaitEventsTimeout(padPlugged ? std::min(left, kPadLook) : left);
+        if (padPlugged && PadMoved()) {
+            break;
+        }
+    }
+    input_ = nullptr;
+    PollEvents(input);
+}
+
+double GlfwWindow::refreshRate() const {
+    GLFWmonitor* monitor = glfwGetWindowMonitor(window_);
+    if (!monitor) {
+        monitor = glfwGetPrimaryMonitor();
+    }
+    const GLFWvidmode* mode = monitor ? glfwGetVideoMode(monitor) : nullptr;
+    return mode && mode->refreshRate > 0 ? mode->refreshRate : 0.0;
 }
 
 void GlfwWindow::Present() {
@@ -307,6 +358,7 @@ void GlfwWindow::OnKey(GLFWwindow* window, int key, int scancode, int action, in
         return;
     }
     GlfwWindow& self = Of(window);
+    self.woken_ = true;
     const auto i = static_cast<size_t>(k);
     self.keyboard_[i] = action == GLFW_PRESS;
     self.WriteKey(k);
@@ -317,6 +369,7 @@ void GlfwWindow::OnMouseButton(GLFWwindow* window, int button, int action, int m
     if (button != GLFW_MOUSE_BUTTON_LEFT || action == GLFW_REPEAT) {
         return;
     }
+    Of(window).woken_ = true;
     Of(window).PressPointer(action == GLFW_PRESS);
 }
 
@@ -336,6 +389,7 @@ void GlfwWindow::PressPointer(bool down) {
 
 void GlfwWindow::OnCursor(GLFWwindow* window, double x, double y) {
     GlfwWindow& self = Of(window);
+    self.woken_ = true;
     self.cursor_ = self.ToScreen(x, y);
     if (self.mouseHeld_ && self.input_) {
         self.input_->TouchMove(0, self.cursor_);
@@ -344,22 +398,43 @@ void GlfwWindow::OnCursor(GLFWwindow* window, double x, double y) {
 
 void GlfwWindow::OnFocus(GLFWwindow* window, int focused) {
     GlfwWindow& self = Of(window);
+    self.woken_ = true;
     self.focused_ = focused == GLFW_TRUE;
     if (!self.focused_) {
         self.focusLostInPoll_ = true;
     }
 }
 
+void GlfwWindow::OnRedraw(GLFWwindow* window) {
+    Of(window).woken_ = true;
+}
+
+void GlfwWindow::OnResize(GLFWwindow* window, int width, int height) {
+    (void)width;
+    (void)height;
+    Of(window).woken_ = true;
+}
+
+bool GlfwWindow::PadMoved() const {
+    GLFWgamepadstate state{};
+    ReadPad(state);
+    if (ButtonBits(state) != padButtons_) {
+        return true;
+    }
+    for (size_t a = 0; a < padAxes_.size(); ++a) {
+        if (std::abs(state.axes[a] - padAxes_[a]) > kPadNudge) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // The first pad that has a standard mapping drives the sticks and the pad's keys.
 void GlfwWindow::ReadGamepad() {
     GLFWgamepadstate state{};
-    bool found = false;
-    for (int pad = GLFW_JOYSTICK_1; pad <= GLFW_JOYSTICK_LAST && !found; ++pad) {
-        found = glfwJoystickIsGamepad(pad) && glfwGetGamepadState(pad, &state);
-    }
-    if (!found) {
-        state = {};
-    }
+    const bool found = ReadPad(state);
+    padButtons_ = ButtonBits(state);
+    std::copy(std::begin(state.axes), std::end(state.axes), padAxes_.begin());
     // Up is positive on the sticks, as on the screen.
     input_->SetAxis(GamepadAxis::LeftX, state.axes[GLFW_GAMEPAD_AXIS_LEFT_X]);
     input_->SetAxis(GamepadAxis::LeftY, -state.axes[GLFW_GAMEPAD_AXIS_LEFT_Y]);

@@ -31,10 +31,15 @@ public:
     ~GlfwWindow() override;
 
     void PollEvents(Input& input) override;
+    // Any of the window's events ends the rest; a pad, which sends none, is looked at every
+    // sixtieth of a second while one is plugged in.
+    void WaitEvents(Input& input, double seconds) override;
     void Present() override;
     bool closeRequested() const override;
     bool focused() const override { return focused_; }
     Vec2 framebufferSize() const override;
+    // The rate of the monitor the window is full screen on, else of the primary one.
+    double refreshRate() const override;
     double Now() const override;
 
     void SetVsync(bool on);
@@ -52,11 +57,14 @@ private:
     static void OnMouseButton(GLFWwindow* window, int button, int action, int mods);
     static void OnCursor(GLFWwindow* window, double x, double y);
     static void OnFocus(GLFWwindow* window, int focused);
+    static void OnRedraw(GLFWwindow* window);
+    static void OnResize(GLFWwindow* window, int width, int height);
 
     // Cursor position in framebuffer pixels with the origin at the bottom left.
     Vec2 ToScreen(double x, double y) const;
     void PressPointer(bool down);
     void ReadGamepad();
+    bool PadMoved() const;
     void WriteKey(Key key);
 
     static constexpr size_t kKeys = static_cast<size_t>(Key::Count);
@@ -69,6 +77,10 @@ private:
     Vec2 cursor_{0.0f};
     bool focused_ = true;
     bool focusLostInPoll_ = false;
+    bool woken_ = false;  // an event came while resting
+    // The pad as the last frame read it: buttons held, one bit each, and the axes.
+    uint32_t padButtons_ = 0;
+    std::array<float, 6> padAxes_{};
     Vec2 screenSize_{0.0f};
     Vec2 largestFramebuffer_{0.0f};
 };

@@ -178,6 +178,14 @@ void UiBatch::Text(std::string_view utf8, Vec2 centre, float size, Color color, 
     }
 }
 
+void UiBatch::AddTo(PictureDigest& digest) const {
+    digest.Add(vertices_.data(), vertices_.size() * sizeof(Vertex));
+    for (const PictureRun& run : pictures_) {
+        digest.AddValue(run.first);
+        digest.AddValue(run.texture);
+    }
+}
+
 long UiBatch::Draw(Vec2 screen, int& drawCalls) {
     if (vertices_.empty()) {
         return 0;

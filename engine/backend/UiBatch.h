@@ -9,6 +9,7 @@
 #include "engine/Math.h"
 #include "engine/UI.h"
 #include "engine/backend/GlProgram.h"
+#include "engine/backend/PictureDigest.h"
 #include "engine/backend/TextAtlas.h"
 
 namespace engine {
@@ -43,6 +44,8 @@ public:
     long Draw(Vec2 screen, int& drawCalls);
     // What Draw issues at most: a run before, between and after the pictures, and each picture.
     int MostDraws() const { return static_cast<int>(pictures_.size()) * 2 + 1; }
+    // What this frame's flat pass draws, into the frame's digest.
+    void AddTo(PictureDigest& digest) const;
 
 private:
     struct Vertex {

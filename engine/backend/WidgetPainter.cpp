@@ -208,42 +208,11 @@ void WidgetPainter::Draw(Widget& widget, float scale) {
     const ScreenRect rect = widget.Rect();
     const Vec2 size = rect.size();
     if (auto* button = dynamic_cast<Button*>(&widget)) {
-        Color face = button->color;
-        const bool enabled = button->interactable;
-        if (!enabled) {
-            const float grey = Luminance(face) * 0.6f + 0.2f;
-            face = {grey, grey, grey, face.a * 0.55f};
-        }
-        const float lip = 8.0f * scale;
-        ScreenRect top = rect;
-        if (button->pressed()) {
-            face = Scaled(face, 0.72f);
-            top = Shifted(rect, {0.0f, -lip * 0.6f});
-        } else if (enabled) {
-            batch_.Rect(Shifted(rect, {0.0f, -lip}), WithAlpha(Scaled(face, 0.55f), face.a));
-        }
-        batch_.Rect(top, WithAlpha(Scaled(face, 0.8f), face.a));
-        batch_.Rect(Inset(top, 4.0f * scale), face);
-        Color ink = InkFor(face);
-        if (!enabled) {
-            ink.a = 0.6f;
-        }
-        Lines(LayOutLabel(*button, Measure()), top.center(), ink, {0, 0, 0, 0});
+        DrawButton(button, rect, scale);
         return;
     }
     if (auto* image = dynamic_cast<Image*>(&widget)) {
-        if (const GLuint picture = pictures_ ? pictures_->Find(image->picture) : 0) {
-            batch_.Picture(rect, picture, image->color);
-            return;
-        }
-        const float fill = std::clamp(image->fillAmount, 0.0f, 1.0f);
-        if (image->form != Image::Form::Rectangle) {
-            Round(*image, rect, fill);
-            return;
-        }
-        ScreenRect shown = rect;
-        shown.max.x = rect.min.x + size.x * fill;
-        batch_.Rect(shown, image->color);
+        DrawImage(image, rect, size);
         return;
     }
     if (auto* text = dynamic_cast<Text*>(&widget)) {
@@ -253,53 +222,11 @@ void WidgetPainter::Draw(Widget& widget, float scale) {
         return;
     }
     if (auto* slider = dynamic_cast<Slider*>(&widget)) {
-        const float range = slider->maxValue - slider->minValue;
-        const float t = range != 0.0f
-                            ? std::clamp((slider->value() - slider->minValue) / range, 0.0f, 1.0f)
-                            : 0.0f;
-        const float mid = rect.center().y;
-        const float half = std::max(4.0f * scale, size.y * 0.14f);
-        const ScreenRect track{{rect.min.x, mid - half}, {rect.max.x, mid + half}};
-        batch_.Rect(track, {0.15f, 0.15f, 0.18f, 0.9f});
-        ScreenRect filled = track;
-        filled.max.x = rect.min.x + size.x * t;
-        const Color accent =
-            slider->interactable ? Color{0.18f, 0.72f, 0.85f, 1.0f} : Color{0.5f, 0.5f, 0.5f, 1.0f};
-        batch_.Rect(filled, accent);
-        const Vec2 knob{filled.max.x, mid};
-        batch_.Disc(knob, size.y * 0.42f, {0.1f, 0.1f, 0.12f, 0.9f});
-        batch_.Disc(knob, size.y * 0.36f, {0.97f, 0.97f, 0.97f, 1.0f});
+        DrawSlider(slider, rect, size, scale);
         return;
     }
     if (auto* dropdown = dynamic_cast<Dropdown*>(&widget)) {
-        const Color face{0.93f, 0.93f, 0.95f, dropdown->interactable ? 1.0f : 0.55f};
-        batch_.Rect(rect, {0.2f, 0.2f, 0.25f, face.a});
-        batch_.Rect(Inset(rect, 4.0f * scale), face);
-        const float fontSize = std::min(size.y * 0.42f, 56.0f * scale);
-        const int value = dropdown->value();
-        const std::string& current = value < static_cast<int>(dropdown->options.size())
-                                         ? dropdown->options[value]
-                                         : std::string();
-        const Vec2 textAt{rect.center().x - size.y * 0.3f, rect.center().y};
-        batch_.Text(current, textAt, batch_.FitSize(current, fontSize, size.x - size.y * 1.2f),
-                    {0.08f, 0.08f, 0.1f, 1.0f});
-        batch_.Text(dropdown->expanded() ? "\u25B2" : "\u25BC",
-                    {rect.max.x - size.y * 0.5f, rect.center().y}, fontSize * 0.8f,
-                    {0.2f, 0.2f, 0.25f, 1.0f});
-        if (!dropdown->expanded()) {
-            return;
-        }
-        for (int i = 0; i < static_cast<int>(dropdown->options.size()); ++i) {
-            const ScreenRect option = dropdown->OptionRect(i);
-            const bool chosen = i == value;
-            batch_.Rect(option, {0.2f, 0.2f, 0.25f, 1.0f});
-            batch_.Rect(Inset(option, 2.0f * scale), chosen ? Color{0.18f, 0.72f, 0.85f, 1.0f}
-                                                            : Color{0.98f, 0.98f, 0.98f, 1.0f});
-            const std::string& label = dropdown->options[i];
-            batch_.Text(label, option.center(),
-                        batch_.FitSize(label, fontSize, option.size().x * 0.9f),
-                        {0.08f, 0.08f, 0.1f, 1.0f});
-        }
+        DrawDropdown(dropdown, rect, size, scale);
         return;
     }
     if (auto* joystick = dynamic_cast<FollowerJoystick*>(&widget)) {
@@ -312,6 +239,95 @@ void WidgetPainter::Draw(Widget& widget, float scale) {
         batch_.Disc(knob, range * 0.55f, {0.05f, 0.05f, 0.08f, 0.4f * alpha});
         batch_.Disc(knob, range * 0.5f, {1.0f, 1.0f, 1.0f, alpha});
         return;
+    }
+}
+
+void WidgetPainter::DrawButton(const Button* button, const ScreenRect& rect, float scale) {
+    Color face = button->color;
+    const bool enabled = button->interactable;
+    if (!enabled) {
+        const float grey = Luminance(face) * 0.6f + 0.2f;
+        face = {grey, grey, grey, face.a * 0.55f};
+    }
+    const float lip = 8.0f * scale;
+    ScreenRect top = rect;
+    if (button->pressed()) {
+        face = Scaled(face, 0.72f);
+        top = Shifted(rect, {0.0f, -lip * 0.6f});
+    } else if (enabled) {
+        batch_.Rect(Shifted(rect, {0.0f, -lip}), WithAlpha(Scaled(face, 0.55f), face.a));
+    }
+    batch_.Rect(top, WithAlpha(Scaled(face, 0.8f), face.a));
+    batch_.Rect(Inset(top, 4.0f * scale), face);
+    Color ink = InkFor(face);
+    if (!enabled) {
+        ink.a = 0.6f;
+    }
+    Lines(LayOutLabel(*button, Measure()), top.center(), ink, {0, 0, 0, 0});
+}
+
+void WidgetPainter::DrawImage(const Image* image, const ScreenRect& rect, Vec2 size) {
+    if (const GLuint picture = pictures_ ? pictures_->Find(image->picture) : 0) {
+        batch_.Picture(rect, picture, image->color);
+        return;
+    }
+    const float fill = std::clamp(image->fillAmount, 0.0f, 1.0f);
+    if (image->form != Image::Form::Rectangle) {
+        Round(*image, rect, fill);
+        return;
+    }
+    ScreenRect shown = rect;
+    shown.max.x = rect.min.x + size.x * fill;
+    batch_.Rect(shown, image->color);
+}
+
+void WidgetPainter::DrawSlider(const Slider* slider, const ScreenRect& rect, Vec2 size,
+                               float scale) {
+    const float range = slider->maxValue - slider->minValue;
+    const float t =
+        range != 0.0f ? std::clamp((slider->value() - slider->minValue) / range, 0.0f, 1.0f) : 0.0f;
+    const float mid = rect.center().y;
+    const float half = std::max(4.0f * scale, size.y * 0.14f);
+    const ScreenRect track{{rect.min.x, mid - half}, {rect.max.x, mid + half}};
+    batch_.Rect(track, {0.15f, 0.15f, 0.18f, 0.9f});
+    ScreenRect filled = track;
+    filled.max.x = rect.min.x + size.x * t;
+    const Color accent =
+        slider->interactable ? Color{0.18f, 0.72f, 0.85f, 1.0f} : Color{0.5f, 0.5f, 0.5f, 1.0f};
+    batch_.Rect(filled, accent);
+    const Vec2 knob{filled.max.x, mid};
+    batch_.Disc(knob, size.y * 0.42f, {0.1f, 0.1f, 0.12f, 0.9f});
+    batch_.Disc(knob, size.y * 0.36f, {0.97f, 0.97f, 0.97f, 1.0f});
+}
+
+void WidgetPainter::DrawDropdown(const Dropdown* dropdown, const ScreenRect& rect, Vec2 size,
+                                 float scale) {
+    const Color face{0.93f, 0.93f, 0.95f, dropdown->interactable ? 1.0f : 0.55f};
+    batch_.Rect(rect, {0.2f, 0.2f, 0.25f, face.a});
+    batch_.Rect(Inset(rect, 4.0f * scale), face);
+    const float fontSize = std::min(size.y * 0.42f, 56.0f * scale);
+    const int value = dropdown->value();
+    const std::string& current = value < static_cast<int>(dropdown->options.size())
+                                     ? dropdown->options[value]
+                                     : std::string();
+    const Vec2 textAt{rect.center().x - size.y * 0.3f, rect.center().y};
+    batch_.Text(current, textAt, batch_.FitSize(current, fontSize, size.x - size.y * 1.2f),
+                {0.08f, 0.08f, 0.1f, 1.0f});
+    batch_.Text(dropdown->expanded() ? "\u25B2" : "\u25BC",
+                {rect.max.x - size.y * 0.5f, rect.center().y}, fontSize * 0.8f,
+                {0.2f, 0.2f, 0.25f, 1.0f});
+    if (!dropdown->expanded()) {
+        return;
+    }
+    for (int i = 0; i < static_cast<int>(dropdown->options.size()); ++i) {
+        const ScreenRect option = dropdown->OptionRect(i);
+        const bool chosen = i == value;
+        batch_.Rect(option, {0.2f, 0.2f, 0.25f, 1.0f});
+        batch_.Rect(Inset(option, 2.0f * scale),
+                    chosen ? Color{0.18f, 0.72f, 0.85f, 1.0f} : Color{0.98f, 0.98f, 0.98f, 1.0f});
+        const std::string& label = dropdown->options[i];
+        batch_.Text(label, option.center(), batch_.FitSize(label, fontSize, option.size().x * 0.9f),
+                    {0.08f, 0.08f, 0.1f, 1.0f});
     }
 }
 

@@ -59,6 +59,10 @@ private:
     // Keeps the nearest labels whose boxes (with a gap) are clear of nearer ones, far ones first.
     void KeepNearestApart();
     void Draw(Widget& widget, float scale);
+    void DrawButton(const Button* button, const ScreenRect& rect, float scale);
+    void DrawImage(const Image* image, const ScreenRect& rect, Vec2 size);
+    void DrawSlider(const Slider* slider, const ScreenRect& rect, Vec2 size, float scale);
+    void DrawDropdown(const Dropdown* dropdown, const ScreenRect& rect, Vec2 size, float scale);
     TextMeasure Measure() const;
     // The lines of a laid-out text, centred as a block on `centre`.
     void Lines(const TextLayout& layout, Vec2 centre, Color ink, Color outline);

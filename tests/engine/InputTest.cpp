@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/World.h"
 
 using namespace engine;
@@ -206,4 +208,57 @@ TEST(Input, FingersKeepTheirSlotsAndANewFingerTakesTheFreeFirstOne) {
     ASSERT_NE(input.TouchInSlot(1), nullptr);
     EXPECT_EQ(input.TouchInSlot(0)->id, 9);
     EXPECT_EQ(input.TouchInSlot(1)->id, 8);
+}
+
+// What tells a loop that the player acted: anything held, moved or lifted, but not the tilt
+// sensor's endless trembling or a finger resting where it was.
+TEST(Input, ChangeIsAnythingThePlayerDidButTheTiltSensor) {
+    const struct {
+        const char* what;
+        std::function<void(Input&)> act;
+        bool changed;
+    } cases[] = {
+        {"nothing", [](Input&) {}, false},
+        {"a key went down", [](Input& i) { i.SetKey(Key::Left, true); }, true},
+        {"a key was let go", [](Input& i) { i.SetKey(Key::Space, false); }, true},
+        {"a button went down", [](Input& i) { i.SetMouseButton(0, true); }, true},
+        {"the pointer moved",
+         [](Input& i) {
+             i.SetMousePosition({12.0f, 30.0f});
+         },
+         true},
+        {"a finger went down",
+         [](Input& i) {
+             i.TouchDown(3, {5.0f, 5.0f});
+         },
+         true},
+        {"the resting finger moved",
+         [](Input& i) {
+             i.TouchMove(1, {50.0f, 60.0f});
+         },
+         true},
+        {"the resting finger lifted", [](Input& i) { i.TouchUp(1); }, true},
+        {"a stick moved", [](Input& i) { i.SetAxis(GamepadAxis::LeftX, 0.5f); }, true},
+        {"the focus went", [](Input& i) { i.SetFocused(false); }, true},
+        {"the phone tilted",
+         [](Input& i) {
+             i.SetAcceleration(Vec3{0.3f, -9.7f, 0.2f});
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Settled: a key held, a finger resting, the tilt read, for a few frames.
+        Input input;
+        input.SetKey(Key::Space, true);
+        input.TouchDown(1, {40.0f, 40.0f});
+        input.SetAcceleration(Vec3{0.0f, -9.8f, 0.0f});
+        for (int frame = 0; frame < 3; ++frame) {
+            input.BeginFrame();
+        }
+        EXPECT_FALSE(input.changed());
+        c.act(input);
+        input.BeginFrame();
+        EXPECT_EQ(input.changed(), c.changed);
+    }
 }

@@ -319,12 +319,7 @@ public:
     void Check(const std::string& shot) {
         std::vector<engine::Widget*> widgets;
         world().FindObjectsOfType(widgets);
-        int top = std::numeric_limits<int>::min();
-        for (const engine::Widget* w : widgets) {
-            if (w->stretch && w->raycastTarget) {
-                top = std::max(top, engine::EffectiveOrder(*w));
-            }
-        }
+        const int top = TopOrder(widgets);
         const Vec2 screen = world().input().screenSize();
         const auto measure = [](std::string_view t, float size) {
             return atlas().Measure(t, size);
@@ -363,6 +358,23 @@ public:
                     engine::kSmallestText);
             }
         }
+        ExpectApart(shot, controls);
+    }
+
+    // The order of the topmost screen: the highest full-screen panel that catches presses.
+    static int TopOrder(const std::vector<engine::Widget*>& widgets) {
+        int top = std::numeric_limits<int>::min();
+        for (const engine::Widget* w : widgets) {
+            if (w->stretch && w->raycastTarget) {
+                top = std::max(top, engine::EffectiveOrder(*w));
+            }
+        }
+        return top;
+    }
+
+    static void ExpectApart(
+        const std::string& shot,
+        const std::vector<std::pair<const engine::Widget*, engine::ScreenRect>>& controls) {
         for (size_t i = 0; i < controls.size(); ++i) {
             for (size_t j = i + 1; j < controls.size(); ++j) {
                 const auto& [a, ra] = controls[i];
@@ -504,3 +516,33 @@ TEST_P(LayoutTest, EveryControlIsThumbSizedAndEveryTextReadsAtEveryShape) {
 
 INSTANTIATE_TEST_SUITE_P(Screens, LayoutTest, testing::ValuesIn(kWalks),
                          [](const testing::TestParamInfo<Walk>& each) { return each.param.name; });
+
+// A screen that stands still draws the same picture frame after frame, so a window can rest on
+// it; one that moves never does.
+TEST_F(ShellScreenTest, StillScreensKeepTheirPictureAndMovingOnesChangeIt) {
+    const struct {
+        const char* what;
+        int scene;
+        bool paused;
+        bool moves;
+    } cases[] = {
+        {"the start screen, its showcase turning", 0, false, true},
+        {"the map selection", 1, false, false},
+        {"map 1 running", 2, false, true},
+        {"map 1 paused", 2, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Start(c.scene);
+        if (c.paused) {
+            Tap("Canvas/PauseButton");
+        }
+        Frames(30);
+        std::set<uint64_t> pictures;
+        for (int frame = 0; frame < 5; ++frame) {
+            Frames(1);
+            pictures.insert(renderer_->lastFrameStats().picture);
+        }
+        EXPECT_EQ(pictures.size(), c.moves ? 5u : 1u);
+    }
+}

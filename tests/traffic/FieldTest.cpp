@@ -39,6 +39,59 @@ void AddRoadObjects(FieldScene& field) {
     gen.obstacleProbability = 100;
 }
 
+// The lanes line 0 of a block leaves free.
+std::set<int> LineZeroTaken(const Matrix& m) {
+    std::set<int> lanes;
+    for (int x = 0; x < m.laneNumber; ++x) {
+        if (!m.carMatrix[x][0]) {
+            lanes.insert(x);
+        }
+    }
+    return lanes;
+}
+
+// The cars of a refill stand on free cells of its block, at the spawn height and within their
+// lane; the lanes of line 0 they and the block's obstacles take are added to expected.
+void ExpectRefilledOnFreeCells(const CarsGenerator& gen, const Matrix& block, float L,
+                               std::set<int>& expected) {
+    for (const auto& car : gen.CarList()) {
+        const engine::Vec3 p = car->object().position();
+        if (p.z >= L - 0.01f) {
+            const Cell cell = CellOf(gen, p, L);
+            if (cell.x < 0 || cell.x >= block.laneNumber || cell.z < 0 ||
+                cell.z >= block.lineNumber) {
+                ADD_FAILURE() << "car outside the block at z " << p.z;
+                continue;
+            }
+            EXPECT_FALSE(block.carMatrix[cell.x][cell.z]) << "car on a free cell";
+            EXPECT_FLOAT_EQ(p.y, gen.spawnHeight);
+            EXPECT_LE(std::abs(p.x - (cell.x * gen.LaneWidth() - gen.GridWidth() * 0.5f)),
+                      gen.xMaxOffset + 1e-4f);
+            if (cell.z == 0) {
+                expected.insert(cell.x);
+            }
+        }
+    }
+    for (const auto& obstacle : gen.ObstacleList()) {
+        const engine::Vec3 p = obstacle->object().position();
+        if (p.z >= L - 0.01f) {
+            expected.insert(CellOf(gen, p, L).x);
+        }
+    }
+}
+
+void ExpectNothingPast(const CarsGenerator& gen, float exitZ, int frame) {
+    for (const auto& car : gen.CarList()) {
+        EXPECT_GT(car->object().position().z, exitZ - 4.0f) << "frame " << frame;
+    }
+    for (const auto& perk : gen.PerksList()) {
+        EXPECT_GT(perk->object().position().z, exitZ - 4.0f) << "frame " << frame;
+    }
+    for (const auto& obstacle : gen.ObstacleList()) {
+        EXPECT_GT(obstacle->object().position().z, exitZ - 4.0f) << "frame " << frame;
+    }
+}
+
 }  // namespace
 
 TEST(FieldTest, MoveFieldGivesAKindOfObjectTheWrongSpeed) {
@@ -294,24 +347,15 @@ TEST(FieldTest, SetUpMeasuresTheGridWrongOrMisplacesTheBlocks) {
     EXPECT_EQ(relay, engine::Vec3(0.0f, 0.5f, -L));
 
     // Block 1 enters at lane 3; block 2, one block further on, where block 1's route ends.
-    auto lineZeroTaken = [](const Matrix& m) {
-        std::set<int> lanes;
-        for (int x = 0; x < m.laneNumber; ++x) {
-            if (!m.carMatrix[x][0]) {
-                lanes.insert(x);
-            }
-        }
-        return lanes;
-    };
     EXPECT_EQ(gen->Block1()->ZMatrixOffset(), 0.0f);
-    EXPECT_EQ(lineZeroTaken(*gen->Block1()), (std::set<int>{2, 3}));
+    EXPECT_EQ(LineZeroTaken(*gen->Block1()), (std::set<int>{2, 3}));
     EXPECT_EQ(gen->Block2()->ZMatrixOffset(), L);
     const int x = gen->Block1()->EndPoint().x;
     std::set<int> entry{x};
     if (x >= 1) {
         entry.insert(x - 1);
     }
-    EXPECT_EQ(lineZeroTaken(*gen->Block2()), entry);
+    EXPECT_EQ(LineZeroTaken(*gen->Block2()), entry);
 
     // The run manager's start step generates level 0: the field starts at the traffic's own
     // speed and reaches the map's minimum speed six seconds later.
@@ -376,36 +420,8 @@ TEST(FieldTest, RelayRefillsABlockOutOfLineOrLosesCarsOnTheWay) {
             expected.insert(x - 1);
         }
         // Line 0 also holds this refill's cars there and every new obstacle's lane.
-        for (const auto& car : gen->CarList()) {
-            const engine::Vec3 p = car->object().position();
-            if (p.z >= L - 0.01f) {
-                const Cell cell = CellOf(*gen, p, L);
-                if (cell.x < 0 || cell.x >= block.laneNumber || cell.z < 0 ||
-                    cell.z >= block.lineNumber) {
-                    ADD_FAILURE() << "car outside the block at z " << p.z;
-                    continue;
-                }
-                EXPECT_FALSE(block.carMatrix[cell.x][cell.z]) << "car on a free cell";
-                EXPECT_FLOAT_EQ(p.y, gen->spawnHeight);
-                EXPECT_LE(std::abs(p.x - (cell.x * gen->LaneWidth() - gen->GridWidth() * 0.5f)),
-                          gen->xMaxOffset + 1e-4f);
-                if (cell.z == 0) {
-                    expected.insert(cell.x);
-                }
-            }
-        }
-        for (const auto& obstacle : gen->ObstacleList()) {
-            const engine::Vec3 p = obstacle->object().position();
-            if (p.z >= L - 0.01f) {
-                expected.insert(CellOf(*gen, p, L).x);
-            }
-        }
-        std::set<int> taken;
-        for (int lane = 0; lane < block.laneNumber; ++lane) {
-            if (!block.carMatrix[lane][0]) {
-                taken.insert(lane);
-            }
-        }
+        ExpectRefilledOnFreeCells(*gen, block, L, expected);
+        const std::set<int> taken = LineZeroTaken(block);
         EXPECT_EQ(taken, expected) << "entry lane " << x;
         // Re-used cars keep their marker while pooled; the refill sets every car right.
         for (const auto& car : gen->CarList()) {
@@ -446,15 +462,7 @@ TEST(FieldTest, RelayRefillsABlockOutOfLineOrLosesCarsOnTheWay) {
                       gen->CarPool().end());
         }
         // Nothing drives on past the exit.
-        for (const auto& car : gen->CarList()) {
-            EXPECT_GT(car->object().position().z, exitZ - 4.0f) << "frame " << frame;
-        }
-        for (const auto& perk : gen->PerksList()) {
-            EXPECT_GT(perk->object().position().z, exitZ - 4.0f) << "frame " << frame;
-        }
-        for (const auto& obstacle : gen->ObstacleList()) {
-            EXPECT_GT(obstacle->object().position().z, exitZ - 4.0f) << "frame " << frame;
-        }
+        ExpectNothingPast(*gen, exitZ, frame);
         for (const auto& car : gen->CarPool()) {
             if (car) {
                 EXPECT_FALSE(car->object().activeSelf());

@@ -530,6 +530,43 @@ test("a merge buzzes the phone, and not with vibration switched off", async () =
                                            ["vibration", 1]));
 });
 
+// A still screen costs the phone little: the map selection at rest draws some ten frames a
+// second, yet a finger put down on it is drawn by the very next animation frame.
+test("a menu at rest draws some ten frames a second and a touch on it at once", async () => {
+    await page.evaluate(() => Module.ccall("powerlane_load_scene", null, ["number"], [1]));
+    await waitFor((s) => s.scene === 1, "the map selection");
+    await page.waitForTimeout(1000);
+    const before = await state();
+    const t0 = Date.now();
+    await page.waitForTimeout(3000);
+    const after = await state();
+    const rate = (after.frames - before.frames) / ((Date.now() - t0) / 1000);
+    assert.ok(rate <= 13, `${rate.toFixed(1)} frames a second on a menu at rest`);
+
+    const late = await page.evaluate(() => new Promise((done) => {
+        const canvas = document.getElementById("canvas");
+        const finger = new Touch({ identifier: 31, target: canvas, clientX: 60, clientY: 60 });
+        const fire = (type, touches) => canvas.dispatchEvent(new TouchEvent(type, {
+            touches, targetTouches: touches, changedTouches: [finger], bubbles: true, cancelable: true }));
+        const now = () => JSON.parse(UTF8ToString(Module._powerlane_state()));
+        const presses = now().presses;
+        let callbacks = 0;
+        const look = () => {
+            ++callbacks;
+            if (now().presses > presses || callbacks > 60) {
+                fire("touchend", []);
+                done(callbacks);
+            } else {
+                requestAnimationFrame(look);
+            }
+        };
+        fire("touchstart", [finger]);
+        requestAnimationFrame(look);
+    }));
+    assert.ok(late <= 2, `seen ${late} animation frames late`);
+    await waitFor((s) => s.touches === 0, "the finger lifted");
+});
+
 test("the console shows no error", () => {
     assert.deepEqual(errors, []);
 });

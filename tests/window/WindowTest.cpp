@@ -1,21 +1,29 @@
 #include <stb_image.h>
 
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
+#include <numeric>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "app/RunProgram.h"
 #include "engine/Content.h"
+#include "engine/Input.h"
 #include "engine/Preferences.h"
 #include "engine/UI.h"
 #include "engine/World.h"
+#include "engine/backend/GlfwWindow.h"
 #include "game/GameTypes.h"
 #include "support/VirtualDisplay.h"
 #include "window/GameProcess.h"
@@ -504,4 +512,108 @@ TEST_F(WindowTest, MouseTakesThePlayerFromTheFirstSceneIntoTheFirstMap) {
     ASSERT_TRUE(started) << game->Errors();
     Close(*game, window);
     EXPECT_NE(game->Output().find("scene 2 (Map1)"), std::string::npos) << game->Output();
+}
+
+// The real steps of a record's frames after the map was paused: by Escape, or by the focus
+// going, which pauses it too.
+std::vector<double> StepsOfThePause(const fs::path& record) {
+    std::vector<double> steps;
+    bool paused = false;
+    std::ifstream lines(record);
+    for (std::string line; std::getline(lines, line);) {
+        const auto frame = nlohmann::json::parse(line, nullptr, false);
+        if (!frame.is_object() || !frame.contains("dt")) {
+            continue;
+        }
+        if (paused) {
+            steps.push_back(frame["dt"].get<double>());
+        }
+        paused =
+            paused ||
+            (frame.contains("keys") && frame["keys"].dump().find("Escape") != std::string::npos) ||
+            (frame.contains("focused") && !frame["focused"].get<bool>());
+    }
+    return steps;
+}
+
+// The record says what every frame saw and its real step: once the map is paused and its pause
+// screen stands still, the window draws some ten frames a second, not one a display frame.
+TEST_F(WindowTest, PausedMapIsDrawnAboutTenTimesASecond) {
+    const fs::path record = dir_.path() / "paused.rec";
+    std::unique_ptr<GameProcess> game;
+    const unsigned long window = Open(game, {"--scene", "2", "--seed", "3", "--press", "Escape@0.5",
+                                             "--record", record.string()});
+    ASSERT_NE(window, 0u);
+    // A settled pause screen, then three seconds of rest.
+    constexpr double kRest = 3.0;
+    const auto pausedFor = [&] {
+        const std::vector<double> steps = StepsOfThePause(record);
+        return std::accumulate(steps.begin(), steps.end(), 0.0);
+    };
+    for (int look = 0; look < 1200 && pausedFor() < kRest + 1.0; ++look) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    Close(*game, window);
+    const std::vector<double> steps = StepsOfThePause(record);
+    ASSERT_GE(pausedFor(), kRest + 1.0) << "the pause never came: " << game->Errors();
+
+    double seconds = 0.0;
+    int frames = 0;
+    for (auto it = steps.rbegin(); it != steps.rend() && seconds < kRest; ++it, ++frames) {
+        seconds += *it;
+    }
+    EXPECT_LE(frames / seconds, 13.0) << frames << " frames in " << seconds << " s";
+}
+
+// A window resting on a still screen must still meet the player at once: the pointer moving
+// over it or its close button ends the rest, long before the rest would be over.
+TEST_F(WindowTest, RestingWindowWakesAtTheFirstEvent) {
+    ASSERT_TRUE(XClient::HaveXdo()) << "xdotool is missing (tools/setup.sh installs it)";
+    setenv("DISPLAY", display_->name().c_str(), 1);
+    std::string error;
+    auto window =
+        engine::GlfwWindow::Open({.width = 300, .height = 300, .title = "Resting"}, error);
+    ASSERT_TRUE(window) << error;
+    engine::Input input;
+    window->PollEvents(input);
+    const unsigned long id = x_->WaitForWindow("Resting");
+    ASSERT_NE(id, 0u);
+    constexpr double kLongRest = 60.0;
+    const struct {
+        const char* what;
+        std::function<void()> act;
+        std::function<bool()> seen;
+    } cases[] = {
+        {"the pointer moved",
+         [&] {
+             x_->Xdo(XdoAt(id, {100, 120}));
+         },
+         [&] {
+             input.BeginFrame();
+             return input.mousePosition() == engine::Vec2(100, 300 - 120);
+         }},
+        {"the close button", [&] { x_->RequestClose(id); },
+         [&] { return window->closeRequested(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::thread player([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            c.act();
+        });
+        const auto start = std::chrono::steady_clock::now();
+        window->WaitEvents(input, kLongRest);
+        const double rested =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        player.join();
+        EXPECT_TRUE(c.seen());
+        EXPECT_LT(rested, kLongRest / 2);
+    }
+}
+
+// The GL driver of the window opened in this program leaks at exit and is unloaded before the
+// leak report, so its frames cannot be told apart by name; in a sanitizer build the rest of the
+// checks stay on (the game's own processes run so too).
+extern "C" const char* __asan_default_options() {
+    return "detect_leaks=0";
 }

@@ -319,6 +319,55 @@ bool ReadRecording(const fs::path& file, Signal& mono, int& rate, double& peak, 
     return false;
 }
 
+// One sound's row of the table: its loudness against the background while it sounds.
+void PrintRow(const std::string& kind, const Stem& stem, int plays, const Signal& w,
+              bool inBackground, const Signal& all, const Signal& background,
+              const Signal& backgroundWeighted) {
+    double own = 0, rest = 0, span = 0;
+    Signal ownSamples, restSamples;
+    for (auto [from, to] : stem.sounding) {
+        const size_t a = static_cast<size_t>(from * kRate);
+        const size_t z = std::min(all.size(), static_cast<size_t>(to * kRate));
+        for (size_t i = a; i < z; ++i) {
+            own += w[i] * w[i];
+            const double r = backgroundWeighted[i] - (inBackground ? w[i] : 0.0);
+            rest += r * r;
+            ownSamples.push_back(stem.x[i]);
+            restSamples.push_back(background[i] - (inBackground ? stem.x[i] : 0.0));
+        }
+        span += static_cast<double>(z - std::min(z, a));
+    }
+    if (span <= 0) {
+        return;
+    }
+    const double ownLufs = soundgen::MeanSquareLoudness(own / span);
+    const double restLufs = soundgen::MeanSquareLoudness(rest / span);
+    const soundgen::Spectrum ownSpectrum = soundgen::PowerSpectrum(ownSamples, kRate);
+    const soundgen::Spectrum restSpectrum = soundgen::PowerSpectrum(restSamples, kRate);
+    const std::vector<double> ownBands = soundgen::ThirdOctaveLevels(ownSpectrum);
+    const double strongest = *std::max_element(ownBands.begin(), ownBands.end());
+    double ownIn = 0, restIn = 0;
+    for (size_t band = 0; band < ownBands.size(); ++band) {
+        if (ownBands[band] < strongest - 10.0) {
+            continue;
+        }
+        const double centre = 1000.0 * std::pow(2.0, (static_cast<double>(band) - 13) / 3.0);
+        const double lo = centre / std::pow(2.0, 1.0 / 6.0), hi = centre * std::pow(2.0, 1.0 / 6.0);
+        ownIn += ownSpectrum.Share(lo, hi) * ownSpectrum.Total();
+        restIn += restSpectrum.Share(lo, hi) * restSpectrum.Total();
+    }
+    const soundgen::Spectrum s = soundgen::PowerSpectrum(stem.x, kRate);
+    // Over a silent background a margin says nothing.
+    const bool silent = restLufs <= -60.0;
+    const std::string margin = silent ? "over silence" : fmt::format("{:+.1f}", ownLufs - restLufs);
+    const std::string bandMargin =
+        silent ? "over silence"
+               : fmt::format("{:+.1f}", 10 * std::log10((ownIn + 1e-30) / (restIn + 1e-30)));
+    std::printf("| %s | %d | %.1f | %.1f | %s | %s | %.0f %% | %.0f %% |\n", kind.c_str(), plays,
+                ownLufs, restLufs, margin.c_str(), bandMargin.c_str(), 100 * s.Share(0, 120),
+                100 * s.Share(150, 2000));
+}
+
 int Run(const fs::path& content, const fs::path& generated, const fs::path& recording,
         double seconds) {
     std::unique_ptr<engine::AudioDevice> card = engine::OpenAudioOutput();
@@ -411,53 +460,8 @@ int Run(const fs::path& content, const fs::path& generated, const fs::path& reco
         "margin in its own band dB | < 120 Hz | 150 Hz–2 kHz |\n"
         "|---|---:|---:|---:|---:|---:|---:|---:|\n");
     for (auto& [kind, stem] : stems) {
-        double own = 0, rest = 0, span = 0;
-        Signal ownSamples, restSamples;
-        const Signal& w = weighted[kind];
-        const bool inBackground = isBackground(kind);
-        for (auto [from, to] : stem.sounding) {
-            const size_t a = static_cast<size_t>(from * kRate);
-            const size_t z = std::min(all.size(), static_cast<size_t>(to * kRate));
-            for (size_t i = a; i < z; ++i) {
-                own += w[i] * w[i];
-                const double r = backgroundWeighted[i] - (inBackground ? w[i] : 0.0);
-                rest += r * r;
-                ownSamples.push_back(stem.x[i]);
-                restSamples.push_back(background[i] - (inBackground ? stem.x[i] : 0.0));
-            }
-            span += static_cast<double>(z - std::min(z, a));
-        }
-        if (span <= 0) {
-            continue;
-        }
-        const double ownLufs = soundgen::MeanSquareLoudness(own / span);
-        const double restLufs = soundgen::MeanSquareLoudness(rest / span);
-        const soundgen::Spectrum ownSpectrum = soundgen::PowerSpectrum(ownSamples, kRate);
-        const soundgen::Spectrum restSpectrum = soundgen::PowerSpectrum(restSamples, kRate);
-        const std::vector<double> ownBands = soundgen::ThirdOctaveLevels(ownSpectrum);
-        const double strongest = *std::max_element(ownBands.begin(), ownBands.end());
-        double ownIn = 0, restIn = 0;
-        for (size_t band = 0; band < ownBands.size(); ++band) {
-            if (ownBands[band] < strongest - 10.0) {
-                continue;
-            }
-            const double centre = 1000.0 * std::pow(2.0, (static_cast<double>(band) - 13) / 3.0);
-            const double lo = centre / std::pow(2.0, 1.0 / 6.0),
-                         hi = centre * std::pow(2.0, 1.0 / 6.0);
-            ownIn += ownSpectrum.Share(lo, hi) * ownSpectrum.Total();
-            restIn += restSpectrum.Share(lo, hi) * restSpectrum.Total();
-        }
-        const soundgen::Spectrum s = soundgen::PowerSpectrum(stem.x, kRate);
-        // Over a silent background a margin says nothing.
-        const bool silent = restLufs <= -60.0;
-        const std::string margin =
-            silent ? "over silence" : fmt::format("{:+.1f}", ownLufs - restLufs);
-        const std::string bandMargin =
-            silent ? "over silence"
-                   : fmt::format("{:+.1f}", 10 * std::log10((ownIn + 1e-30) / (restIn + 1e-30)));
-        std::printf("| %s | %d | %.1f | %.1f | %s | %s | %.0f %% | %.0f %% |\n", kind.c_str(),
-                    plays[kind], ownLufs, restLufs, margin.c_str(), bandMargin.c_str(),
-                    100 * s.Share(0, 120), 100 * s.Share(150, 2000));
+        PrintRow(kind, stem, plays[kind], weighted[kind], isBackground(kind), all, background,
+                 backgroundWeighted);
     }
     return 0;
 }

@@ -193,6 +193,12 @@ void WebWindow::Push(const Event& event) {
     events_.push_back(event);
 }
 
+bool WebWindow::inputWaiting() const {
+    return size_ != polledSize_ || std::any_of(events_.begin(), events_.end(), [](const Event& e) {
+               return e.kind != Event::Kind::Motion;
+           });
+}
+
 void WebWindow::PollEvents(Input& input) {
     // Every event of the frame is applied: a press let go before the frame has seen it still
     // begins this frame and ends in the next (the input model keeps it), so a tap is one press.
@@ -210,6 +216,7 @@ void WebWindow::PollEvents(Input& input) {
     input.SetAcceleration(acceleration_);
     input.SetFocused(visible_);
     input.SetScreenSize(size_);
+    polledSize_ = size_;
     if (cssSize_.x > 0.0f) {
         input.SetPixelDensity(size_.x / cssSize_.x);
     }

@@ -19,10 +19,20 @@ public:
     ~WebWindow() override;
 
     void PollEvents(Input& input) override;
+    void WaitEvents(Input& input, double seconds) override {
+        (void)seconds;
+        PollEvents(input);
+    }
     void Present() override {}
     bool closeRequested() const override { return false; }
     bool focused() const override { return visible_; }
     Vec2 framebufferSize() const override { return size_; }
+    // The page's animation frames come at the display's pace; the browser does not say it.
+    double refreshRate() const override { return 0.0; }
+    // Whether an event the next frame must show has come since the last poll: a touch, the
+    // mouse, the page hidden or shown, a resize. The tilt sensor, which never rests, does not
+    // count.
+    bool inputWaiting() const;
     double Now() const override;
 
     // The event handlers' way in; not for the game.
@@ -48,6 +58,7 @@ private:
     std::vector<Event> events_;
     int droppedPresses_ = 0;  // since the last frame, for its warning
     Vec2 size_{1.0f};
+    Vec2 polledSize_{0.0f};
     Vec2 cssSize_{1.0f};
     bool visible_ = true;
     std::optional<Vec3> acceleration_;
