@@ -26,7 +26,9 @@
 #include "engine/UI.h"
 #include "engine/World.h"
 #include "engine/backend/GlesRenderer.h"
+#include "engine/backend/LateAudioDevice.h"
 #include "engine/backend/OpenALAudioDevice.h"
+#include "engine/backend/SceneScaler.h"
 #include "engine/backend/web/WebPage.h"
 #include "engine/backend/web/WebStorage.h"
 #include "engine/backend/web/WebWindow.h"
@@ -47,12 +49,14 @@ struct Watch {
 struct Game {
     Watch watch;
     std::unique_ptr<engine::WebWindow> window;
-    std::unique_ptr<engine::AudioDevice> audio;
-    std::unique_ptr<engine::Renderer> renderer;
+    std::unique_ptr<engine::LateAudioDevice> audio;
+    std::unique_ptr<engine::GlesRenderer> renderer;
+    engine::SceneScaler scaler;
     std::unique_ptr<powerlane::Session> session;
     // Paces the frames; a tab that comes back after a long while steps once, not through all
     // it missed.
     std::optional<powerlane::FramePacer> pacer;
+    double lastFrame = 0.0;  // when the last drawn frame began
     int playing = -1;  // what the page was last told: bit 0 a map is open, bit 1 it runs
 };
 
@@ -88,15 +92,17 @@ void WriteToPageConsole(const engine::ConsoleLine& line) {
 constexpr const char* kContent = POWERLANE_CONTENT_DIR;
 constexpr const char* kGenerated = POWERLANE_GENERATED_DIR;
 
-// The window, the sound and the renderer need no stored settings: they are made while the
-// browser still reads those in, which on a first visit takes as long as all the rest.
+// The window and the renderer need no stored settings: they are made while the browser still
+// reads those in, which on a first visit takes as long as all the rest. The sound output opens
+// after the first frame: the browser's audio takes long to set up and is silent until the
+// player's first tap in any case.
 bool OpenDisplay(Game& game) {
     game.window = engine::WebWindow::Open();
     if (!game.window) {
         engine::WebPage::Failed("The game could not start: this browser has no WebGL 2.");
         return false;
     }
-    game.audio = engine::OpenAudioOutput();
+    game.audio = std::make_unique<engine::LateAudioDevice>(&engine::OpenAudioOutput);
     try {
         game.renderer = std::make_unique<engine::GlesRenderer>(kContent, kGenerated);
     } catch (const std::exception& e) {
@@ -175,12 +181,20 @@ void Frame() {
             return;
         }
         engine::WebPage::Loaded();
+    } else {
+        game.audio->Open();
     }
     // A still picture is drawn ten times a second, and at once when input comes.
     const double now = game.window->Now();
     if (!game.pacer->Due(now, game.window->inputWaiting())) {
         return;
     }
+    // The page's own pace sets how finely the scene is drawn; the widgets stay sharp. A resting
+    // screen's frames are spaced on purpose and say nothing of how fast the page draws.
+    if (!game.pacer->resting()) {
+        game.renderer->SetSceneScale(game.scaler.Next(now - game.lastFrame));
+    }
+    game.lastFrame = now;
     engine::Input& input = game.session->world().input();
     game.window->PollEvents(input);
     game.session->Frame(static_cast<float>(game.pacer->StepAt(now)));
@@ -210,6 +224,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* powerlane_state() {
                             {"pressIds", game.watch.pressIds},
                             {"screen", {input.screenSize().x, input.screenSize().y}},
                             {"tilt", input.acceleration().has_value()},
+                            {"sceneScale", game.renderer->sceneScale()},
                             {"run", powerlane::SummaryJson(game.session->Summary())}};
     if (const engine::Object* player = world.Find("Player")) {
         state["playerX"] = player->position().x;

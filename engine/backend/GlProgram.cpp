@@ -12,19 +12,26 @@ GLuint Compile(GLenum stage, std::string_view source) {
     const auto length = static_cast<GLint>(source.size());
     glShaderSource(shader, 1, &text, &length);
     glCompileShader(shader);
+    return shader;
+}
+
+// The stage's log when it did not compile, else empty.
+std::string CompileFailure(GLuint shader) {
     GLint ok = GL_FALSE;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
     if (ok == GL_TRUE) {
-        return shader;
+        return {};
     }
     char log[2048] = {};
     glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-    glDeleteShader(shader);
-    throw std::runtime_error(std::string("shader does not compile: ") + log);
+    return log[0] != '\0' ? log : "no log";
 }
 
 }  // namespace
 
+// Only the link is asked about: a stage that failed fails the link too, and every question is
+// a wait for the driver (in a browser, a round trip to its graphics process) before the first
+// frame.
 GlProgram::GlProgram(std::string_view vertexSource, std::string_view fragmentSource) {
     const GLuint vs = Compile(GL_VERTEX_SHADER, vertexSource);
     const GLuint fs = Compile(GL_FRAGMENT_SHADER, fragmentSource);
@@ -32,16 +39,28 @@ GlProgram::GlProgram(std::string_view vertexSource, std::string_view fragmentSou
     glAttachShader(id_, vs);
     glAttachShader(id_, fs);
     glLinkProgram(id_);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
     GLint ok = GL_FALSE;
     glGetProgramiv(id_, GL_LINK_STATUS, &ok);
-    if (ok != GL_TRUE) {
+    if (ok == GL_TRUE) {
+        glDeleteShader(vs);
+        glDeleteShader(fs);
+        return;
+    }
+    std::string failure = CompileFailure(vs);
+    if (failure.empty()) {
+        failure = CompileFailure(fs);
+    }
+    if (failure.empty()) {
         char log[2048] = {};
         glGetProgramInfoLog(id_, sizeof log, nullptr, log);
-        glDeleteProgram(id_);
-        throw std::runtime_error(std::string("shader program does not link: ") + log);
+        failure = std::string("shader program does not link: ") + log;
+    } else {
+        failure = "shader does not compile: " + failure;
     }
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    glDeleteProgram(id_);
+    throw std::runtime_error(failure);
 }
 
 GlProgram::~GlProgram() {

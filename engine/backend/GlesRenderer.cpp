@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstddef>
 
 #include "engine/Camera.h"
@@ -11,8 +12,6 @@
 #include "engine/Physics.h"
 #include "engine/Shape.h"
 #include "engine/World.h"
-#include "engine/backend/GlMeshes.h"
-#include "engine/backend/GlProgram.h"
 #include "engine/backend/GlyphSheet.h"
 #include "engine/backend/PictureCache.h"
 #include "engine/backend/PictureDigest.h"
@@ -23,6 +22,10 @@
 namespace engine {
 namespace {
 
+// The light is worked out per corner: every solid is flat-faced or finely rounded, so the
+// corners' light is what each pixel would find, and a software rasteriser (a phone's browser
+// without a GPU) pays for far fewer pixels than corners. The fog's distance is per pixel, from
+// the eye's offset, which interpolates exactly.
 constexpr const char* kSceneVertex = R"(#version 300 es
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -32,44 +35,38 @@ layout(location = 4) in vec4 aRow2;
 layout(location = 5) in vec4 aColor;
 layout(location = 6) in float aGlow;
 uniform mat4 uViewProjection;
-out vec3 vNormal;
-out vec3 vWorld;
+uniform vec3 uLight;
+uniform vec3 uEye;
+uniform vec3 uLighting;
+out vec3 vFromEye;
 out vec4 vColor;
-out float vGlow;
 void main() {
     vec4 p = vec4(aPosition, 1.0);
-    vWorld = vec3(dot(aRow0, p), dot(aRow1, p), dot(aRow2, p));
+    vec3 world = vec3(dot(aRow0, p), dot(aRow1, p), dot(aRow2, p));
     // Scenes place things without shear, so the model is a rotation times a scale: normals
     // take the rotation and the inverse scale, which is the model over the squared scale.
     vec3 scale2 = aRow0.xyz * aRow0.xyz + aRow1.xyz * aRow1.xyz + aRow2.xyz * aRow2.xyz;
-    vec3 n = aNormal / max(scale2, vec3(1e-12));
-    vNormal = vec3(dot(aRow0.xyz, n), dot(aRow1.xyz, n), dot(aRow2.xyz, n));
-    vColor = aColor;
-    vGlow = aGlow;
-    gl_Position = uViewProjection * vec4(vWorld, 1.0);
+    vec3 m = aNormal / max(scale2, vec3(1e-12));
+    vec3 n = normalize(vec3(dot(aRow0.xyz, m), dot(aRow1.xyz, m), dot(aRow2.xyz, m)));
+    float sun = max(dot(n, uLight), 0.0);
+    float sky = 0.5 + 0.5 * n.y;
+    float light = uLighting.x + uLighting.y * sky + uLighting.z * sun;
+    vColor = vec4(aColor.rgb * mix(light, 1.0, aGlow), aColor.a);
+    vFromEye = world - uEye;
+    gl_Position = uViewProjection * vec4(world, 1.0);
 }
 )";
 
 constexpr const char* kSceneFragment = R"(#version 300 es
 precision highp float;
-uniform vec3 uLight;
-uniform vec3 uEye;
 uniform vec3 uFogColor;
 uniform vec2 uFog;
-uniform vec3 uLighting;
-in vec3 vNormal;
-in vec3 vWorld;
+in vec3 vFromEye;
 in vec4 vColor;
-in float vGlow;
 out vec4 oColor;
 void main() {
-    vec3 n = normalize(vNormal);
-    float sun = max(dot(n, uLight), 0.0);
-    float sky = 0.5 + 0.5 * n.y;
-    float light = uLighting.x + uLighting.y * sky + uLighting.z * sun;
-    vec3 lit = vColor.rgb * mix(light, 1.0, vGlow);
-    float f = clamp((distance(vWorld, uEye) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
-    oColor = vec4(mix(lit, uFogColor, f * f * (3.0 - 2.0 * f)), vColor.a);
+    float f = clamp((length(vFromEye) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
+    oColor = vec4(mix(vColor.rgb, uFogColor, f * f * (3.0 - 2.0 * f)), vColor.a);
 }
 )";
 
@@ -148,17 +145,42 @@ std::filesystem::path GlesRenderer::FindFont(const std::filesystem::path& conten
     return candidates[0];
 }
 
-namespace {
+GlesRenderer::GlesRenderer(const std::filesystem::path& contentRoot,
+                           const std::filesystem::path& generatedRoot) {
+    atlas_ = std::make_unique<TextAtlas>(FindFont(contentRoot, generatedRoot));
+    ui_ = std::make_unique<UiBatch>(*atlas_);
+    pictures_ = std::make_unique<PictureCache>(contentRoot, generatedRoot);
+    painter_ = std::make_unique<WidgetPainter>(*ui_, pictures_.get());
+    sceneProgram_ = std::make_unique<GlProgram>(kSceneVertex, kSceneFragment);
+    shadowProgram_ = std::make_unique<GlProgram>(kShadowVertex, kShadowFragment);
+    for (int k = 0; k < kKinds; ++k) {
+        meshes_[k] = Upload(BuildKind(k));
+    }
+    ground_ = Upload(BuildGroundQuad());
+    for (auto& batch : batches_) {
+        batch.reserve(1024);
+    }
+    shapes_.reserve(8192);
+    colliders_.reserve(1024);
+    packed_.reserve(8192);
+    blobs_.reserve(512);
+}
 
-struct GlMesh {
-    GLuint vao = 0;
-    GLuint vertices = 0;
-    GLuint indices = 0;
-    GLsizei indexCount = 0;
-};
+GlesRenderer::~GlesRenderer() {
+    if (target_.framebuffer != 0) {
+        glDeleteFramebuffers(1, &target_.framebuffer);
+        glDeleteRenderbuffers(1, &target_.color);
+        glDeleteRenderbuffers(1, &target_.depth);
+    }
+    for (Mesh* m : {&meshes_[0], &meshes_[1], &meshes_[2], &meshes_[3], &ground_}) {
+        glDeleteVertexArrays(1, &m->vao);
+        glDeleteBuffers(1, &m->vertices);
+        glDeleteBuffers(1, &m->indices);
+    }
+}
 
-GlMesh Upload(const MeshData& data) {
-    GlMesh m;
+GlesRenderer::Mesh GlesRenderer::Upload(const MeshData& data) {
+    Mesh m;
     glGenVertexArrays(1, &m.vao);
     glBindVertexArray(m.vao);
     glGenBuffers(1, &m.vertices);
@@ -180,46 +202,6 @@ GlMesh Upload(const MeshData& data) {
     m.indexCount = static_cast<GLsizei>(data.indices.size());
     glBindVertexArray(0);
     return m;
-}
-
-}  // namespace
-
-struct GlesRenderer::Buffers {
-    std::array<GlMesh, kKinds> meshes{};
-    GlMesh ground{};
-    StreamBuffer instances{GL_ARRAY_BUFFER};
-    StreamBuffer blobs{GL_ARRAY_BUFFER};
-};
-
-GlesRenderer::GlesRenderer(const std::filesystem::path& contentRoot,
-                           const std::filesystem::path& generatedRoot) {
-    atlas_ = std::make_unique<TextAtlas>(FindFont(contentRoot, generatedRoot));
-    ui_ = std::make_unique<UiBatch>(*atlas_);
-    pictures_ = std::make_unique<PictureCache>(contentRoot, generatedRoot);
-    painter_ = std::make_unique<WidgetPainter>(*ui_, pictures_.get());
-    sceneProgram_ = std::make_unique<GlProgram>(kSceneVertex, kSceneFragment);
-    shadowProgram_ = std::make_unique<GlProgram>(kShadowVertex, kShadowFragment);
-    buffers_ = std::make_unique<Buffers>();
-    for (int k = 0; k < kKinds; ++k) {
-        buffers_->meshes[k] = Upload(BuildKind(k));
-    }
-    buffers_->ground = Upload(BuildGroundQuad());
-    for (auto& batch : batches_) {
-        batch.reserve(1024);
-    }
-    shapes_.reserve(8192);
-    colliders_.reserve(1024);
-    packed_.reserve(8192);
-    blobs_.reserve(512);
-}
-
-GlesRenderer::~GlesRenderer() {
-    Buffers& b = *buffers_;
-    for (GlMesh* m : {&b.meshes[0], &b.meshes[1], &b.meshes[2], &b.meshes[3], &b.ground}) {
-        glDeleteVertexArrays(1, &m->vao);
-        glDeleteBuffers(1, &m->vertices);
-        glDeleteBuffers(1, &m->indices);
-    }
 }
 
 // Shadows fall under what stands on the road: cars, the player and the pick-ups, not the
@@ -300,7 +282,7 @@ void GlesRenderer::DrawScene(const Mat4& view, const Mat4& projection, Vec3 eye,
     for (const auto& batch : batches_) {
         packed_.insert(packed_.end(), batch.begin(), batch.end());
     }
-    stats_.bytesUploaded += buffers_->instances.Upload(
+    stats_.bytesUploaded += instanceBuffer_.Upload(
         packed_.data(), static_cast<long>(packed_.size() * sizeof(Instance)));
     const Mat4 viewProjection = projection * view;
     const Atmosphere& a = air();
@@ -328,9 +310,9 @@ void GlesRenderer::DrawScene(const Mat4& view, const Mat4& projection, Vec3 eye,
         if (count == 0) {
             continue;
         }
-        const GlMesh& mesh = buffers_->meshes[b % kKinds];
+        const Mesh& mesh = meshes_[b % kKinds];
         glBindVertexArray(mesh.vao);
-        glBindBuffer(GL_ARRAY_BUFFER, buffers_->instances.id());
+        glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_.id());
         const auto stride = static_cast<GLsizei>(sizeof(Instance));
         const size_t base = first * sizeof(Instance);
         for (int r = 0; r < 3; ++r) {
@@ -362,7 +344,7 @@ void GlesRenderer::DrawShadows(const Mat4& viewProjection, const Mat4& view) {
         return;
     }
     stats_.bytesUploaded +=
-        buffers_->blobs.Upload(blobs_.data(), static_cast<long>(blobs_.size() * sizeof(Blob)));
+        blobBuffer_.Upload(blobs_.data(), static_cast<long>(blobs_.size() * sizeof(Blob)));
     shadowProgram_->Use();
     glUniformMatrix4fv(shadowProgram_->uniform("uViewProjection"), 1, GL_FALSE,
                        &viewProjection[0][0]);
@@ -370,8 +352,8 @@ void GlesRenderer::DrawShadows(const Mat4& viewProjection, const Mat4& view) {
     glUniform3fv(shadowProgram_->uniform("uEye"), 1, &eye[0]);
     glUniform2f(shadowProgram_->uniform("uFog"), air().fogStart + fogShift_,
                 air().fogEnd + fogShift_);
-    glBindVertexArray(buffers_->ground.vao);
-    glBindBuffer(GL_ARRAY_BUFFER, buffers_->blobs.id());
+    glBindVertexArray(ground_.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, blobBuffer_.id());
     const auto stride = static_cast<GLsizei>(sizeof(Blob));
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
@@ -385,7 +367,7 @@ void GlesRenderer::DrawShadows(const Mat4& viewProjection, const Mat4& view) {
     glDepthMask(GL_FALSE);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(-1.0f, -4.0f);
-    glDrawElementsInstanced(GL_TRIANGLES, buffers_->ground.indexCount, GL_UNSIGNED_SHORT, nullptr,
+    glDrawElementsInstanced(GL_TRIANGLES, ground_.indexCount, GL_UNSIGNED_SHORT, nullptr,
                             static_cast<GLsizei>(blobs_.size()));
     glDisable(GL_POLYGON_OFFSET_FILL);
     glDepthMask(GL_TRUE);
@@ -403,45 +385,97 @@ double Micros(Clock::time_point from, Clock::time_point to) {
 
 }  // namespace
 
+void GlesRenderer::SetSceneScale(float scale) {
+    sceneScale_ = std::clamp(scale, 0.5f, 1.0f);
+}
+
+void GlesRenderer::BindSceneTarget(GLsizei width, GLsizei height) {
+    if (target_.framebuffer == 0) {
+        glGenFramebuffers(1, &target_.framebuffer);
+        glGenRenderbuffers(1, &target_.color);
+        glGenRenderbuffers(1, &target_.depth);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, target_.framebuffer);
+    if (target_.width == width && target_.height == height) {
+        return;
+    }
+    target_.width = width;
+    target_.height = height;
+    glBindRenderbuffer(GL_RENDERBUFFER, target_.color);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, target_.depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, target_.color);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, target_.depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+}
+
+void GlesRenderer::DrawView(World& world, const Camera& camera) {
+    Vec3 shake(0.0f);
+    for (const FeedbackPlayer* feedback : feedbacks_) {
+        shake += feedback->shakeOffset();
+    }
+    const Mat4 view = camera.ViewMatrix() * glm::translate(Mat4(1.0f), -shake);
+    const Mat4 projection = camera.ProjectionMatrix();
+    Clock::time_point mark = Clock::now();
+    Gather(world);
+    stats_.prepareMicros += Micros(mark, Clock::now());
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_BLEND);
+    fogShift_ = camera.fogShift;
+    DrawScene(view, projection, camera.object().position() + shake, fogShift_);
+    stats_.drawCallsAtMost += static_cast<int>(batches_.size()) + 1;  // and the shadows
+    mark = Clock::now();
+    painter_->Labels(world, view, projection, screen_, air().fogStart + fogShift_,
+                     air().fogEnd + fogShift_);
+    stats_.prepareMicros += Micros(mark, Clock::now());
+}
+
 void GlesRenderer::Render(World& world) {
     stats_ = {};
-    Clock::time_point mark = Clock::now();
     screen_ = world.input().screenSize();
     const auto width = static_cast<GLsizei>(screen_.x);
     const auto height = static_cast<GLsizei>(screen_.y);
-    glViewport(0, 0, width, height);
     ResolveAir(world);
+    ResolveLayers(world);
     feedbacks_.clear();
     world.FindObjectsOfType(feedbacks_);
+    ui_->Clear();
+    const Camera* camera = Camera::Main(world);
+    const bool scaled = camera && sceneScale_ < 1.0f && width > 1 && height > 1;
+    const GLsizei sceneWidth =
+        scaled ? std::max<GLsizei>(1, std::lround(static_cast<float>(width) * sceneScale_)) : width;
+    const GLsizei sceneHeight =
+        scaled ? std::max<GLsizei>(1, std::lround(static_cast<float>(height) * sceneScale_))
+               : height;
+    // Where the frame goes: the screen, or a test's or a screenshot's picture.
+    GLint screenTarget = 0;
+    if (scaled) {
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &screenTarget);
+        BindSceneTarget(sceneWidth, sceneHeight);
+    }
+    glViewport(0, 0, sceneWidth, sceneHeight);
     const Color sky = air().skyColor;
     glClearColor(sky.r, sky.g, sky.b, 1.0f);
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDisable(GL_CULL_FACE);
-
-    ResolveLayers(world);
-    ui_->Clear();
-    const Camera* camera = Camera::Main(world);
     if (camera) {
-        Vec3 shake(0.0f);
-        for (const FeedbackPlayer* feedback : feedbacks_) {
-            shake += feedback->shakeOffset();
-        }
-        const Mat4 view = camera->ViewMatrix() * glm::translate(Mat4(1.0f), -shake);
-        const Mat4 projection = camera->ProjectionMatrix();
-        Gather(world);
-        stats_.prepareMicros += Micros(mark, Clock::now());
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LEQUAL);
-        glDisable(GL_BLEND);
-        fogShift_ = camera->fogShift;
-        DrawScene(view, projection, camera->object().position() + shake, fogShift_);
-        stats_.drawCallsAtMost += static_cast<int>(batches_.size()) + 1;  // and the shadows
-        mark = Clock::now();
-        painter_->Labels(world, view, projection, screen_, air().fogStart + fogShift_,
-                         air().fogEnd + fogShift_);
+        DrawView(world, *camera);
     }
+    if (scaled) {
+        // Every screen pixel comes from the scene, so the screen needs no clearing of its own.
+        const auto screen = static_cast<GLuint>(screenTarget);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, target_.framebuffer);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, screen);
+        glBlitFramebuffer(0, 0, sceneWidth, sceneHeight, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
+                          GL_LINEAR);
+        glBindFramebuffer(GL_FRAMEBUFFER, screen);
+        glViewport(0, 0, width, height);
+    }
+    const Clock::time_point mark = Clock::now();
     glDisable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);
     painter_->ScreenEffects(world, screen_, feedbacks_);

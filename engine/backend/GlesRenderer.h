@@ -1,15 +1,18 @@
 #pragma once
 
 #include <array>
-#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <vector>
+
+#include <GLES3/gl3.h>
 
 #include "engine/Atmosphere.h"
 #include "engine/Math.h"
 #include "engine/Ref.h"
 #include "engine/Renderer.h"
+#include "engine/backend/GlMeshes.h"
+#include "engine/backend/GlProgram.h"
 
 namespace engine {
 
@@ -17,7 +20,6 @@ class BoxCollider;
 class Camera;
 class Content;
 class FeedbackPlayer;
-class GlProgram;
 class Shape;
 class TextAtlas;
 class PictureCache;
@@ -41,6 +43,11 @@ public:
     bool ReadFrame(FramePixels& out) override;
     // Where the fog began in the last frame, from the eye: what the car numbers are sized by.
     float fogStart() const;
+    // The share of the screen's width and height the 3D scene is drawn at, 0.5 to 1. Below 1
+    // the scene is drawn smaller and stretched over the screen; the widgets and the cars'
+    // numbers are still drawn at the screen's own resolution.
+    void SetSceneScale(float scale);
+    float sceneScale() const { return sceneScale_; }
 
     // The UI font: Fonts/DejaVuSans-Bold.ttf (or only its baked sheet) in the content folder,
     // else in the generated one, else the system's copy.
@@ -60,9 +67,23 @@ public:
 
 private:
     static constexpr int kKinds = 4;
-    // The meshes and streaming buffers as GL names, kept out of this header so that what draws
-    // through the renderer does not compile GL.
-    struct Buffers;
+    struct Mesh {
+        GLuint vao = 0;
+        GLuint vertices = 0;
+        GLuint indices = 0;
+        GLsizei indexCount = 0;
+    };
+    Mesh Upload(const MeshData& data);
+    // The smaller scene's own framebuffer, made or resized on demand.
+    struct Target {
+        GLuint framebuffer = 0;
+        GLuint color = 0;
+        GLuint depth = 0;
+        GLsizei width = 0;
+        GLsizei height = 0;
+    };
+    void BindSceneTarget(GLsizei width, GLsizei height);
+    void DrawView(World& world, const Camera& camera);
     void Gather(World& world);
     void DrawScene(const Mat4& view, const Mat4& projection, Vec3 eye, float fogShift);
     void DrawShadows(const Mat4& viewProjection, const Mat4& view);
@@ -76,7 +97,10 @@ private:
     std::unique_ptr<WidgetPainter> painter_;
     std::unique_ptr<GlProgram> sceneProgram_;
     std::unique_ptr<GlProgram> shadowProgram_;
-    std::unique_ptr<Buffers> buffers_;
+    std::array<Mesh, kKinds> meshes_{};
+    Mesh ground_{};
+    StreamBuffer instanceBuffer_{GL_ARRAY_BUFFER};
+    StreamBuffer blobBuffer_{GL_ARRAY_BUFFER};
 
     // Reused every frame, so drawing allocates nothing once the scene has been seen.
     std::vector<Shape*> shapes_;
@@ -93,6 +117,8 @@ private:
     const Atmosphere& air() const { return atmosphere_ ? *atmosphere_ : clearDay_; }
     std::vector<FeedbackPlayer*> feedbacks_;
     Vec2 screen_{0.0f};
+    Target target_;
+    float sceneScale_ = 1.0f;
     float fogShift_ = 0.0f;  // the main camera's, for the shadows and the labels
     RenderStats stats_;
 };

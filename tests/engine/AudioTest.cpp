@@ -14,6 +14,7 @@
 #include "engine/Console.h"
 #include "engine/Content.h"
 #include "engine/World.h"
+#include "engine/backend/LateAudioDevice.h"
 #include "engine/backend/NullAudioDevice.h"
 #include "engine/backend/OpenALAudioDevice.h"
 
@@ -301,6 +302,76 @@ TEST(AudioSource, SourceOutlivingItsDeviceNeverCallsIt) {
     // The device is gone; a sanitizer build catches any call into it.
     world.Step(kStep);
     source->volume = 0.1f;
+    world.Step(kStep);
+    source->Stop();
+    source->Play();
+    EXPECT_TRUE(source->isPlaying());
+}
+
+TEST(LateAudioDevice, VoicesStillPlayingWhenTheOutputOpensStartThereAndEndedOnesStaySilent) {
+    NullAudioDevice* output = nullptr;
+    LateAudioDevice device([&output]() -> std::unique_ptr<AudioDevice> {
+        auto made = std::make_unique<NullAudioDevice>();
+        output = made.get();
+        return made;
+    });
+    ScopedAudioDevice use(device);
+    World world;
+    const auto source = [&](AudioClipPtr clip, bool loop) {
+        auto* s = world.CreateObject("speaker")->Add<AudioSource>();
+        s->clip = std::move(clip);
+        s->loop = loop;
+        s->Play();
+        return s;
+    };
+    AudioSource* music = source(Tone(30.0f), false);
+    AudioSource* hum = source(Tone(0.5f), true);
+    source(Tone(0.001f), false);  // a click, long over when the output opens
+    AudioSource* stopped = source(Tone(30.0f), false);
+    stopped->Stop();
+    music->volume = 0.5f;
+    world.Step(kStep);
+    usleep(5000);
+
+    device.Open();
+    ASSERT_NE(output, nullptr);
+    ASSERT_EQ(output->plays().size(), 2u) << "the music and the looping hum, not the click";
+    // The output's voice that plays a source's clip.
+    const auto heard = [&](const AudioSource* s) -> const NullAudioDevice::VoiceState* {
+        for (const auto& play : output->plays()) {
+            const auto* voice = output->Find(play.voice);
+            if (voice && voice->clip == s->clip) {
+                return voice;
+            }
+        }
+        return nullptr;
+    };
+    ASSERT_NE(heard(music), nullptr);
+    ASSERT_NE(heard(hum), nullptr);
+    EXPECT_TRUE(heard(music)->playing);
+    EXPECT_FLOAT_EQ(heard(music)->settings.volume, 0.5f) << "with what was changed before";
+
+    hum->volume = 0.2f;
+    world.Step(kStep);
+    EXPECT_FLOAT_EQ(heard(hum)->settings.volume, 0.2f) << "once open, it passes everything on";
+    const auto* musicVoice = heard(music);
+    music->Stop();
+    EXPECT_FALSE(musicVoice->playing);
+    world.Destroy(&hum->object());
+    world.Step(kStep);
+    EXPECT_EQ(output->voiceCount(), 3u) << "the destroyed source's voice went";
+}
+
+TEST(LateAudioDevice, OutputThatCannotOpenLeavesTheGameSilent) {
+    LateAudioDevice device([] { return std::unique_ptr<AudioDevice>(); });
+    ScopedAudioDevice use(device);
+    World world;
+    auto* source = world.CreateObject("speaker")->Add<AudioSource>();
+    source->clip = Tone(1.0f);
+    source->Play();
+    device.Open();
+    EXPECT_TRUE(device.opened());
+    source->volume = 0.3f;
     world.Step(kStep);
     source->Stop();
     source->Play();

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include <GLFW/glfw3.h>
+#include <gtest/gtest.h>
 
 #include "app/PngFile.h"
 
@@ -29,6 +30,12 @@ GlTestContext::GlTestContext() {
         return;
     }
     glfwMakeContextCurrent(window_);
+    // Made now, so that they are there before and after every case.
+    glGenFramebuffers(1, &framebuffer_);
+    glGenRenderbuffers(1, &color_);
+    glGenRenderbuffers(1, &depth_);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    SetTarget(64, 64);
 }
 
 GlTestContext::~GlTestContext() {
@@ -44,11 +51,6 @@ GlTestContext::~GlTestContext() {
 }
 
 void GlTestContext::SetTarget(int width, int height) {
-    if (framebuffer_ == 0) {
-        glGenFramebuffers(1, &framebuffer_);
-        glGenRenderbuffers(1, &color_);
-        glGenRenderbuffers(1, &depth_);
-    }
     glBindRenderbuffer(GL_RENDERBUFFER, color_);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
     glBindRenderbuffer(GL_RENDERBUFFER, depth_);
@@ -56,6 +58,61 @@ void GlTestContext::SetTarget(int width, int height) {
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color_);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_);
+}
+
+namespace {
+
+class SharedContext final : public testing::Environment {
+public:
+    void SetUp() override { context = std::make_unique<GlTestContext>(); }
+    void TearDown() override { context.reset(); }
+    std::unique_ptr<GlTestContext> context;
+};
+
+SharedContext* const gShared =
+    static_cast<SharedContext*>(testing::AddGlobalTestEnvironment(new SharedContext));
+
+// The names below the next one GL would hand out that belong to a live object. A name made but
+// never bound does not count: it is not an object yet.
+int CountAlive(void (*make)(GLsizei, GLuint*), void (*drop)(GLsizei, const GLuint*),
+               GLboolean (*is)(GLuint)) {
+    GLuint next = 0;
+    make(1, &next);
+    drop(1, &next);
+    int alive = 0;
+    for (GLuint name = 1; name < next; ++name) {
+        alive += is(name) == GL_TRUE;
+    }
+    return alive;
+}
+
+}  // namespace
+
+GlTestContext& GlTestContext::Shared() {
+    return *gShared->context;
+}
+
+GlTestContext::Objects GlTestContext::Alive() {
+    Objects o;
+    o.buffers = CountAlive(glGenBuffers, glDeleteBuffers, glIsBuffer);
+    o.textures = CountAlive(glGenTextures, glDeleteTextures, glIsTexture);
+    o.arrays = CountAlive(glGenVertexArrays, glDeleteVertexArrays, glIsVertexArray);
+    o.framebuffers = CountAlive(glGenFramebuffers, glDeleteFramebuffers, glIsFramebuffer);
+    o.renderbuffers = CountAlive(glGenRenderbuffers, glDeleteRenderbuffers, glIsRenderbuffer);
+    // Programs and shaders share their names.
+    const GLuint next = glCreateProgram();
+    glDeleteProgram(next);
+    for (GLuint name = 1; name < next; ++name) {
+        o.programs += glIsProgram(name) == GL_TRUE;
+        o.shaders += glIsShader(name) == GL_TRUE;
+    }
+    return o;
+}
+
+void PrintTo(const GlTestContext::Objects& o, std::ostream* out) {
+    *out << o.buffers << " buffers, " << o.textures << " textures, " << o.arrays
+         << " vertex arrays, " << o.framebuffers << " framebuffers, " << o.renderbuffers
+         << " renderbuffers, " << o.programs << " programs, " << o.shaders << " shaders";
 }
 
 void WritePng(const engine::FramePixels& frame, const std::filesystem::path& file) {

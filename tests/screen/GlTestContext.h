@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include <GLES3/gl3.h>
@@ -25,10 +26,22 @@ public:
     GlTestContext(const GlTestContext&) = delete;
     GlTestContext& operator=(const GlTestContext&) = delete;
 
+    // The one context of the test process, made before its first case and ended after its last.
+    static GlTestContext& Shared();
+
     bool ok() const { return window_ != nullptr; }
     const std::string& error() const { return error_; }
     // Draws go to an off-screen picture of this size until the next call.
     void SetTarget(int width, int height);
+
+    // The GL objects of each kind alive in the context. The cases of a program share it, so each
+    // must leave as many as it found.
+    struct Objects {
+        int buffers = 0, textures = 0, arrays = 0, framebuffers = 0, renderbuffers = 0,
+            programs = 0, shaders = 0;
+        bool operator==(const Objects&) const = default;
+    };
+    static Objects Alive();
 
 private:
     std::unique_ptr<test_support::VirtualDisplay> display_;
@@ -36,6 +49,8 @@ private:
     std::string error_;
     GLuint framebuffer_ = 0, color_ = 0, depth_ = 0;
 };
+
+void PrintTo(const GlTestContext::Objects& o, std::ostream* out);
 
 // Writes the picture as a PNG, for people to look at; the tests never compare files.
 void WritePng(const engine::FramePixels& frame, const std::filesystem::path& file);

@@ -178,6 +178,29 @@ TEST_F(MapScreenTest, FirstMapAtFiveSecondsShowsRoadCarsByLevelColourTheirNumber
     EXPECT_GT(Luminance(At(frame, stick->basePosition())), 140.0f) << "the joystick's knob";
 }
 
+// A page that draws in software lowers the scene's resolution; only the scene may lose detail.
+TEST_F(MapScreenTest, SceneDrawnAtHalfTheResolutionFillsTheScreenAndTheWidgetsStayAsSharp) {
+    auto session = StartFirstMap(2, 540, 960);
+    RunTo(*session, 3.0);
+    engine::World& world = session->world();
+    const engine::FramePixels full = Redraw(world);
+    renderer_->whole().SetSceneScale(0.25f);
+    EXPECT_FLOAT_EQ(renderer_->whole().sceneScale(), 0.5f) << "never below half";
+    Redraw(world);
+    const engine::FramePixels half = Picture("map1_3s_540x960_scene_at_half");
+    ASSERT_EQ(half.width, full.width);
+    ASSERT_EQ(half.height, full.height);
+
+    // The same picture, softer: the road, the cars and the sky where they were.
+    const int differing = Changed(full, half, {0, 0}, {540, 960});
+    EXPECT_LT(differing, 540 * 960 / 12) << "the scene must fill the screen as before";
+    // The widgets and their text drawn over it at the screen's own resolution.
+    for (const char* widget : {"Canvas/PauseButton", "Canvas/Hud/Life1", "Canvas/Hud/Life3"}) {
+        const engine::ScreenRect rect = world.Find(widget)->Get<engine::Widget>()->Rect();
+        EXPECT_EQ(Changed(full, half, rect.min, rect.max, 24.0f), 0) << widget;
+    }
+}
+
 TEST_F(MapScreenTest, EveryWindowShapeFromTallPortraitToWideLandscapeKeepsAllSixLanes) {
     auto session = StartFirstMap(1, 540, 960);
     RunTo(*session, 3.0);
@@ -327,7 +350,7 @@ TEST_F(MapScreenTest, CameraFramesTheWholeRoadForEveryScreenShape) {
                 camera.WorldToScreenPoint({2.0f, 1.8f, playerZ + 2.0f * startSpeed}).z;
             const float em =
                 engine::NumberSize(0.8f, depth, camera.ProjectionMatrix(), {w, h},
-                                   engine::UiScale(world.input()), renderer_->fogStart());
+                                   engine::UiScale(world.input()), renderer_->whole().fogStart());
             EXPECT_GE(em * engine::kNumberInkHeight, 14.0f)
                 << "the number of a car two seconds ahead";
         }

@@ -321,7 +321,7 @@ public:
         world().FindObjectsOfType(widgets);
         const int top = TopOrder(widgets);
         const Vec2 screen = world().input().screenSize();
-        const auto measure = [](std::string_view t, float size) {
+        const auto measure = [this](std::string_view t, float size) {
             return atlas().Measure(t, size);
         };
         std::vector<std::pair<const engine::Widget*, engine::ScreenRect>> controls;
@@ -398,11 +398,19 @@ public:
             << " lines";
     }
 
-    static const engine::TextAtlas& atlas() {
-        static const engine::TextAtlas font(std::filesystem::path(POWERLANE_TEST_GENERATED_DIR) /
-                                            "Fonts/DejaVuSans-Bold.ttf");
-        return font;
+    // The font as the renderer measures it; a texture of the case's own, let go when it ends.
+    const engine::TextAtlas& atlas() {
+        if (!atlas_) {
+            atlas_ = std::make_unique<engine::TextAtlas>(
+                std::filesystem::path(POWERLANE_TEST_GENERATED_DIR) / "Fonts/DejaVuSans-Bold.ttf");
+        }
+        return *atlas_;
     }
+    void TearDown() override {
+        atlas_.reset();
+        ShellScreenTest::TearDown();
+    }
+    std::unique_ptr<engine::TextAtlas> atlas_;
 };
 
 const std::string kPanelPath = "Managers/GameSettings/SettingsScreen";

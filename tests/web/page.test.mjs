@@ -243,6 +243,11 @@ test("start, map 1, and the joystick held while the fire button is tapped", asyn
     assert.ok(await share(0.38, 0.6, "Math.max(r, g, b) - Math.min(r, g, b) > 90") > 0.003,
               "coloured cars");
     assert.ok(await share(0.38, 0.6, "r > 225 && g > 225 && b > 225") > 0.002, "white numbers");
+    // However slowly the browser draws, the scene keeps at least half the screen's resolution
+    // each way, and the numbers and widgets over it (read above) are drawn at all of it.
+    const drawn = await state();
+    assert.ok(drawn.sceneScale >= 0.5 && drawn.sceneScale <= 1, `scene drawn at ${drawn.sceneScale}`);
+    assert.deepEqual(drawn.screen, [780, 1688]);
     await touch(cdp, "touchEnd", []);
     const after = await waitFor((s) => s.touches === 0, "both lifted");
 

@@ -89,18 +89,47 @@ EM_BOOL OnRotate(int, const EmscriptenOrientationChangeEvent*, void* user) {
     return EM_FALSE;
 }
 
+// The drawing buffer at the size the page shows it: given its size only after the context,
+// the browser would make its buffers twice.
+bool SizeCanvas(const char* canvas, Vec2& cssSize, Vec2& size) {
+    double cssWidth = 0.0, cssHeight = 0.0;
+    emscripten_get_element_css_size(canvas, &cssWidth, &cssHeight);
+    if (cssWidth < 1.0 || cssHeight < 1.0) {
+        return false;
+    }
+    const double ratio = emscripten_get_device_pixel_ratio();
+    const int width = static_cast<int>(std::lround(cssWidth * ratio));
+    const int height = static_cast<int>(std::lround(cssHeight * ratio));
+    int current[2] = {0, 0};
+    emscripten_get_canvas_element_size(canvas, &current[0], &current[1]);
+    // Setting a canvas's size, even to the one it has, throws its drawing buffer away.
+    if (current[0] != width || current[1] != height) {
+        emscripten_set_canvas_element_size(canvas, width, height);
+    }
+    cssSize = {static_cast<float>(cssWidth), static_cast<float>(cssHeight)};
+    size = {static_cast<float>(width), static_cast<float>(height)};
+    return true;
+}
+
 }  // namespace
 
 std::unique_ptr<WebWindow> WebWindow::Open(const std::string& canvas) {
+    Vec2 cssSize, size;
+    SizeCanvas(canvas.c_str(), cssSize, size);
     EmscriptenWebGLContextAttributes attributes;
     emscripten_webgl_init_context_attributes(&attributes);
     attributes.majorVersion = 2;
     attributes.minorVersion = 0;
     attributes.alpha = EM_FALSE;
     attributes.depth = EM_TRUE;
-    attributes.antialias = EM_TRUE;
+    // A phone's pixels are small enough to show no steps, and a browser that draws in software
+    // would pay for every sample.
+    attributes.antialias = EM_FALSE;
     // Screenshots of the page read the last frame back.
     attributes.preserveDrawingBuffer = EM_TRUE;
+    // The renderer needs no extension of WebGL 2, and turning every one on costs a round trip
+    // to the browser's graphics process each, before the first frame.
+    attributes.enableExtensionsByDefault = EM_FALSE;
     const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context =
         emscripten_webgl_create_context(canvas.c_str(), &attributes);
     if (context <= 0) {
@@ -156,17 +185,7 @@ double WebWindow::Now() const {
 // The canvas fills the page (its style says so); its drawing buffer follows at the screen's
 // full pixel density.
 void WebWindow::Resize() {
-    double cssWidth = 0.0, cssHeight = 0.0;
-    emscripten_get_element_css_size(canvas_.c_str(), &cssWidth, &cssHeight);
-    if (cssWidth < 1.0 || cssHeight < 1.0) {
-        return;
-    }
-    const double ratio = emscripten_get_device_pixel_ratio();
-    const int width = static_cast<int>(std::lround(cssWidth * ratio));
-    const int height = static_cast<int>(std::lround(cssHeight * ratio));
-    emscripten_set_canvas_element_size(canvas_.c_str(), width, height);
-    cssSize_ = {static_cast<float>(cssWidth), static_cast<float>(cssHeight)};
-    size_ = {static_cast<float>(width), static_cast<float>(height)};
+    SizeCanvas(canvas_.c_str(), cssSize_, size_);
 }
 
 // Screen pixels from the bottom left, as the game's touches are.
