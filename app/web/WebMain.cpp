@@ -57,7 +57,7 @@ struct Game {
     // it missed.
     std::optional<powerlane::FramePacer> pacer;
     double lastFrame = 0.0;  // when the last drawn frame began
-    int playing = -1;  // what the page was last told: bit 0 a map is open, bit 1 it runs
+    int playing = -1;        // what the page was last told: bit 0 a map is open, bit 1 it runs
 };
 
 Game& TheGame() {
