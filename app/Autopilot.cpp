@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "engine/Input.h"
@@ -259,11 +260,13 @@ float Autopilot::Committed(float x) const {
 void Autopilot::Act(engine::Input& input, bool fire) {
     pending_.push_back({realNow_, deflection_, fire});
     bool tap = false;
-    while (!pending_.empty() && pending_.front().at + profile_.reaction <= realNow_ + 1e-9) {
-        applied_ = pending_.front().deflection;
-        tap = tap || pending_.front().fire;
-        pending_.pop_front();
+    auto due = pending_.begin();
+    for (; due != pending_.end() && due->at + profile_.reaction <= realNow_ + 1e-9; ++due) {
+        applied_ = due->deflection;
+        tap = tap || due->fire;
     }
+    // A few decisions are on their way at a time; moving them down keeps the storage in use.
+    pending_.erase(pending_.begin(), due);
     input.SetAxis(engine::GamepadAxis::LeftX, applied_);
     if (tap) {
         input.TapKey(engine::Key::U);
@@ -319,9 +322,13 @@ void Autopilot::Look() {
 void Autopilot::TrackSpeeds() {
     trafficSamples_.clear();
     roadSamples_.clear();
+    const auto byObject = [](const LastZ& l, const engine::Object* o) {
+        return std::less<const engine::Object*>{}(l.object, o);
+    };
     for (const Seen& s : seen_) {
-        if (auto it = lastZ_.find(s.object); it != lastZ_.end() && lastDt_ > 0.0f) {
-            (s.rides ? trafficSamples_ : roadSamples_).push_back((it->second - s.z) / lastDt_);
+        const auto it = std::lower_bound(lastZ_.begin(), lastZ_.end(), s.object, byObject);
+        if (it != lastZ_.end() && it->object == s.object && lastDt_ > 0.0f) {
+            (s.rides ? trafficSamples_ : roadSamples_).push_back((it->z - s.z) / lastDt_);
         }
     }
     if (!trafficSamples_.empty()) {
@@ -338,8 +345,16 @@ void Autopilot::TrackSpeeds() {
     roadCruise_ = std::max(roadApproach_, roadCruise_ - sag);
     lastZ_.clear();
     for (const Seen& s : seen_) {
-        lastZ_[s.object] = s.z;
+        lastZ_.push_back({s.object, static_cast<uint32_t>(lastZ_.size()), s.z});
     }
+    // Later sightings first within an object, so that the one kept is the last.
+    std::sort(lastZ_.begin(), lastZ_.end(), [](const LastZ& a, const LastZ& b) {
+        return a.object != b.object ? std::less<const engine::Object*>{}(a.object, b.object)
+                                    : a.order > b.order;
+    });
+    lastZ_.erase(std::unique(lastZ_.begin(), lastZ_.end(),
+                             [](const LastZ& a, const LastZ& b) { return a.object == b.object; }),
+                 lastZ_.end());
 }
 
 // How far the traffic (or the road) will have come closer after each step. After a hit the road

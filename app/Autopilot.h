@@ -1,10 +1,8 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 class GameManager;
@@ -104,7 +102,14 @@ private:
         float z;
     };
     std::vector<Seen> seen_;
-    std::unordered_map<const engine::Object*, float> lastZ_;
+    // Last frame's z of each object seen, ordered by object for lookups: kept in place from frame
+    // to frame, so the bot's step needs no heap.
+    struct LastZ {
+        const engine::Object* object;
+        uint32_t order;  // an object seen twice keeps the later z
+        float z;
+    };
+    std::vector<LastZ> lastZ_;
     std::vector<float> trafficSamples_, roadSamples_;
     // How fast the traffic and the road come closer, now and when cruising (units a game second),
     // and how far they will have come after each step.
@@ -156,7 +161,7 @@ private:
     float timeScale_ = 1.0f;
 
     AutopilotProfile profile_;
-    std::deque<Decision> pending_;
+    std::vector<Decision> pending_;  // oldest first
     double realNow_ = 0.0;
     float deflection_ = 0.0f;  // what the plan wants now
     float applied_ = 0.0f;     // what the stick shows

@@ -1,6 +1,6 @@
 // The autopilot playing the map, in simulated game seconds per wall-clock second: on the shipped
 // map, and on the stress scene (the map with blocks of 40 lines, so up to 160 cars a block) after
-// the generator's stress fill.
+// the generator's stress fill; and the heap allocations of the bot's own decisions.
 
 #include <benchmark/benchmark.h>
 
@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "app/Autopilot.h"
+#include "bench/support/CountingAllocator.h"
 #include "engine/Content.h"
 #include "engine/Random.h"
 #include "engine/World.h"
@@ -64,7 +65,11 @@ public:
     double Play(double seconds) {
         const double start = world_.time().time;
         while (world_.time().time - start < seconds && !Over()) {
+            // The bot's share alone: the frame itself spawns cars and may allocate.
+            const uint64_t allocationsBefore = bench::Allocations().count;
             bot_->Drive(world_);
+            botAllocations_ += bench::Allocations().count - allocationsBefore;
+            ++botFrames_;
             world_.Step(kDt);
             if (const CarsGenerator* gen = Generator()) {
                 carFrames_ += gen->CarList().size();
@@ -79,6 +84,10 @@ public:
         return gm ? gm->Generator() : nullptr;
     }
     size_t carsAfterFill() const { return carsAfterFill_; }
+    double botAllocationsPerFrame() const {
+        return botFrames_ ? static_cast<double>(botAllocations_) / static_cast<double>(botFrames_)
+                          : 0.0;
+    }
     double meanCars() const {
         return frames_ ? static_cast<double>(carFrames_) / static_cast<double>(frames_) : 0.0;
     }
@@ -91,6 +100,7 @@ private:
     std::unique_ptr<powerlane::Autopilot> bot_;
     size_t carsAfterFill_ = 0;
     uint64_t carFrames_ = 0, frames_ = 0;
+    uint64_t botAllocations_ = 0, botFrames_ = 0;
 };
 
 void Run(benchmark::State& state, bool stress) {
@@ -116,6 +126,7 @@ void Run(benchmark::State& state, bool stress) {
     state.counters["sim_s_per_s"] = benchmark::Counter(gameSeconds, benchmark::Counter::kIsRate);
     state.counters["runs"] = static_cast<double>(runs);
     state.counters["cars_on_road"] = drive.meanCars();
+    state.counters["bot_allocs_per_frame"] = drive.botAllocationsPerFrame();
     if (stress) {
         state.counters["cars_after_fill"] = static_cast<double>(cars) / static_cast<double>(runs);
     }

@@ -16,8 +16,9 @@ class World;
 
 // A component of a scene object. The engine calls the steps below; a derived class overrides
 // those it needs. A routine started by a behaviour ends when its object is destroyed or
-// deactivated.
-class Behaviour : public Tracked {
+// deactivated. Each starts on a cache line: the base and the first fields of a derived type,
+// what a per-frame step mostly reads, share one.
+class alignas(64) Behaviour : public Tracked {
 public:
     Behaviour() = default;
     ~Behaviour() override = default;

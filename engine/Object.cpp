@@ -141,13 +141,6 @@ void Object::MarkSubtreeMoved() {
 
 // Placement is composed from position, rotation and scale rather than 4x4 matrices: cheaper for
 // the per-frame moves, and exact for the transforms scenes use (no shear).
-Vec3 Object::position() const {
-    if (!parent_) {
-        return localPosition_;
-    }
-    return parent_->TransformPoint(localPosition_);
-}
-
 Vec3 Object::TransformPoint(const Vec3& local) const {
     const Vec3 p = localPosition_ + localRotation_ * (localScale_ * local);
     return parent_ ? parent_->TransformPoint(p) : p;
@@ -158,8 +151,8 @@ Vec3 Object::InverseTransformPoint(const Vec3& world) const {
     return (glm::inverse(localRotation_) * (inParent - localPosition_)) / localScale_;
 }
 
-void Object::SetPosition(const Vec3& world) {
-    SetLocalPosition(parent_ ? parent_->InverseTransformPoint(world) : world);
+void Object::SetPositionBelow(const Vec3& world) {
+    SetLocalPosition(parent_->InverseTransformPoint(world));
 }
 
 Quat Object::rotation() const {

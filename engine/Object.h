@@ -14,8 +14,9 @@ class Behaviour;
 class World;
 
 // A scene object: a node of the scene tree with a transform and behaviours. The world owns it;
-// hold an ObjectRef, which reads as absent once the object is destroyed.
-class Object : public Tracked {
+// hold an ObjectRef, which reads as absent once the object is destroyed. Each starts on a cache
+// line, so that what the frame reads of it is one line.
+class alignas(64) Object : public Tracked {
 public:
     Object(World& world, std::string name);
     ~Object() override;
@@ -64,8 +65,11 @@ public:
     const Quat& localRotation() const { return localRotation_; }
     void SetLocalRotation(const Quat& r) {
         localRotation_ = r;
+        turned_ = r.x != 0.0f || r.y != 0.0f || r.z != 0.0f || r.w != 1.0f;
         Moved();
     }
+    // The local rotation is not the identity; kept, so that the sweep reads no rotation.
+    bool turned() const { return turned_; }
     const Vec3& localScale() const { return localScale_; }
     void SetLocalScale(const Vec3& s) {
         localScale_ = s;
@@ -74,9 +78,18 @@ public:
     Vec3 localEulerAngles() const { return ToEulerDegrees(localRotation_); }
     void SetLocalEulerAngles(const Vec3& degrees) { SetLocalRotation(EulerDegrees(degrees)); }
 
-    // Transform in world space.
-    Vec3 position() const;
-    void SetPosition(const Vec3& world);
+    // Transform in world space. Most moving objects sit at the top of the scene, where the world
+    // placement is the local one.
+    Vec3 position() const {
+        return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
+    }
+    void SetPosition(const Vec3& world) {
+        if (parent_) {
+            SetPositionBelow(world);
+        } else {
+            SetLocalPosition(world);
+        }
+    }
     Quat rotation() const;
     void SetRotation(const Quat& world);
     Vec3 eulerAngles() const { return ToEulerDegrees(rotation()); }
@@ -85,6 +98,18 @@ public:
     Vec3 right() const { return rotation() * Vec3(1, 0, 0); }
     Vec3 up() const { return rotation() * Vec3(0, 1, 0); }
     void Translate(const Vec3& worldOffset) { SetPosition(position() + worldOffset); }
+    // `distance` towards -z in world space, as SetPosition of position() with z less `distance`
+    // does it; a top-level object (the scrolling field) skips the round trip.
+    void MoveBackZ(float distance) {
+        if (parent_) {
+            Vec3 p = position();
+            p.z -= distance;
+            SetPositionBelow(p);
+            return;
+        }
+        localPosition_.z -= distance;
+        Moved();
+    }
     // Kept from the last call until this object or one above it moves.
     const Mat4& localToWorld() const;
     // A point in this object's local space to world space, and back.
@@ -146,6 +171,7 @@ private:
     friend class World;
 
     void PropagateActivation(bool wasActive);
+    void SetPositionBelow(const Vec3& world);
     // A dirty object's whole subtree is dirty, so marking stops at the first one already marked.
     void Moved() {
         if (!worldDirty_) {
@@ -158,20 +184,21 @@ private:
     void MarkDestroyed();
     std::unique_ptr<Object> DetachChild(Object* child);
 
-    // What every frame reads of every object (the sweep, the moves, the frame loop) comes first,
-    // close together; names and the rest after.
+    // What every frame reads of every object (the sweep, the moves, the frame loop) fills the
+    // first cache line, after the base's 16 bytes; the rotation, names and the rest come after.
     World* world_;
     Object* parent_ = nullptr;
     Vec3 localPosition_{0.0f};
     int layer_ = 0;
-    Quat localRotation_ = IdentityRotation();
     Vec3 localScale_{1.0f};
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
+    mutable bool worldDirty_ = true;
+    bool turned_ = false;
+
+    Quat localRotation_ = IdentityRotation();
     bool pendingDestroy_ = false;
     bool persistent_ = false;
-    mutable bool worldDirty_ = true;
-
     std::string name_;
     std::string tag_ = "Untagged";
     std::vector<std::unique_ptr<Object>> children_;

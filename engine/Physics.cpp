@@ -1,6 +1,7 @@
 #include "engine/Physics.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/Object.h"
 #include "engine/World.h"
@@ -15,9 +16,8 @@ inline Bounds BoxOf(const Object& o, const Vec3& center, const Vec3& size) {
     if (o.parent()) {
         return TransformBox(o.localToWorld(), center, size);
     }
-    const Quat& r = o.localRotation();
-    if (r.x != 0.0f || r.y != 0.0f || r.z != 0.0f || r.w != 1.0f) {
-        return TransformBox(o.localPosition(), r, o.localScale(), center, size);
+    if (o.turned()) {
+        return TransformBox(o.localPosition(), o.localRotation(), o.localScale(), center, size);
     }
     const Vec3& s = o.localScale();
     const Vec3 c = o.localPosition() + s * center;
@@ -121,8 +121,23 @@ void Physics::FindPairs() {
                   [](const Entry& a, const Entry& b) { return a.box.min.z < b.box.min.z; });
     } else {
         for (Entry& e : entries_) {
-            e.box = BoxOf(*e.object, e.collider->center, e.collider->size);
-            e.layer = e.object->layer();
+            const Object& o = *e.object;
+            const BoxCollider& c = *e.collider;
+            e.layer = o.layer();
+            if (o.parent() || o.turned()) {
+                e.box = BoxOf(o, c.center, c.size);
+                continue;
+            }
+            // BoxOf's unturned case spelt out per axis: the same operations, in the same order,
+            // without the vector temporaries.
+            const Vec3& p = o.localPosition();
+            const Vec3& k = o.localScale();
+            const float x = p.x + k.x * c.center.x, ex = std::fabs(k.x * c.size.x) * 0.5f;
+            const float y = p.y + k.y * c.center.y, ey = std::fabs(k.y * c.size.y) * 0.5f;
+            const float z = p.z + k.z * c.center.z, ez = std::fabs(k.z * c.size.z) * 0.5f;
+            e.box.min.x = x - ex, e.box.max.x = x + ex;
+            e.box.min.y = y - ey, e.box.max.y = y + ey;
+            e.box.min.z = z - ez, e.box.max.z = z + ez;
         }
     }
     for (size_t i = 1; i < entries_.size(); ++i) {

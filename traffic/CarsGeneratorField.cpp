@@ -51,27 +51,33 @@ void CarsGenerator::SetTriggerPosition() {
 void CarsGenerator::MoveField(float speed) {
     currentSpeed = speed;
     const float m = SpeedMultiplier();
+    // Worked out once: the moves below never change the speeds.
+    const float road = m * speed;
+    const float traffic = m * speed - carSpeed;
+    const float wheels = carSpeed * 200.0f;
+    const float dt = world().time().deltaTime;
+    const float step = traffic * dt, turn = wheels * dt;
     for (const auto& car : carList) {
-        if (car) {
-            car->MoveForward(m * speed - carSpeed, carSpeed * 200.0f);
+        if (NPCCar* c = car.get()) {
+            c->Scroll(step, turn);
         }
     }
     for (const auto& perk : perksList) {
-        if (perk) {
-            perk->MoveForward(m * speed - carSpeed);
-            perk->Animate();
+        if (Perk* p = perk.get()) {
+            p->MoveForward(traffic);
+            p->Animate();
         }
     }
     for (const auto& obstacle : obstacleList) {
-        if (obstacle) {
-            obstacle->MoveForward(m * speed);
+        if (Obstacle* o = obstacle.get()) {
+            o->MoveForward(road);
         }
     }
     if (matrixCollision1) {
-        matrixCollision1->MoveForward(m * speed - carSpeed);
+        matrixCollision1->MoveForward(traffic);
     }
     if (matrixCollision2) {
-        matrixCollision2->MoveForward(m * speed - carSpeed);
+        matrixCollision2->MoveForward(traffic);
     }
 }
 

@@ -3,9 +3,7 @@
 #include "engine/World.h"
 
 void MatrixCollision::MoveForward(float speed) {
-    engine::Vec3 p = object().position();
-    p.z -= speed * world().time().deltaTime;
-    object().SetPosition(p);
+    object().MoveBackZ(speed * world().time().deltaTime);
 }
 
 void MatrixCollision::OnTriggerEnter(engine::BoxCollider& other) {

@@ -35,21 +35,16 @@ const engine::Quat& WheelTurn(float degrees) {
 }  // namespace
 
 void NPCCar::MoveForward(float speed) {
-    engine::Vec3 p = object().position();
-    p.z -= speed * world().time().deltaTime;
-    object().SetPosition(p);
+    object().MoveBackZ(speed * world().time().deltaTime);
 }
 
 void NPCCar::MoveForward(float speed, float angleSpeed) {
-    MoveForward(speed);
-    RotateWheels(angleSpeed);
+    const float dt = world().time().deltaTime;
+    Scroll(speed * dt, angleSpeed * dt);
 }
 
-void NPCCar::RotateWheels(float speed) {
-    if (!wheelsRotatable) {
-        return;
-    }
-    const engine::Quat& turn = WheelTurn(speed * world().time().deltaTime);
+void NPCCar::TurnWheels(float degrees) {
+    const engine::Quat& turn = WheelTurn(degrees);
     for (const engine::ObjectRef* wheel :
          {&frontLeftWheel, &frontRightWheel, &rearLeftWheel, &rearRightWheel}) {
         if (*wheel) {

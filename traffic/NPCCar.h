@@ -27,6 +27,14 @@ public:
 
     void MoveForward(float speed);
     void MoveForward(float speed, float angleSpeed);
+    // One frame of MoveForward with the frame's time already applied: `distance` towards -z,
+    // the wheels turned by `wheelDegrees`. The generator moves the whole field this way.
+    void Scroll(float distance, float wheelDegrees) {
+        object().MoveBackZ(distance);
+        if (wheelsRotatable) {
+            TurnWheels(wheelDegrees);
+        }
+    }
     void AnimateCollision();
     void HighLight();
     void HighlightOff();
@@ -36,7 +44,7 @@ public:
 
 private:
     void SetWheels();
-    void RotateWheels(float speed);
+    void TurnWheels(float degrees);
 
     engine::ObjectRef frontLeftWheel;
     engine::ObjectRef frontRightWheel;

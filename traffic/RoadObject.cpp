@@ -8,9 +8,7 @@ void RoadObject::Awake() {
 }
 
 void RoadObject::MoveForward(float speed) {
-    engine::Vec3 p = object().position();
-    p.z -= speed * world().time().deltaTime;
-    object().SetPosition(p);
+    object().MoveBackZ(speed * world().time().deltaTime);
 }
 
 void RoadObject::OnContact(engine::BoxCollider* other) {

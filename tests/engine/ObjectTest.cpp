@@ -153,6 +153,38 @@ TEST(Object, WorldTransformFollowsParent) {
     EXPECT_EQ(parent->childCount(), 0u);
 }
 
+// The field scrolls by MoveBackZ; at the top of the scene it skips the world round trip, and
+// must land on the same bits as the round trip, with the kept world matrix following.
+TEST(Object, MovingBackAlongZLandsWhereSettingThePositionWould) {
+    World world;
+    Object* parent = world.CreateObject("parent");
+    parent->SetPosition({3, 0, 7});
+    parent->SetEulerAngles({0, 35, 0});
+    parent->SetLocalScale({2, 1, 0.5f});
+    for (Object* under : {static_cast<Object*>(nullptr), parent}) {
+        SCOPED_TRACE(under ? "under a turned, scaled parent" : "at the top of the scene");
+        Object* moved = world.CreateObject("moved", under);
+        Object* set = world.CreateObject("set", under);
+        for (Object* o : {moved, set}) {
+            o->SetLocalPosition({1.25f, 0.5f, 40.1f});
+            o->localToWorld();  // kept, so that the move has to mark it
+        }
+        moved->MoveBackZ(0.37f);
+        Vec3 p = set->position();
+        p.z -= 0.37f;
+        set->SetPosition(p);
+        EXPECT_TRUE(moved->localPosition() == set->localPosition());
+        EXPECT_TRUE(moved->localToWorld() == set->localToWorld());
+    }
+
+    Object* o = world.CreateObject("o");
+    EXPECT_FALSE(o->turned());
+    o->SetEulerAngles({0, 10, 0});
+    EXPECT_TRUE(o->turned());
+    o->SetLocalRotation(IdentityRotation());
+    EXPECT_FALSE(o->turned());
+}
+
 TEST(Object, FindReadsPathsAndSkipsInactiveObjects) {
     World world;
     Object* a = world.CreateObject("A");

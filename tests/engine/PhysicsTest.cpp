@@ -1,4 +1,5 @@
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -129,6 +130,71 @@ TEST(Physics, SweepFindsTheSameOverlapsAsTheFullPairTest) {
         }
         for (const auto& other : Contacts(volumes[i])) {
             found.insert({volumes[i]->name(), other});
+        }
+    }
+    EXPECT_FALSE(expected.empty());
+    EXPECT_EQ(found, expected);
+}
+
+// After the first frame the boxes are refreshed in place, unturned top-level ones by a shortcut:
+// plain, turned, mirrored and parented volumes moved between frames meet exactly the volumes their
+// bounds say.
+TEST(Physics, VolumesMovedBetweenFramesMeetExactlyWhatTheirBoundsSay) {
+    World world;
+    Random::Seed(7);
+    Object* parent = world.CreateObject("parent");
+    parent->SetEulerAngles({0, 30, 0});
+    parent->SetLocalScale({1, 1, 1.5f});
+    std::vector<Object*> volumes;
+    for (int i = 0; i < 200; ++i) {
+        Object* o = MakeVolume(world, "v" + std::to_string(i),
+                               {Random::Range(-20.0f, 20.0f), 0, Random::Range(-50.0f, 50.0f)});
+        auto* box = o->Get<BoxCollider>();
+        box->size = {Random::Range(0.5f, 4.0f), 1, Random::Range(0.5f, 8.0f)};
+        box->center = {0, 0.5f, Random::Range(-1.0f, 1.0f)};
+        switch (i % 4) {
+            case 1:
+                o->SetEulerAngles({0, Random::Range(5.0f, 85.0f), 0});
+                break;
+            case 2:
+                o->SetLocalScale({-1, 1, 2});
+                break;
+            case 3:
+                o->SetParent(parent);
+                break;
+            default:
+                break;
+        }
+        volumes.push_back(o);
+    }
+    auto overlapping = [&] {
+        std::set<std::pair<std::string, std::string>> pairs;
+        for (Object* a : volumes) {
+            for (Object* b : volumes) {
+                if (a != b &&
+                    a->Get<BoxCollider>()->bounds().Intersects(b->Get<BoxCollider>()->bounds())) {
+                    pairs.insert({a->name(), b->name()});
+                }
+            }
+        }
+        return pairs;
+    };
+    world.Step(kStep);
+    const auto before = overlapping();
+    for (Object* o : volumes) {
+        o->MoveBackZ(Random::Range(-3.0f, 3.0f));
+        o->Get<ContactLog>()->others.clear();
+    }
+    world.Step(kStep);
+    std::set<std::pair<std::string, std::string>> expected, found;
+    for (const auto& pair : overlapping()) {
+        if (!before.contains(pair)) {
+            expected.insert(pair);
+        }
+    }
+    for (Object* o : volumes) {
+        for (const auto& other : Contacts(o)) {
+            found.insert({o->name(), other});
         }
     }
     EXPECT_FALSE(expected.empty());
