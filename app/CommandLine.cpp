@@ -62,10 +62,8 @@ bool ParsePresses(const std::string& text, std::vector<ScheduledPress>& out) {
     return true;
 }
 
-// A window past 8192 on a side is past what common GL drivers draw into, and a screenshot of
-// 16384x16384 alone takes gigabytes.
 constexpr int kSmallestSide = 64;
-constexpr int kLargestSide = 8192;
+constexpr int kLargestSide = kLargestWindowSide;
 
 // "540x960": both sides from 64 to 8192.
 bool ParseSize(const std::string& text, int& width, int& height) {
@@ -108,6 +106,9 @@ std::string CheckCombination(const RunOptions& o) {
     }
     if (o.screenshot && o.headless) {
         return "--screenshot draws in the window; drop --headless";
+    }
+    if (o.replayAnyway && !o.replay) {
+        return "--replay-anyway needs --replay FILE";
     }
     // A replay's input is the record's own: nothing else may drive it.
     if (o.replay &&
@@ -156,6 +157,8 @@ std::string UsageText() {
            "                    to FILE\n"
            "  --replay FILE     run a recorded game headless with the record's scene, seed,\n"
            "                    steps and input (in place of --scene, --seed and --seconds)\n"
+           "  --replay-anyway   replay a record made by another version of the game or with\n"
+           "                    other content, which may come to another outcome\n"
            "  --check-content [DIR]\n"
            "                    load every scene and template of the content folder (DIR, else\n"
            "                    --content or the game's own), list every error and exit\n"
@@ -203,6 +206,7 @@ const std::vector<Flag>& Flags() {
         Switch({"--help", "-h"}, &RunOptions::help),
         Switch({"--version"}, &RunOptions::version),
         Switch({"--fullscreen"}, &RunOptions::fullscreen),
+        Switch({"--replay-anyway"}, &RunOptions::replayAnyway),
         {{"--scene"},
          "a build index",
          [](RunOptions& o, const std::string& v) {

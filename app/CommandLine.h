@@ -24,6 +24,10 @@ struct ScheduledClick {
     double at = 0.0;
 };
 
+// A window past 8192 on a side is past what common GL drivers draw into, and a screenshot of
+// 16384x16384 alone takes gigabytes. A driver may draw less, which only the window can tell.
+inline constexpr int kLargestWindowSide = 8192;
+
 struct RunOptions {
     bool headless = false;
     int scene = 0;
@@ -45,6 +49,8 @@ struct RunOptions {
     // Every input the run receives goes to this file; a replay feeds one back in their place.
     std::optional<std::filesystem::path> record;
     std::optional<std::filesystem::path> replay;
+    // Replays a record even when it was made by another game version or with other content.
+    bool replayAnyway = false;
     // The window: its size in screen units (portrait, a phone's shape) or the whole screen.
     int windowWidth = 540;
     int windowHeight = 960;

@@ -1,10 +1,17 @@
 #include "app/InputRecord.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <limits>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
+#include <nlohmann/json.hpp>
+
+#include "engine/FileRead.h"
 
 namespace powerlane {
 namespace {
@@ -245,6 +252,51 @@ bool DecodeChanges(const json& line, RecordedInput& input, std::string& why) {
         }
     }
     return true;
+}
+
+std::string ContentFingerprint(const std::filesystem::path& root) {
+    std::vector<std::pair<std::string, std::filesystem::path>> files;
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(root, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        if (it->path().extension() == ".json" && it->is_regular_file(ec)) {
+            files.emplace_back(std::filesystem::relative(it->path(), root, ec).generic_string(),
+                               it->path());
+        }
+    }
+    std::sort(files.begin(), files.end());
+    // FNV-1a: a few megabytes of content hash in milliseconds, and no library is needed.
+    uint64_t hash = 0xcbf29ce484222325ull;
+    const auto mix = [&hash](std::string_view bytes) {
+        for (const char c : bytes) {
+            hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
+        }
+    };
+    for (const auto& [name, path] : files) {
+        std::ifstream in(path, std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+        // The name and length first, so moving bytes from one file to the next changes the sum.
+        mix(fmt::format("{}\n{}\n", name, bytes.size()));
+        mix(bytes);
+    }
+    return fmt::format("{:016x}", hash);
+}
+
+std::string RecordMismatch(const InputRecordHeader& header, std::string_view content) {
+    // Quoted and escaped: the record's texts come from outside.
+    const auto shown = [](std::string_view text) {
+        return json(engine::Shorten(text, 40)).dump(-1, ' ', false, json::error_handler_t::replace);
+    };
+    std::vector<std::string> differences;
+    if (!header.game.empty() && header.game != POWERLANE_VERSION) {
+        differences.push_back(fmt::format("by game version {} (this is {})", shown(header.game),
+                                          shown(POWERLANE_VERSION)));
+    }
+    if (!header.content.empty() && header.content != content) {
+        differences.push_back(fmt::format("with other content ({}; this content is {})",
+                                          shown(header.content), shown(content)));
+    }
+    return fmt::format("{}", fmt::join(differences, " and "));
 }
 
 }  // namespace powerlane

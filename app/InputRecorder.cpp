@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 #include "engine/Console.h"
 #include "engine/Input.h"
@@ -26,9 +27,9 @@ InputRecorder::InputRecorder(const std::filesystem::path& file, const InputRecor
     }
     const ordered_json head = {
         {"format", kInputRecordFormat}, {"version", kInputRecordVersion},
-        {"game", POWERLANE_VERSION},    {"scene", header.scene},
-        {"seed", header.seed},          {"noAds", header.noAds},
-        {"preferences", prefs},
+        {"game", POWERLANE_VERSION},    {"content", header.content},
+        {"scene", header.scene},        {"seed", header.seed},
+        {"noAds", header.noAds},        {"preferences", prefs},
     };
     WriteLine(head.dump());
 }

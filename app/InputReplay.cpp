@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 #include "engine/Console.h"
 #include "engine/Input.h"
@@ -67,6 +68,13 @@ InputReplay::InputReplay(const std::filesystem::path& file) : file_(file) {
         }
         ReadFrame(line, number, frames_, input);
         ++frames_;
+    }
+    if (header_.game.empty()) {
+        // A player's old bug report is worth playing even though nothing vouches for it.
+        engine::Console::Warning(fmt::format(
+            "input record {} is version 1, which does not name the game version and content it "
+            "was made with: if they differ, it replays to another outcome",
+            file_.string()));
     }
     // A record without its closing line was cut short by a crash: it plays what it holds.
     in_.open(file, std::ios::binary);
@@ -135,9 +143,22 @@ void InputReplay::ReadHeader(const json& head) {
     if (version == head.end() || !version->is_number_integer()) {
         Refuse(1, "has no version number");
     }
-    if (version->get<int64_t>() != kInputRecordVersion) {
-        Refuse(1, fmt::format("has version {}; this build reads version {}",
-                              Shortened(version->dump()), kInputRecordVersion));
+    if (version->get<int64_t>() < kOldestInputRecordVersion ||
+        version->get<int64_t>() > kInputRecordVersion) {
+        Refuse(1, fmt::format("has version {}; this build reads versions {} to {}",
+                              Shortened(version->dump()), kOldestInputRecordVersion,
+                              kInputRecordVersion));
+    }
+    if (version->get<int64_t>() >= 2) {
+        for (const auto& [key, member] : {std::pair{"game", &InputRecordHeader::game},
+                                          std::pair{"content", &InputRecordHeader::content}}) {
+            const auto text = head.find(key);
+            if (text == head.end() || !text->is_string() ||
+                text->get_ref<const std::string&>().empty()) {
+                Refuse(1, fmt::format("\"{}\" must be a text", key));
+            }
+            header_.*member = text->get<std::string>();
+        }
     }
     const auto scene = head.find("scene");
     if (scene == head.end() || !scene->is_number_integer() || scene->get<int64_t>() < 0 ||

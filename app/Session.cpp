@@ -72,6 +72,9 @@ Session::Session(const RunOptions& options, engine::AudioDevice& audio, engine::
     engine::AudioDevice::SetCurrent(&audio);
 
     world_ = std::make_unique<engine::World>(options.content, options.generated);
+    if (replay_) {
+        CheckRecordMatches(options);
+    }
     world_->SetPreferences(preferences_.get());
     world_->SetRenderer([&renderer](engine::World& world) { renderer.Render(world); });
     if (options.readAllScenes) {
@@ -89,7 +92,10 @@ Session::Session(const RunOptions& options, engine::AudioDevice& audio, engine::
     }
     if (options.record) {
         // The settings as the run found them, before the scene's first frame can change them.
-        InputRecordHeader header{.scene = scene, .seed = seed_, .noAds = noAds};
+        InputRecordHeader header{.scene = scene,
+                                 .seed = seed_,
+                                 .noAds = noAds,
+                                 .content = ContentFingerprint(world_->content().root())};
         preferences_->ForEach([&](const std::string& key, auto value) {
             header.preferences.emplace_back(key, value);
         });
@@ -133,6 +139,22 @@ void Session::Frame(float dt) {
         recorder_->Frame(dt, world_->input());
     }
     observer_->AfterFrame();
+}
+
+// Another game or other content plays the same input to another outcome, which would pass for
+// the recorded run's; the player may still want to watch it.
+void Session::CheckRecordMatches(const RunOptions& options) const {
+    const std::string mismatch =
+        RecordMismatch(replay_->header(), ContentFingerprint(world_->content().root()));
+    if (mismatch.empty()) {
+        return;
+    }
+    const std::string line =
+        fmt::format("input record {} was made {}", options.replay->string(), mismatch);
+    if (!options.replayAnyway) {
+        throw InputRecordError(line + "; --replay-anyway replays it all the same");
+    }
+    engine::Console::Warning(line + "; replaying it anyway, to what may be another outcome");
 }
 
 bool Session::replayFinished() const {

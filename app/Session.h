@@ -61,6 +61,8 @@ public:
 
 private:
     void Click();
+    // Refuses a replay of a record from another game version or other content, unless asked.
+    void CheckRecordMatches(const RunOptions& options) const;
     uint64_t seed_ = 0;
     std::unique_ptr<engine::Preferences> preferences_;
     std::unique_ptr<engine::World> world_;

@@ -15,6 +15,7 @@
 #include "app/Session.h"
 #include "engine/Console.h"
 #include "engine/Input.h"
+#include "engine/Preferences.h"
 #include "engine/Renderer.h"
 #include "engine/World.h"
 #include "engine/backend/GlesRenderer.h"
@@ -89,6 +90,16 @@ engine::WindowSettings SettingsFor(const RunOptions& options) {
             .vsync = !options.screenshot};
 }
 
+// What a run owes at its end, however it ends: the rest of its record and its summary.
+int EndRun(Session& session, const RunOptions& options, std::ostream& out, std::ostream& log) {
+    // The console said so when the first write failed; the exit code says the record is short.
+    if (!session.FinishRecord()) {
+        log << fmt::format("error: --record could not write {}\n", options.record->string());
+        return static_cast<int>(kExitUsage);
+    }
+    return ReportSummary(session.Summary(), options, out, log);
+}
+
 // Until the pacer's next frame is due. A moving picture sleeps out the rest of its display
 // frame, since vsync is not honoured everywhere (a virtual display has none); a still one rests
 // until input comes or its tenth of a second is over.
@@ -104,12 +115,21 @@ void WaitForFrame(engine::Window& window, const FramePacer& pacer, engine::Input
     window.PollEvents(input);
 }
 
-int Play(engine::Window& window, Session& session, const engine::Renderer& renderer,
+int Play(engine::GlfwWindow& window, Session& session, const engine::Renderer& renderer,
          const RunOptions& options, std::ostream& out, std::ostream& log) {
     StopSignals signals;
     WindowWatch watch;
     engine::Input& input = session.world().input();
     FramePacer pacer(window.refreshRate(), window.Now());
+    // The display gone mid-run: nothing more is drawn, but the player's settings are kept.
+    window.OnDisplayLost([&] {
+        session.preferences().SetDeferred(false);
+        EndRun(session, options, out, log);
+        log << "error: the connection to the display was lost; the run ends here\n";
+        out.flush();
+        log.flush();
+        return static_cast<int>(kExitNoWindow);
+    });
     while (!window.closeRequested() && !stopRequested) {
         WaitForFrame(window, pacer, input);
         const double now = window.Now();
@@ -118,12 +138,8 @@ int Play(engine::Window& window, Session& session, const engine::Renderer& rende
         watch.AfterFrame(input);
         pacer.Drew(now, renderer.lastFrameStats().picture, input.changed());
     }
-    // The console said so when the first write failed; the exit code says the record is short.
-    if (!session.FinishRecord()) {
-        log << fmt::format("error: --record could not write {}\n", options.record->string());
-        return static_cast<int>(kExitUsage);
-    }
-    return ReportSummary(session.Summary(), options, out, log);
+    window.OnDisplayLost(nullptr);
+    return EndRun(session, options, out, log);
 }
 
 // Fixed frames, so second S shows the same frame on every run with the same seed; counted as
@@ -157,6 +173,23 @@ int Screenshot(engine::Window& window, Session& session, engine::Renderer& rende
     return kExitOk;
 }
 
+// Only an open window's context knows what its driver draws into; a larger frame would draw
+// wrong or not at all, so the run ends before its first frame (the window shows for a moment).
+std::string FrameTooLarge(const engine::GlfwWindow& window, bool fullscreen) {
+    const engine::Vec2 frame = window.framebufferSize();
+    const float side = static_cast<float>(kLargestWindowSide);
+    const engine::Vec2 largest{std::min(window.largestFramebuffer().x, side),
+                               std::min(window.largestFramebuffer().y, side)};
+    if (frame.x <= largest.x && frame.y <= largest.y) {
+        return "";
+    }
+    return fmt::format(
+        "the window's frame of {}x{} pixels is more than this GL driver draws ({}x{} at most); "
+        "{}",
+        frame.x, frame.y, largest.x, largest.y,
+        fullscreen ? "play in a --window instead of --fullscreen" : "ask for a smaller --window");
+}
+
 }  // namespace
 
 std::unique_ptr<engine::Renderer> MakeWindowRenderer(const std::filesystem::path& contentRoot,
@@ -171,6 +204,11 @@ int RunWindow(const RunOptions& options, std::ostream& out, std::ostream& log) {
     if (!window) {
         log << "powerlane: " << error << "; run `powerlane --headless` to play without a window\n";
         return kExitNoWindow;
+    }
+    if (const std::string tooLarge = FrameTooLarge(*window, options.fullscreen);
+        !tooLarge.empty()) {
+        log << "powerlane: " << tooLarge << "\n";
+        return kExitUsage;
     }
     return RunGuarded(log, [&] {
         // A screenshot is a picture: it plays no sound while racing through its frames.

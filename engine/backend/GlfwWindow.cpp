@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <utility>
 
 #define GLFW_INCLUDE_NONE
+#include <GLES3/gl3.h>
 #include <GLFW/glfw3.h>
 #include <dlfcn.h>
 
@@ -143,21 +146,39 @@ int OnXError(void* /*display*/, void* /*event*/) {
     return 0;
 }
 
+// The X server gone (it crashed, the session ended) leaves nothing to draw on: Xlib calls this
+// from whatever call found the connection dead, and ends the program if it returns. The game's
+// last words (its settings, its summary) go out first.
+std::function<int()> displayLost;
+
+int OnXConnectionLost(void* /*display*/) {
+    const int code = displayLost ? displayLost() : 1;
+    // Not exit(): what the libraries left to tidy at exit would talk to the dead server.
+    std::_Exit(code);
+}
+
+template <typename SetHandler>
+SetHandler FindInXlib(const char* name) {
+    void* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    if (!x11) {
+        return nullptr;
+    }
+    // The library stays loaded: GLFW holds it too.
+    auto found = reinterpret_cast<SetHandler>(dlsym(x11, name));
+    dlclose(x11);
+    return found;
+}
+
 void CatchXErrors() {
     using Handler = int (*)(void*, void*);
-    using SetHandler = Handler (*)(Handler);
-    static const SetHandler set = []() -> SetHandler {
-        void* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
-        if (!x11) {
-            return nullptr;
-        }
-        // The library stays loaded: GLFW holds it too.
-        auto found = reinterpret_cast<SetHandler>(dlsym(x11, "XSetErrorHandler"));
-        dlclose(x11);
-        return found;
-    }();
+    using IoHandler = int (*)(void*);
+    static const auto set = FindInXlib<Handler (*)(Handler)>("XSetErrorHandler");
+    static const auto setIo = FindInXlib<IoHandler (*)(IoHandler)>("XSetIOErrorHandler");
     if (set) {
         set(&OnXError);
+    }
+    if (setIo) {
+        setIo(&OnXConnectionLost);
     }
 }
 
@@ -210,6 +231,16 @@ GlfwWindow::GlfwWindow(GLFWwindow* window) : window_(window) {
     glfwSetWindowRefreshCallback(window_, OnRedraw);
     glfwSetFramebufferSizeCallback(window_, OnResize);
     focused_ = glfwGetWindowAttrib(window_, GLFW_FOCUSED) == GLFW_TRUE;
+    // The window's frame is drawn through a viewport into the surface's renderbuffers.
+    GLint viewport[2] = {0, 0};
+    GLint renderbuffer = 0;
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbuffer);
+    const auto limit = [](GLint a, GLint b) {
+        // A query the driver did not answer limits nothing.
+        return static_cast<float>(std::min(a > 0 ? a : INT32_MAX, b > 0 ? b : INT32_MAX));
+    };
+    largestFramebuffer_ = {limit(viewport[0], renderbuffer), limit(viewport[1], renderbuffer)};
     double x = 0.0;
     double y = 0.0;
     glfwGetCursorPos(window_, &x, &y);
@@ -217,12 +248,17 @@ GlfwWindow::GlfwWindow(GLFWwindow* window) : window_(window) {
 }
 
 GlfwWindow::~GlfwWindow() {
+    displayLost = nullptr;
     glfwDestroyWindow(window_);
     glfwTerminate();
 }
 
 GlfwWindow& GlfwWindow::Of(GLFWwindow* window) {
     return *static_cast<GlfwWindow*>(glfwGetWindowUserPointer(window));
+}
+
+void GlfwWindow::OnDisplayLost(std::function<int()> lastWords) {
+    displayLost = std::move(lastWords);
 }
 
 void GlfwWindow::SetVsync(bool on) {

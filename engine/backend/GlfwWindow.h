@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -42,6 +43,11 @@ public:
     double Now() const override;
 
     void SetVsync(bool on);
+    // The largest frame, in pixels a side, that the GL driver draws into.
+    Vec2 largestFramebuffer() const { return largestFramebuffer_; }
+    // Called when the connection to the display is lost, from inside the call that found out;
+    // the program then ends with the exit code it returns. Nothing may be drawn in it.
+    void OnDisplayLost(std::function<int()> lastWords);
 
 private:
     explicit GlfwWindow(GLFWwindow* window);
@@ -76,6 +82,7 @@ private:
     uint32_t padButtons_ = 0;
     std::array<float, 6> padAxes_{};
     Vec2 screenSize_{0.0f};
+    Vec2 largestFramebuffer_{0.0f};
 };
 
 }  // namespace engine

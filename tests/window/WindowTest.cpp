@@ -20,6 +20,7 @@
 #include "app/RunProgram.h"
 #include "engine/Content.h"
 #include "engine/Input.h"
+#include "engine/Preferences.h"
 #include "engine/UI.h"
 #include "engine/World.h"
 #include "engine/backend/GlfwWindow.h"
@@ -88,6 +89,36 @@ engine::Vec2 ButtonInWindow(engine::Vec2 size, const std::string& content = kFix
     }
     const engine::Vec2 centre = button->Rect().center();
     return {centre.x, size.y - centre.y};
+}
+
+// Where the start screen's music slider lies, in X's window coordinates, once its settings
+// panel is open.
+engine::ScreenRect MusicSliderInWindow(engine::Vec2 size, const std::string& settings) {
+    powerlane::RegisterGameTypes();
+    engine::World world(POWERLANE_TEST_CONTENT_DIR, POWERLANE_TEST_GENERATED_DIR);
+    world.content().LoadAll();
+    world.LoadSceneNow(0);
+    world.input().SetScreenSize(size);
+    world.Step(1.0f / 60.0f);
+    const engine::Object* button = world.Find(settings + "/SettingsButton");
+    if (!button || !button->Get<engine::Widget>()) {
+        ADD_FAILURE() << "no settings button";
+        return {};
+    }
+    world.input().TouchDown(1, button->Get<engine::Widget>()->Rect().center());
+    world.Step(1.0f / 60.0f);
+    world.input().TouchUp(1);
+    world.Step(1.0f / 60.0f);
+    const engine::Object* slider = world.Find(settings + "/SettingsScreen/MusicSlider");
+    if (!slider || !slider->Get<engine::Slider>()) {
+        ADD_FAILURE() << "no music slider";
+        return {};
+    }
+    engine::ScreenRect rect = slider->Get<engine::Slider>()->Rect();
+    const float top = size.y - rect.max.y;
+    rect.max.y = size.y - rect.min.y;
+    rect.min.y = top;
+    return rect;
 }
 
 std::string XdoAt(unsigned long window, engine::Vec2 point) {
@@ -197,6 +228,43 @@ TEST_F(WindowTest, ScreenshotIsAWholePictureOfTheWindowsSize) {
         EXPECT_EQ(opaque, pixels);
         EXPECT_GT(drawn, pixels * 9 / 10) << "most of the frame is drawn, not left black";
         fs::remove(png);
+    }
+}
+
+// A driver that draws less than the window asks for: a window within its limit is drawn whole;
+// one beyond it (on either side) ends the run before its first frame with one line naming both
+// sizes and the bad-command-line exit code, as a window past 8192 on a side does.
+TEST_F(WindowTest, WindowLargerThanTheDriverDrawsIsRefusedOnOneLine) {
+    const struct {
+        const char* size;
+        int exitCode;
+    } cases[] = {
+        {"800x800", 0},
+        {"540x960", 2},
+        {"960x540", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        const fs::path png = dir_.path() / "shot.png";
+        fs::remove(png);
+        const std::string args = std::string("--scene 2 --seed 1 --window ") + c.size +
+                                 " --screenshot '" + png.string() + "' --at 0.05";
+        // The sanitizers' runtime need not come first: the stand-in driver does.
+        const auto ran =
+            app_test::RunCommand("env DISPLAY=" + display_->name() +
+                                 " LD_PRELOAD=" POWERLANE_TEST_SMALL_GL_DRIVER
+                                 " ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0 " +
+                                 app_test::GameCommand(args, dir_.path(), dir_.path()) + " 2>&1");
+        EXPECT_EQ(ran.exitCode, c.exitCode) << ran.output;
+        if (c.exitCode == 0) {
+            EXPECT_EQ(LoadPng(png).width, 800);
+            continue;
+        }
+        EXPECT_FALSE(fs::exists(png));
+        const std::string line = "powerlane: the window's frame of " + std::string(c.size) +
+                                 " pixels is more than this GL driver draws (800x800 at most)";
+        EXPECT_NE(ran.output.find(line), std::string::npos) << ran.output;
+        EXPECT_EQ(CountOf(ran.output, "powerlane:"), 1) << ran.output;
     }
 }
 
@@ -336,6 +404,47 @@ TEST_F(WindowTest, WindowDestroyedUnderTheGameEndsTheRunWithItsSummary) {
         EXPECT_NE(game->Output().find("scene 2 (Map1)"), std::string::npos) << game->Output();
         EXPECT_EQ(game->Errors().find("BadDrawable"), std::string::npos) << game->Errors();
     }
+}
+
+// The display going away mid-run (the X server crashed, a remote session ended) while a slider
+// is being dragged: the value it reached is stored, the summary written, and the end said on one
+// line with the no-window exit code. On a display of its own, which the test takes down.
+TEST(WindowDisplayLostTest, SettingsAreStoredAndTheEndIsSaid) {
+    ASSERT_TRUE(XClient::HaveXdo()) << "xdotool is missing (tools/setup.sh installs it)";
+    auto display = std::make_unique<VirtualDisplay>();
+    if (!display->running()) {
+        GTEST_SKIP() << "no virtual display: " << display->problem();
+    }
+    TempDir dir("powerlane-window");
+    const fs::path prefs = dir.path() / "prefs.json";
+    const std::string settings = "Managers/GameSettings";
+    GameProcess game(
+        display->name(),
+        {"--scene", "0", "--prefs", prefs.string(), "--click", settings + "/SettingsButton@0.3"},
+        dir.path());
+    ASSERT_TRUE(game.WaitForLine("Window screen 540x960")) << game.Errors();
+    const engine::ScreenRect slider = MusicSliderInWindow({540, 960}, settings);
+    const auto at = [&](float t) {
+        return engine::Vec2(slider.min.x + t * slider.size().x, slider.center().y);
+    };
+    {
+        XClient x(display->name());
+        const unsigned long window = x.WaitForWindow("Powerlane");
+        ASSERT_NE(window, 0u);
+        // The panel opens at 0.3 s; then a drag, written once on the way, that is still held.
+        ASSERT_TRUE(x.Xdo("sleep 2 " + XdoAt(window, at(0.2f)) + " mousedown 1 sleep 0.3 " +
+                          XdoAt(window, at(0.5f)) + " sleep 0.5 " + XdoAt(window, at(0.85f)) +
+                          " sleep 0.2"));
+    }
+    display.reset();
+    EXPECT_EQ(game.WaitForExit(), 4) << game.Errors();
+    EXPECT_EQ(CountOf(game.Errors(), "\nerror: "), 1) << game.Errors();
+    EXPECT_NE(game.Errors().find("error: the connection to the display was lost"),
+              std::string::npos)
+        << game.Errors();
+    EXPECT_NE(game.Output().find("scene 0 ("), std::string::npos) << game.Output();
+    EXPECT_NEAR(engine::Preferences(prefs).GetFloat("musicVolume"), 0.85f, 0.05f)
+        << window_test::ReadFile(prefs);
 }
 
 // A key tapped faster than a frame still shows as gone down for one frame: N ends the map won.
