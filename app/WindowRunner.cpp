@@ -132,6 +132,10 @@ int Play(engine::GlfwWindow& window, Session& session, const engine::Renderer& r
     });
     while (!window.closeRequested() && !stopRequested) {
         WaitForFrame(window, pacer, input);
+        // A window destroyed under the game is seen in its events: nothing more is drawn to it.
+        if (window.closeRequested()) {
+            break;
+        }
         const double now = window.Now();
         session.Frame(static_cast<float>(pacer.StepAt(now)));
         window.Present();
@@ -155,6 +159,10 @@ int Screenshot(engine::Window& window, Session& session, engine::Renderer& rende
             return kExitUsage;
         }
         window.PollEvents(session.world().input());
+        if (window.closeRequested()) {
+            log << fmt::format("error: the window was closed before game second {}\n", at);
+            return kExitUsage;
+        }
         // The picture is of the game being played: on a display without a window manager the
         // focus goes wherever the pointer happens to be, and losing it would pause the map.
         session.world().input().SetFocused(true);

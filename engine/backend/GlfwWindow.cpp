@@ -273,9 +273,8 @@ void GlfwWindow::PollEvents(Input& input) {
         screenSize_ = size;
     }
     input.SetScreenSize(screenSize_);
-    int windowWidth = 0;
-    int windowHeight = 0;
-    glfwGetWindowSize(window_, &windowWidth, &windowHeight);
+    const Vec2 window = windowSize();
+    const float windowWidth = window.x;
     if (windowWidth > 0) {
         input.SetPixelDensity(screenSize_.x / static_cast<float>(windowWidth));
     }
@@ -330,6 +329,21 @@ Vec2 GlfwWindow::framebufferSize() const {
     int width = 0;
     int height = 0;
     glfwGetFramebufferSize(window_, &width, &height);
+    // A window destroyed under the game fails the query and leaves the sizes undefined: no
+    // pixels then, which ends the run as a close.
+    if (xErrorSeen) {
+        return {0.0f, 0.0f};
+    }
+    return {static_cast<float>(width), static_cast<float>(height)};
+}
+
+Vec2 GlfwWindow::windowSize() const {
+    int width = 0;
+    int height = 0;
+    glfwGetWindowSize(window_, &width, &height);
+    if (xErrorSeen) {
+        return {0.0f, 0.0f};
+    }
     return {static_cast<float>(width), static_cast<float>(height)};
 }
 
@@ -338,15 +352,13 @@ double GlfwWindow::Now() const {
 }
 
 Vec2 GlfwWindow::ToScreen(double x, double y) const {
-    int windowWidth = 0;
-    int windowHeight = 0;
-    glfwGetWindowSize(window_, &windowWidth, &windowHeight);
+    const Vec2 window = windowSize();
     const Vec2 pixels = framebufferSize();
-    if (windowWidth <= 0 || windowHeight <= 0) {
+    if (window.x <= 0 || window.y <= 0) {
         return cursor_;
     }
-    const double sx = pixels.x / windowWidth;
-    const double sy = pixels.y / windowHeight;
+    const double sx = pixels.x / window.x;
+    const double sy = pixels.y / window.y;
     return {static_cast<float>(x * sx), static_cast<float>(pixels.y - y * sy)};
 }
 

@@ -38,6 +38,8 @@ public:
     bool closeRequested() const override;
     bool focused() const override { return focused_; }
     Vec2 framebufferSize() const override;
+    // The window's size in screen coordinates (not pixels); none once the window is gone.
+    Vec2 windowSize() const;
     // The rate of the monitor the window is full screen on, else of the primary one.
     double refreshRate() const override;
     double Now() const override;
