@@ -133,7 +133,8 @@ int Play(engine::GlfwWindow& window, Session& session, const engine::Renderer& r
     while (!window.closeRequested() && !stopRequested) {
         WaitForFrame(window, pacer, input);
         // A window destroyed under the game is seen in its events: nothing more is drawn to it.
-        if (window.closeRequested()) {
+        // (A close asked for by the player still plays the frame, with the input that came.)
+        if (window.gone()) {
             break;
         }
         const double now = window.Now();
@@ -159,10 +160,6 @@ int Screenshot(engine::Window& window, Session& session, engine::Renderer& rende
             return kExitUsage;
         }
         window.PollEvents(session.world().input());
-        if (window.closeRequested()) {
-            log << fmt::format("error: the window was closed before game second {}\n", at);
-            return kExitUsage;
-        }
         // The picture is of the game being played: on a display without a window manager the
         // focus goes wherever the pointer happens to be, and losing it would pause the map.
         session.world().input().SetFocused(true);

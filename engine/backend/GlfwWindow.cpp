@@ -325,6 +325,10 @@ bool GlfwWindow::closeRequested() const {
     return glfwWindowShouldClose(window_) == GLFW_TRUE || xErrorSeen;
 }
 
+bool GlfwWindow::gone() const {
+    return xErrorSeen;
+}
+
 Vec2 GlfwWindow::framebufferSize() const {
     int width = 0;
     int height = 0;

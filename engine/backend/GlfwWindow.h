@@ -36,6 +36,8 @@ public:
     void WaitEvents(Input& input, double seconds) override;
     void Present() override;
     bool closeRequested() const override;
+    // The window was destroyed under the game (its requests fail): nothing more can be drawn.
+    bool gone() const;
     bool focused() const override { return focused_; }
     Vec2 framebufferSize() const override;
     // The window's size in screen coordinates (not pixels); none once the window is gone.
