@@ -427,8 +427,7 @@ void GlesRenderer::DrawView(World& world, const Camera& camera) {
     DrawScene(view, projection, camera.object().position() + shake, fogShift_);
     stats_.drawCallsAtMost += static_cast<int>(batches_.size()) + 1;  // and the shadows
     mark = Clock::now();
-    painter_->Labels(world, view, projection, screen_, air().fogStart + fogShift_,
-                     air().fogEnd + fogShift_);
+    painter_->Labels(world, view, projection, screen_, fogStart(), fogEnd());
     stats_.prepareMicros += Micros(mark, Clock::now());
 }
 
@@ -515,6 +514,10 @@ uint64_t GlesRenderer::Digest(const Camera* camera) const {
 
 float GlesRenderer::fogStart() const {
     return air().fogStart + fogShift_;
+}
+
+float GlesRenderer::fogEnd() const {
+    return air().fogEnd + fogShift_;
 }
 
 bool GlesRenderer::ReadFrame(FramePixels& out) {

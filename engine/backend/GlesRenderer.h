@@ -43,6 +43,8 @@ public:
     bool ReadFrame(FramePixels& out) override;
     // Where the fog began in the last frame, from the eye: what the car numbers are sized by.
     float fogStart() const;
+    // Where the fog hides everything, from the eye.
+    float fogEnd() const;
     // The share of the screen's width and height the 3D scene is drawn at, 0.5 to 1. Below 1
     // the scene is drawn smaller and stretched over the screen; the widgets and the cars'
     // numbers are still drawn at the screen's own resolution.

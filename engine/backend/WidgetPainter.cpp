@@ -25,6 +25,7 @@ constexpr float kFarthestFloor = 0.6f;
 // the cars: further away a lane is a few pixels wide and numbers would run together.
 constexpr float kFadeStartOfFogStart = 1.15f;
 constexpr float kFadeEndOfFogEnd = 0.36f;
+constexpr float kShortestFade = 1.02f;  // of where the fade starts
 // Space kept free around a number, in ems, so neighbouring numbers never read as one.
 constexpr float kLabelGap = 0.5f;
 
@@ -85,6 +86,15 @@ float NumberSize(float labelHeight, float depth, const Mat4& projection, Vec2 sc
     return std::clamp(projected, floor, std::max(floor, maxSize));
 }
 
+float NumberFade(float depth, float fogStart, float fogEnd) {
+    // Far numbers crowd one another on a few pixels of road: they fade out well before the cars
+    // do. Where the fog is short the fade still runs outwards, or the near numbers would be the
+    // ones hidden.
+    const float fadeStart = fogStart * kFadeStartOfFogStart;
+    const float fadeEnd = std::max(fogEnd * kFadeEndOfFogEnd, fadeStart * kShortestFade);
+    return 1.0f - std::clamp((depth - fadeStart) / (fadeEnd - fadeStart), 0.0f, 1.0f);
+}
+
 void WidgetPainter::Labels(World& world, const Mat4& view, const Mat4& projection, Vec2 screen,
                            float fogStart, float fogEnd) {
     const Mat4 viewProjection = projection * view;
@@ -104,12 +114,7 @@ void WidgetPainter::Labels(World& world, const Mat4& view, const Mat4& projectio
         if (std::abs(ndc.x) > 1.2f || std::abs(ndc.y) > 1.2f) {
             continue;
         }
-        // Far numbers crowd one another on a few pixels of road: they fade out well before the
-        // cars do.
-        const float fadeStart = fogStart * kFadeStartOfFogStart;
-        const float fadeEnd = fogEnd * kFadeEndOfFogEnd;
-        const float fade =
-            1.0f - std::clamp((clip.w - fadeStart) / (fadeEnd - fadeStart), 0.0f, 1.0f);
+        const float fade = NumberFade(clip.w, fogStart, fogEnd);
         if (fade <= 0.02f) {
             continue;
         }

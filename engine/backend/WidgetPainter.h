@@ -19,6 +19,10 @@ class World;
 // Height of the digits' ink in ems.
 inline constexpr float kNumberInkHeight = 0.75f;
 
+// How much of a car's number shows `depth` in front of the camera, under fog from `fogStart` to
+// `fogEnd`: all of it near, fading to nothing well before the fog hides the car.
+float NumberFade(float depth, float fogStart, float fogEnd);
+
 // The size (pixels per em) of a car's number `depth` in front of a camera with this projection:
 // its projected height, with a floor that keeps far numbers readable.
 float NumberSize(float labelHeight, float depth, const Mat4& projection, Vec2 screen, float uiScale,

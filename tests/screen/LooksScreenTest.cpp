@@ -7,6 +7,7 @@
 #include "engine/Camera.h"
 #include "engine/Object.h"
 #include "engine/Shape.h"
+#include "engine/backend/WidgetPainter.h"
 #include "player/MapHarness.h"
 #include "screen/ColourVision.h"
 #include "screen/Pixels.h"
@@ -133,6 +134,31 @@ TEST_F(ScreenTest, EveryMapLooksUnlikeEveryOther) {
             EXPECT_GT(changed, kWidth * kHeight / 10)
                 << "maps " << a + 1 << " and " << b + 1 << " look alike";
         }
+    }
+}
+
+// A car's number shows in full from the player's car to well ahead and fades only far off, on
+// every map: a short fog once turned the fade round, hiding the near numbers and showing the far.
+TEST_F(ScreenTest, OnEveryMapTheNumbersNearThePlayerShowAndOnlyFarOnesFade) {
+    for (int i = 0; i < kMaps; ++i) {
+        SCOPED_TRACE("map " + std::to_string(i + 1));
+        MapOptions options;
+        options.buildIndex = kFirstMap + i;
+        Map map(options);
+        DrawInto(map.world, 390, 844);
+        map.Seconds(1.0f);
+        const engine::Camera& camera = *engine::Camera::Main(map.world);
+        const float playerZ = map.world.Find("Player")->position().z;
+        const float fogStart = renderer_->whole().fogStart();
+        const float fogEnd = renderer_->whole().fogEnd();
+        const auto fade = [&](float ahead) {
+            const float depth = camera.WorldToScreenPoint({0.0f, 1.8f, playerZ + ahead}).z;
+            return engine::NumberFade(depth, fogStart, fogEnd);
+        };
+        for (const float ahead : {0.0f, 15.0f, 30.0f}) {
+            EXPECT_FLOAT_EQ(fade(ahead), 1.0f) << ahead << " ahead of the player";
+        }
+        EXPECT_FLOAT_EQ(fade(fogEnd), 0.0f) << "in the fog";
     }
 }
 
