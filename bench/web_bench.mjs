@@ -5,6 +5,8 @@
 import { createRequire } from "node:module";
 import path from "node:path";
 
+import { launchSoftwareChromium, waitForFirstFrame } from "./web_page.mjs";
+
 const [url, playwrightDir, chromiumPath = "chromium", secondsText = "10", ratioText = "2"] =
     process.argv.slice(2);
 const require = createRequire(path.resolve(playwrightDir, "package.json"));
@@ -12,12 +14,7 @@ const { chromium } = require("playwright-core");
 const seconds = Number(secondsText);
 const map1 = 2;  // build index of the first map
 
-const browser = await chromium.launch({
-    executablePath: chromiumPath,
-    args: ["--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--ignore-gpu-blocklist",
-           "--disable-background-networking", "--disable-component-update", "--disable-sync",
-           "--no-first-run"],
-});
+const browser = await launchSoftwareChromium(chromium, chromiumPath);
 const context = await browser.newContext({ viewport: { width: 390, height: 844 }, deviceScaleFactor: Number(ratioText),
                                            hasTouch: true, isMobile: true });
 const page = await context.newPage();
@@ -25,14 +22,7 @@ const state = () => page.evaluate(() => JSON.parse(UTF8ToString(Module._powerlan
 
 const start = Date.now();
 await page.goto(url);
-// The exports exist a moment before the module behind them is ready.
-await page.waitForFunction(() => {
-    try {
-        return JSON.parse(UTF8ToString(Module._powerlane_state())).frames > 0;
-    } catch (e) {
-        return false;
-    }
-}, null, { timeout: 60000, polling: 5 });
+await waitForFirstFrame(page, 5);
 const firstFrame = Date.now() - start;
 // Where the time went, from navigation: the last of the page's files in, the module ready.
 const [downloaded, ready] = await page.evaluate(() => [

@@ -8,17 +8,14 @@ import { readdirSync, readFileSync } from "node:fs";
 import { createRequire } from "node:module";
 import path from "node:path";
 
+import { launchSoftwareChromium, waitForFirstFrame } from "./web_page.mjs";
+
 const [url, playwrightDir, chromiumPath = "chromium", secondsText = "10"] = process.argv.slice(2);
 const require = createRequire(path.resolve(playwrightDir, "package.json"));
 const { chromium } = require("playwright-core");
 const seconds = Number(secondsText);
 
-const browser = await chromium.launch({
-    executablePath: chromiumPath,
-    args: ["--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--ignore-gpu-blocklist",
-           "--disable-background-networking", "--disable-component-update", "--disable-sync",
-           "--no-first-run"],
-});
+const browser = await launchSoftwareChromium(chromium, chromiumPath);
 const context = await browser.newContext({ viewport: { width: 390, height: 844 }, deviceScaleFactor: 2,
                                            hasTouch: true, isMobile: true });
 const page = await context.newPage();
@@ -59,13 +56,7 @@ const browserCpu = () => {
 };
 
 await page.goto(url);
-await page.waitForFunction(() => {
-    try {
-        return JSON.parse(UTF8ToString(Module._powerlane_state())).frames > 0;
-    } catch (e) {
-        return false;
-    }
-}, null, { timeout: 60000, polling: 50 });
+await waitForFirstFrame(page, 50);
 
 const load = async (index) => {
     await page.evaluate((i) => Module._powerlane_load_scene(i), index);

@@ -188,6 +188,18 @@ bool HasDisplay() {
     return (x11 && *x11) || (wayland && *wayland);
 }
 
+// A window destroyed under the game fails a size query and leaves the sizes undefined: no
+// pixels then, which ends the run as a close.
+Vec2 SizeOf(GLFWwindow* window, void (*query)(GLFWwindow*, int*, int*)) {
+    int width = 0;
+    int height = 0;
+    query(window, &width, &height);
+    if (xErrorSeen) {
+        return {0.0f, 0.0f};
+    }
+    return {static_cast<float>(width), static_cast<float>(height)};
+}
+
 }  // namespace
 
 std::unique_ptr<GlfwWindow> GlfwWindow::Open(const WindowSettings& settings, std::string& error) {
@@ -330,25 +342,11 @@ bool GlfwWindow::gone() const {
 }
 
 Vec2 GlfwWindow::framebufferSize() const {
-    int width = 0;
-    int height = 0;
-    glfwGetFramebufferSize(window_, &width, &height);
-    // A window destroyed under the game fails the query and leaves the sizes undefined: no
-    // pixels then, which ends the run as a close.
-    if (xErrorSeen) {
-        return {0.0f, 0.0f};
-    }
-    return {static_cast<float>(width), static_cast<float>(height)};
+    return SizeOf(window_, glfwGetFramebufferSize);
 }
 
 Vec2 GlfwWindow::windowSize() const {
-    int width = 0;
-    int height = 0;
-    glfwGetWindowSize(window_, &width, &height);
-    if (xErrorSeen) {
-        return {0.0f, 0.0f};
-    }
-    return {static_cast<float>(width), static_cast<float>(height)};
+    return SizeOf(window_, glfwGetWindowSize);
 }
 
 double GlfwWindow::Now() const {
