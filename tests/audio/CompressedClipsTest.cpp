@@ -165,8 +165,8 @@ TEST(CompressedClips, MotorLoopFromOggWrapsAsSmoothlyAsItsWav) {
     fs::create_directories(root / "Wav");
     fs::copy_file(kGenerated / "Sounds" / "bg_sound_8_motor.wav",
                   root / "Wav" / "bg_sound_8_motor.wav");
-    const std::string command = std::string(POWERLANE_CLIPENC " ") + (root / "Wav").string() +
-                                " " + (root / "Sounds").string() + " > /dev/null";
+    const std::string command = std::string(POWERLANE_CLIPENC " ") + (root / "Wav").string() + " " +
+                                (root / "Sounds").string() + " > /dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     engine::AudioClipPtr wav = engine::LoadAudioClip(kGenerated, "Sounds/bg_sound_8_motor");
     engine::AudioClipPtr ogg = engine::LoadAudioClip(root, "Sounds/bg_sound_8_motor");
