@@ -56,8 +56,9 @@ struct Game {
     // Paces the frames; a tab that comes back after a long while steps once, not through all
     // it missed.
     std::optional<powerlane::FramePacer> pacer;
-    double lastFrame = 0.0;  // when the last drawn frame began
-    int playing = -1;        // what the page was last told: bit 0 a map is open, bit 1 it runs
+    double lastFrame = 0.0;   // when the last drawn frame began
+    double firstFrame = 0.0;  // when the first began
+    int playing = -1;         // what the page was last told: bit 0 a map is open, bit 1 it runs
 };
 
 Game& TheGame() {
@@ -169,6 +170,18 @@ void TellPage(Game& game) {
     }
 }
 
+// The sound output opens a moment after the first frame, or at the player's first input: its
+// set-up holds the page for a tenth of a second, which would keep the first frame from showing
+// at once, and nothing is heard before the first tap in any case.
+constexpr double kAudioAfterFirstFrame = 0.5;  // seconds
+
+void OpenAudioWhenDue(Game& game, double now) {
+    if (!game.audio->opened() && game.watch.frames > 0 &&
+        (now - game.firstFrame >= kAudioAfterFirstFrame || game.window->inputWaiting())) {
+        game.audio->Open();
+    }
+}
+
 void Frame() {
     Game& game = TheGame();
     if (!game.session) {
@@ -180,12 +193,10 @@ void Frame() {
             emscripten_cancel_main_loop();
             return;
         }
-        engine::WebPage::Loaded();
-    } else {
-        game.audio->Open();
     }
     // A still picture is drawn ten times a second, and at once when input comes.
     const double now = game.window->Now();
+    OpenAudioWhenDue(game, now);
     if (!game.pacer->Due(now, game.window->inputWaiting())) {
         return;
     }
@@ -202,6 +213,11 @@ void Frame() {
     game.pacer->Drew(now, game.renderer->lastFrameStats().picture, input.changed());
     Observe(game);
     TellPage(game);
+    // The loading screen goes in the same picture as the game's first frame comes.
+    if (game.watch.frames == 1) {
+        game.firstFrame = now;
+        engine::WebPage::Loaded();
+    }
 }
 
 }  // namespace
