@@ -15,6 +15,7 @@
 #include "app/FramePacer.h"
 #include "app/RunSummary.h"
 #include "app/Session.h"
+#include "audio/SoundManager.h"
 #include "engine/Audio.h"
 #include "engine/Console.h"
 #include "engine/Content.h"
@@ -119,6 +120,7 @@ bool Start(Game& game) {
     engine::Platform::SetLinkOpener(engine::WebPage::OpenInNewTab);
     engine::Platform::SetVibrator(engine::WebPage::Vibrate);
     engine::WebPage::UnlockOnFirstGesture();
+    SoundManager::SetPlaylistStartsAFrameLate(true);
 
     powerlane::RunOptions options;
     options.content = kContent;
