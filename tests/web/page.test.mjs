@@ -497,6 +497,26 @@ test("a download that fails says which file and loads the game when tried again"
     await other.close();
 });
 
+test("while the files download the screen shows the page's colour behind the bar, never black", async () => {
+    const [other, fresh] = await freshPage();
+    let release;
+    const held = new Promise((resolve) => { release = resolve; });
+    await fresh.route("**/powerlane.data", async (route) => { await held; await route.continue(); });
+    await fresh.goto(url);
+    const shot = (await fresh.screenshot()).toString("base64");
+    const corner = await fresh.evaluate(async (png) => {
+        const image = new Image();
+        image.src = "data:image/png;base64," + png;
+        await image.decode();
+        const g = Object.assign(document.createElement("canvas"), { width: 8, height: 8 }).getContext("2d");
+        g.drawImage(image, 0, 0);
+        return Array.from(g.getImageData(4, 4, 1, 1).data.slice(0, 3));
+    }, shot);
+    release();
+    assert.ok(corner.every((c, i) => Math.abs(c - [30, 34, 41][i]) <= 3), `corner ${corner}`);
+    await other.close();
+});
+
 test("a browser without WebAssembly tail calls is told so instead of a blank page", async () => {
     const [other, fresh] = await freshPage(() => { WebAssembly.validate = () => false; });
     const asked = [];
