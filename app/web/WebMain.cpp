@@ -33,6 +33,7 @@
 #include "engine/backend/web/WebPage.h"
 #include "engine/backend/web/WebStorage.h"
 #include "engine/backend/web/WebWindow.h"
+#include "game/GameTypes.h"
 #include "run/GameManager.h"
 
 namespace {
@@ -187,8 +188,10 @@ void OpenAudioWhenDue(Game& game, double now) {
 void Frame() {
     Game& game = TheGame();
     if (!game.session) {
-        // The stored settings must be in before the session reads them.
+        // The stored settings must be in before the session reads them; the game's types need
+        // none, and are registered while the browser reads them.
         if (!engine::WebStorage::Ready()) {
+            powerlane::RegisterGameTypes();
             return;
         }
         if (!Start(game)) {
