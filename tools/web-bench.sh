@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the page, serves it on a free port of 127.0.0.1 and runs bench/web_bench.mjs in headless
-# Chromium: time to the first frame and frames per second on map 1. Needs what tools/web-test.sh
-# installs.
+# Chromium: time to the first frame (in a browser already running, and in one just launched) and
+# frames per second on map 1. Needs what tools/web-test.sh installs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=$PWD/build-web
