@@ -135,8 +135,9 @@ std::unique_ptr<WebWindow> WebWindow::Open(const std::string& canvas) {
     // A phone's pixels are small enough to show no steps, and a browser that draws in software
     // would pay for every sample.
     attributes.antialias = EM_FALSE;
-    // Screenshots of the page read the last frame back.
-    attributes.preserveDrawingBuffer = EM_TRUE;
+    // Each frame is drawn whole, so the browser may hand the buffer to the screen as it is
+    // rather than copy it to keep it; a screenshot of the page is the browser's own.
+    attributes.preserveDrawingBuffer = EM_FALSE;
     // The renderer needs no extension of WebGL 2, and turning every one on costs a round trip
     // to the browser's graphics process each, before the first frame.
     attributes.enableExtensionsByDefault = EM_FALSE;
