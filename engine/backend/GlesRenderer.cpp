@@ -104,6 +104,27 @@ void main() {
 }
 )";
 
+// The smaller scene stretched over the screen: one triangle that covers it, filtered as a
+// linear blit would be. A software rasteriser copies a scaled blit far slower than it draws.
+constexpr const char* kUpscaleVertex = R"(#version 300 es
+out vec2 vUv;
+void main() {
+    vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+    vUv = p * 0.5 + 0.5;
+    gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+constexpr const char* kUpscaleFragment = R"(#version 300 es
+precision mediump float;
+uniform sampler2D uScene;
+in vec2 vUv;
+out vec4 oColor;
+void main() {
+    oColor = texture(uScene, vUv);
+}
+)";
+
 // The road's top, where the cars' wheels stand; shadows lie just above its markings.
 constexpr float kGroundHeight = 0.53f;
 
@@ -157,7 +178,7 @@ GlMesh Upload(const MeshData& data) {
     return m;
 }
 
-// The smaller scene's own framebuffer, made or resized on demand.
+// The smaller scene's own framebuffer and texture, made or resized on demand.
 struct SceneTarget {
     GLuint framebuffer = 0;
     GLuint color = 0;
@@ -174,6 +195,7 @@ struct GlesRenderer::Gl {
     StreamBuffer instances{GL_ARRAY_BUFFER};
     StreamBuffer blobs{GL_ARRAY_BUFFER};
     SceneTarget target;
+    GLuint upscaleVao = 0;
 };
 
 std::filesystem::path GlesRenderer::FindFont(const std::filesystem::path& contentRoot,
@@ -222,9 +244,10 @@ GlesRenderer::~GlesRenderer() {
     Gl& g = *gl_;
     if (g.target.framebuffer != 0) {
         glDeleteFramebuffers(1, &g.target.framebuffer);
-        glDeleteRenderbuffers(1, &g.target.color);
+        glDeleteTextures(1, &g.target.color);
         glDeleteRenderbuffers(1, &g.target.depth);
     }
+    glDeleteVertexArrays(1, &g.upscaleVao);
     for (GlMesh* m : {&g.meshes[0], &g.meshes[1], &g.meshes[2], &g.meshes[3], &g.ground}) {
         glDeleteVertexArrays(1, &m->vao);
         glDeleteBuffers(1, &m->vertices);
@@ -421,8 +444,11 @@ void GlesRenderer::BindSceneTarget(int width, int height) {
     SceneTarget& target = gl_->target;
     if (target.framebuffer == 0) {
         glGenFramebuffers(1, &target.framebuffer);
-        glGenRenderbuffers(1, &target.color);
         glGenRenderbuffers(1, &target.depth);
+        upscaleProgram_ = std::make_unique<GlProgram>(kUpscaleVertex, kUpscaleFragment);
+        upscaleProgram_->Use();
+        glUniform1i(upscaleProgram_->uniform("uScene"), 0);
+        glGenVertexArrays(1, &gl_->upscaleVao);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
     if (target.width == width && target.height == height) {
@@ -430,13 +456,36 @@ void GlesRenderer::BindSceneTarget(int width, int height) {
     }
     target.width = width;
     target.height = height;
-    glBindRenderbuffer(GL_RENDERBUFFER, target.color);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    // A texture's storage is fixed once given, so a new size takes a new texture.
+    glDeleteTextures(1, &target.color);
+    glGenTextures(1, &target.color);
+    glBindTexture(GL_TEXTURE_2D, target.color);
+    glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, width, height);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glBindRenderbuffer(GL_RENDERBUFFER, target.depth);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, target.color);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target.color, 0);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, target.depth);
     glBindRenderbuffer(GL_RENDERBUFFER, 0);
+}
+
+void GlesRenderer::StretchScene(uint32_t screen, int width, int height) {
+    glBindFramebuffer(GL_FRAMEBUFFER, screen);
+    glViewport(0, 0, width, height);
+    // Every screen pixel comes from the scene, so the screen needs no clearing of its own.
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    upscaleProgram_->Use();
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, gl_->target.color);
+    glBindVertexArray(gl_->upscaleVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+    ++stats_.drawCalls;
+    ++stats_.drawCallsAtMost;
 }
 
 void GlesRenderer::DrawView(World& world, const Camera& camera) {
@@ -494,14 +543,7 @@ void GlesRenderer::Render(World& world) {
         DrawView(world, *camera);
     }
     if (scaled) {
-        // Every screen pixel comes from the scene, so the screen needs no clearing of its own.
-        const auto screen = static_cast<GLuint>(screenTarget);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, gl_->target.framebuffer);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, screen);
-        glBlitFramebuffer(0, 0, sceneWidth, sceneHeight, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
-                          GL_LINEAR);
-        glBindFramebuffer(GL_FRAMEBUFFER, screen);
-        glViewport(0, 0, width, height);
+        StretchScene(static_cast<GLuint>(screenTarget), width, height);
     }
     const Clock::time_point mark = Clock::now();
     glDisable(GL_DEPTH_TEST);

@@ -71,6 +71,7 @@ private:
     // kept in the .cpp so that what holds a renderer does not compile GL.
     struct Gl;
     void BindSceneTarget(int width, int height);
+    void StretchScene(uint32_t screen, int width, int height);
     void DrawView(World& world, const Camera& camera);
     void Gather(World& world);
     void DrawScene(const Mat4& view, const Mat4& projection, Vec3 eye, float fogShift);
@@ -85,6 +86,7 @@ private:
     std::unique_ptr<WidgetPainter> painter_;
     std::unique_ptr<GlProgram> sceneProgram_;
     std::unique_ptr<GlProgram> shadowProgram_;
+    std::unique_ptr<GlProgram> upscaleProgram_;
     std::unique_ptr<Gl> gl_;
 
     // Reused every frame, so drawing allocates nothing once the scene has been seen.
