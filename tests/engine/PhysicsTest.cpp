@@ -116,7 +116,7 @@ TEST(Physics, SweepFindsTheSameOverlapsAsTheFullPairTest) {
     for (int i = 0; i < 200; ++i) {
         Object* o = MakeVolume(world, "v" + std::to_string(i),
                                {Random::Range(-20.0f, 20.0f), 0, Random::Range(-50.0f, 50.0f)});
-        o->Get<BoxCollider>()->size = {Random::Range(0.5f, 4.0f), 1, Random::Range(0.5f, 8.0f)};
+        o->Get<BoxCollider>()->SetSize({Random::Range(0.5f, 4.0f), 1, Random::Range(0.5f, 8.0f)});
         volumes.push_back(o);
     }
     world.Step(kStep);
@@ -150,8 +150,8 @@ TEST(Physics, VolumesMovedBetweenFramesMeetExactlyWhatTheirBoundsSay) {
         Object* o = MakeVolume(world, "v" + std::to_string(i),
                                {Random::Range(-20.0f, 20.0f), 0, Random::Range(-50.0f, 50.0f)});
         auto* box = o->Get<BoxCollider>();
-        box->size = {Random::Range(0.5f, 4.0f), 1, Random::Range(0.5f, 8.0f)};
-        box->center = {0, 0.5f, Random::Range(-1.0f, 1.0f)};
+        box->SetSize({Random::Range(0.5f, 4.0f), 1, Random::Range(0.5f, 8.0f)});
+        box->SetCenter({0, 0.5f, Random::Range(-1.0f, 1.0f)});
         switch (i % 4) {
             case 1:
                 o->SetEulerAngles({0, Random::Range(5.0f, 85.0f), 0});
