@@ -236,13 +236,16 @@ void Physics::FindPairs() {
         Sort();
     }
     pairs_.clear();
+    // Held in locals: the appends below would otherwise make every test reload them.
+    const Entry* entries = entries_.data();
     const size_t n = entries_.size();
     for (size_t i = 0; i < n; ++i) {
-        const Entry& a = entries_[i];
+        const Entry& a = entries[i];
         const uint32_t touches = layers_.Row(a.layer);
+        const float end = a.box.max.z;
         // The cheap tests first; the two volumes of one object meet only these rarely.
-        for (size_t j = i + 1; j < n && entries_[j].box.min.z <= a.box.max.z; ++j) {
-            const Entry& b = entries_[j];
+        for (size_t j = i + 1; j < n && entries[j].box.min.z <= end; ++j) {
+            const Entry& b = entries[j];
             if (!((touches >> b.layer) & 1u) || !a.box.Intersects(b.box)) {
                 continue;
             }

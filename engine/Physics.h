@@ -100,8 +100,9 @@ private:
     friend class BoxCollider;
     friend class Body;
 
-    // The sweep reads only this: the box and its layer, refreshed every frame.
-    struct Entry {
+    // The sweep reads only this: the box and its layer, refreshed every frame. Two to a cache
+    // line.
+    struct alignas(32) Entry {
         Bounds box;
         int layer;
     };
