@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/Object.h"
 #include "engine/World.h"
@@ -191,9 +192,11 @@ void Physics::Collect() {
 }
 
 // Each box from its object's placement and the kept local box: the two arrays in step, and one
-// line of each object.
-void Physics::Refresh() {
+// line of each object. True when the near edges are still in order.
+bool Physics::Refresh() {
     Entry* e = entries_.data();
+    float previous = -std::numeric_limits<float>::infinity();
+    bool sorted = true;
     for (const Volume& v : volumes_) {
         const Object& o = *v.object;
         e->layer = o.layer();
@@ -202,8 +205,11 @@ void Physics::Refresh() {
         } else {
             PlaceTopLevelBox(e->box, o, v.center, v.size);
         }
+        sorted = sorted && previous <= e->box.min.z;
+        previous = e->box.min.z;
         ++e;
     }
+    return sorted;
 }
 
 // The volumes stay sorted by their near edge from frame to frame, and that order changes little,
@@ -231,8 +237,7 @@ void Physics::FindPairs() {
     if (collidersChanged_) {
         collidersChanged_ = false;
         Collect();
-    } else {
-        Refresh();
+    } else if (!Refresh()) {
         Sort();
     }
     pairs_.clear();

@@ -126,7 +126,7 @@ private:
     void NumberColliders();
     void Integrate(float dt);
     void Collect();
-    void Refresh();
+    bool Refresh();
     void Sort();
     void FindPairs();
     void Deliver();
