@@ -189,6 +189,10 @@ void Physics::Collect() {
         entries_.push_back(entry);
         volumes_.push_back(volume);
     }
+    // Past the last volume: a near edge no far edge reaches, so the sweep needs no count.
+    Entry end{};
+    end.box.min.z = std::numeric_limits<float>::quiet_NaN();
+    entries_.push_back(end);
 }
 
 // Each box from its object's placement and the kept local box: the two arrays in step, and one
@@ -215,7 +219,7 @@ bool Physics::Refresh() {
 // The volumes stay sorted by their near edge from frame to frame, and that order changes little,
 // so the insertion sort is close to linear.
 void Physics::Sort() {
-    for (size_t i = 1; i < entries_.size(); ++i) {
+    for (size_t i = 1; i < volumes_.size(); ++i) {
         if (entries_[i - 1].box.min.z <= entries_[i].box.min.z) {
             continue;
         }
@@ -243,13 +247,13 @@ void Physics::FindPairs() {
     pairs_.clear();
     // Held in locals: the appends below would otherwise make every test reload them.
     const Entry* entries = entries_.data();
-    const size_t n = entries_.size();
+    const size_t n = volumes_.size();
     for (size_t i = 0; i < n; ++i) {
         const Entry& a = entries[i];
         const uint32_t touches = layers_.Row(a.layer);
         const float end = a.box.max.z;
         // The cheap tests first; the two volumes of one object meet only these rarely.
-        for (size_t j = i + 1; j < n && entries[j].box.min.z <= end; ++j) {
+        for (size_t j = i + 1; entries[j].box.min.z <= end; ++j) {
             const Entry& b = entries[j];
             if (!((touches >> b.layer) & 1u) || !a.box.Intersects(b.box)) {
                 continue;
