@@ -251,8 +251,17 @@ void SoundManager::PlayRandomMusicContinously() {
     backgroundMusic = StartRoutine(PlayRandomMusicRoutine(previous));
 }
 
+bool SoundManager::playlistStartsLate = false;
+
+void SoundManager::SetPlaylistStartsAFrameLate(bool late) {
+    playlistStartsLate = late;
+}
+
 engine::Routine SoundManager::PlayRandomMusicRoutine(int random1) {
     musicIsPlaying = true;
+    if (playlistStartsLate) {
+        co_await engine::nextFrame();
+    }
     const int count = static_cast<int>(musicList.size());
     while (count > 0) {
         int next = engine::Random::Range(0, count);

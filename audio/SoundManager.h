@@ -38,6 +38,10 @@ public:
     float MusicVolume() const;
     float SoundVolume() const;
 
+    // Where decoding a track in the frame that asks for it would hold back a picture the player
+    // waits for (the page's first), the playlist begins on the frame after.
+    static void SetPlaylistStartsAFrameLate(bool late);
+
 private:
     void LoadMusicList();
     void LoadSoundSettings();
@@ -71,4 +75,5 @@ private:
     engine::RoutineHandle runFade;
     std::vector<std::pair<engine::Ref<engine::AudioSource>, float>> fadingFrom;
     bool menuMusicDue = false;
+    static bool playlistStartsLate;
 };

@@ -8,6 +8,14 @@ export const launchSoftwareChromium = (chromium, executablePath) => chromium.lau
            "--no-first-run"],
 });
 
+// A browser just launched is still starting its GPU process for most of a second, and the first
+// WebGL context anyone asks for waits on it; a player's browser has long been running when the
+// game is opened. A page shown first, for as long as that start takes, stands in for that.
+export const settleBrowser = async (page) => {
+    await page.goto("data:text/html,<title>Start</title><p>Start</p>");
+    await page.waitForTimeout(1500);
+};
+
 // The exports exist a moment before the module behind them is ready.
 export const waitForFirstFrame = (page, polling) => page.waitForFunction(() => {
     try {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the page, serves it on a free port of 127.0.0.1 and runs bench/web_bench.mjs in headless
-# Chromium: time to the first frame and frames per second on map 1. Needs what tools/web-test.sh
-# installs.
+# Chromium: time to the first frame (in a browser already running, and in one just launched) and
+# frames per second on map 1; then bench/web_floor.mjs, what a near-empty page of the phone's size
+# draws in the same browser. Needs what tools/web-test.sh installs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=$PWD/build-web
@@ -21,3 +22,4 @@ for ratio in 2 1; do
     node bench/web_bench.mjs "http://127.0.0.1:$port/" "$out/node" \
         "${CHROMIUM:-$(command -v chromium)}" "${1:-10}" "$ratio"
 done
+node bench/web_floor.mjs "$out/node" "${CHROMIUM:-$(command -v chromium)}" 4 2

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the browser version of Powerlane into build-web/: powerlane.js, powerlane.wasm, the
-# packed content (powerlane.data), index.html, the offline worker sw.js, the app manifest and its
+# packed content (powerlane.data) and the script that unpacks it (powerlane.data.js), index.html, the offline worker sw.js, the app manifest and its
 # icons, each beside a gzip and a brotli copy for servers that send them as they are. Prints
 # what each file costs to download. With --serve, then serves it on http://127.0.0.1:PORT/
 # (PORT from $POWERLANE_WEB_PORT, 8080 by default) until stopped.
@@ -60,18 +60,23 @@ for wav in "$sounds"/*.wav; do
 done
 "$out/host/tools/clipenc" "$stage/music" "$stage/generated/Sounds" -0.1 16000 32
 "$out/host/tools/clipenc" "$stage/effects" "$stage/generated/Sounds" -0.1 22050
-touch "$stage/.staged"
 
 emcmake cmake -S . -B "$out/wasm" -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel \
-    -DPOWERLANE_WEB_HEADERS="$headers" -DPOWERLANE_WEB_CONTENT="$stage/content" \
-    -DPOWERLANE_WEB_GENERATED="$stage/generated" >/dev/null
+    -DPOWERLANE_WEB_HEADERS="$headers" >/dev/null
 cmake --build "$out/wasm" --target powerlane
-cp "$out/wasm/powerlane.wasm" "$out/wasm/powerlane.data" "$out/"
-# The packer marks its package with a random id; the data's own hash keeps a rebuild of the same
-# game byte for byte the same, and so the same version.
+cp "$out/wasm/powerlane.wasm" "$out/wasm/powerlane.js" "$out/"
+
+# The content as one package with a short script of its own that unpacks it into the game's file
+# system: apart from the game's script, so that the page compiles and starts the game while the
+# package still downloads. The packer marks its package with a random id; the data's own hash
+# keeps a rebuild of the same game byte for byte the same, and so the same version.
+packer=$(dirname "$(readlink -f "$(command -v emcc)")")/tools/file_packager.py
+python3 "$packer" "$out/powerlane.data" --preload "$stage/content@/content" \
+    "$stage/generated@/generated" --js-output="$out/wasm/powerlane.data.js" \
+    2> >(grep -v "FORCE_FILESYSTEM" >&2)
 package=$(sha256sum "$out/powerlane.data" | cut -c1-32)
-sed -E "s/\"package_uuid\":\"[0-9a-f-]+\"/\"package_uuid\":\"$package\"/" "$out/wasm/powerlane.js" \
-    >"$out/powerlane.js"
+sed -E "s/\"package_uuid\": *\"[0-9a-f-]+\"/\"package_uuid\":\"$package\"/" \
+    "$out/wasm/powerlane.data.js" >"$out/powerlane.data.js"
 
 # The home-screen icons, drawn again only when their drawing changes.
 icons=(icon-192.png:192 icon-512.png:512 icon-maskable-512.png:512:--maskable)
@@ -85,10 +90,10 @@ cp app/web/manifest.webmanifest "$out/"
 
 # The version the offline worker names its cache by: the files themselves, so any change to
 # any of them is a new version and nothing else is.
-files=(index.html powerlane.js powerlane.wasm powerlane.data manifest.webmanifest icon-192.png
-       icon-512.png icon-maskable-512.png)
-version=$( (cd "$out" && cat powerlane.js powerlane.wasm powerlane.data manifest.webmanifest \
-    icon-*.png) | cat - app/web/index.html app/web/sw.js | sha256sum | cut -c1-12)
+files=(index.html powerlane.js powerlane.wasm powerlane.data powerlane.data.js manifest.webmanifest
+       icon-192.png icon-512.png icon-maskable-512.png)
+version=$( (cd "$out" && cat powerlane.js powerlane.wasm powerlane.data powerlane.data.js \
+    manifest.webmanifest icon-*.png) | cat - app/web/index.html app/web/sw.js | sha256sum | cut -c1-12)
 list=$(printf '"%s", ' "${files[@]}")
 sizes="{\"powerlane.wasm\": $(stat -c %s "$out/powerlane.wasm"), \"powerlane.data\": $(stat -c %s "$out/powerlane.data")}"
 sed -e "s/@VERSION@/$version/g" -e "s/@SIZES@/$sizes/" app/web/index.html >"$out/index.html"

@@ -1,7 +1,5 @@
 # The browser build: the game, the web backends and a main that the page's animation frames drive.
-# tools/web.sh configures it with emscripten's toolchain and stages the content it packs.
-set(POWERLANE_WEB_CONTENT "" CACHE PATH "Staged content folder packed into the page's data file")
-set(POWERLANE_WEB_GENERATED "" CACHE PATH "Staged generated folder packed beside it")
+# tools/web.sh configures it with emscripten's toolchain, and packs the content apart from it.
 
 file(GLOB web_backend_sources CONFIGURE_DEPENDS
     ${CMAKE_CURRENT_SOURCE_DIR}/engine/backend/web/*.cpp)
@@ -25,6 +23,5 @@ set_target_properties(powerlane PROPERTIES SUFFIX ".js")
 target_link_options(powerlane PRIVATE
     -sUSE_GLFW=3 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sALLOW_MEMORY_GROWTH=1
     -sENVIRONMENT=web -sEXIT_RUNTIME=0 -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString -lopenal -lidbfs.js -lhtml5
-    "SHELL:--preload-file ${POWERLANE_WEB_CONTENT}@/content"
-    "SHELL:--preload-file ${POWERLANE_WEB_GENERATED}@/generated")
-set_property(TARGET powerlane APPEND PROPERTY LINK_DEPENDS ${POWERLANE_WEB_CONTENT}/../.staged)
+    # The content package's own script fills the file system through the module's calls.
+    -sFORCE_FILESYSTEM=1)

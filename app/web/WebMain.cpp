@@ -15,6 +15,7 @@
 #include "app/FramePacer.h"
 #include "app/RunSummary.h"
 #include "app/Session.h"
+#include "audio/SoundManager.h"
 #include "engine/Audio.h"
 #include "engine/Console.h"
 #include "engine/Content.h"
@@ -32,6 +33,7 @@
 #include "engine/backend/web/WebPage.h"
 #include "engine/backend/web/WebStorage.h"
 #include "engine/backend/web/WebWindow.h"
+#include "game/GameTypes.h"
 #include "run/GameManager.h"
 
 namespace {
@@ -56,8 +58,9 @@ struct Game {
     // Paces the frames; a tab that comes back after a long while steps once, not through all
     // it missed.
     std::optional<powerlane::FramePacer> pacer;
-    double lastFrame = 0.0;  // when the last drawn frame began
-    int playing = -1;        // what the page was last told: bit 0 a map is open, bit 1 it runs
+    double lastFrame = 0.0;   // when the last drawn frame began
+    double firstFrame = 0.0;  // when the first began
+    int playing = -1;         // what the page was last told: bit 0 a map is open, bit 1 it runs
 };
 
 Game& TheGame() {
@@ -118,6 +121,7 @@ bool Start(Game& game) {
     engine::Platform::SetLinkOpener(engine::WebPage::OpenInNewTab);
     engine::Platform::SetVibrator(engine::WebPage::Vibrate);
     engine::WebPage::UnlockOnFirstGesture();
+    SoundManager::SetPlaylistStartsAFrameLate(true);
 
     powerlane::RunOptions options;
     options.content = kContent;
@@ -169,23 +173,35 @@ void TellPage(Game& game) {
     }
 }
 
+// The sound output opens a moment after the first frame, or at the player's first input: its
+// set-up holds the page for a tenth of a second, which would keep the first frame from showing
+// at once, and nothing is heard before the first tap in any case.
+constexpr double kAudioAfterFirstFrame = 0.5;  // seconds
+
+void OpenAudioWhenDue(Game& game, double now) {
+    if (!game.audio->opened() && game.watch.frames > 0 &&
+        (now - game.firstFrame >= kAudioAfterFirstFrame || game.window->inputWaiting())) {
+        game.audio->Open();
+    }
+}
+
 void Frame() {
     Game& game = TheGame();
     if (!game.session) {
-        // The stored settings must be in before the session reads them.
+        // The stored settings must be in before the session reads them; the game's types need
+        // none, and are registered while the browser reads them.
         if (!engine::WebStorage::Ready()) {
+            powerlane::RegisterGameTypes();
             return;
         }
         if (!Start(game)) {
             emscripten_cancel_main_loop();
             return;
         }
-        engine::WebPage::Loaded();
-    } else {
-        game.audio->Open();
     }
     // A still picture is drawn ten times a second, and at once when input comes.
     const double now = game.window->Now();
+    OpenAudioWhenDue(game, now);
     if (!game.pacer->Due(now, game.window->inputWaiting())) {
         return;
     }
@@ -202,6 +218,11 @@ void Frame() {
     game.pacer->Drew(now, game.renderer->lastFrameStats().picture, input.changed());
     Observe(game);
     TellPage(game);
+    // The loading screen goes in the same picture as the game's first frame comes.
+    if (game.watch.frames == 1) {
+        game.firstFrame = now;
+        engine::WebPage::Loaded();
+    }
 }
 
 }  // namespace

@@ -102,6 +102,27 @@ void main() {
 }
 )";
 
+// The smaller scene stretched over the screen: one triangle that covers it, filtered as a
+// linear blit would be. A software rasteriser copies a scaled blit far slower than it draws.
+constexpr const char* kUpscaleVertex = R"(#version 300 es
+out vec2 vUv;
+void main() {
+    vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+    vUv = p * 0.5 + 0.5;
+    gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+constexpr const char* kUpscaleFragment = R"(#version 300 es
+precision mediump float;
+uniform sampler2D uScene;
+in vec2 vUv;
+out vec4 oColor;
+void main() {
+    oColor = texture(uScene, vUv);
+}
+)";
+
 // The road's top, where the cars' wheels stand; shadows lie just above its markings.
 constexpr float kGroundHeight = 0.53f;
 
@@ -169,9 +190,10 @@ GlesRenderer::GlesRenderer(const std::filesystem::path& contentRoot,
 GlesRenderer::~GlesRenderer() {
     if (target_.framebuffer != 0) {
         glDeleteFramebuffers(1, &target_.framebuffer);
-        glDeleteRenderbuffers(1, &target_.color);
+        glDeleteTextures(1, &target_.color);
         glDeleteRenderbuffers(1, &target_.depth);
     }
+    glDeleteVertexArrays(1, &upscaleVao_);
     for (Mesh* m : {&meshes_[0], &meshes_[1], &meshes_[2], &meshes_[3], &ground_}) {
         glDeleteVertexArrays(1, &m->vao);
         glDeleteBuffers(1, &m->vertices);
@@ -392,8 +414,11 @@ void GlesRenderer::SetSceneScale(float scale) {
 void GlesRenderer::BindSceneTarget(GLsizei width, GLsizei height) {
     if (target_.framebuffer == 0) {
         glGenFramebuffers(1, &target_.framebuffer);
-        glGenRenderbuffers(1, &target_.color);
         glGenRenderbuffers(1, &target_.depth);
+        upscaleProgram_ = std::make_unique<GlProgram>(kUpscaleVertex, kUpscaleFragment);
+        upscaleProgram_->Use();
+        glUniform1i(upscaleProgram_->uniform("uScene"), 0);
+        glGenVertexArrays(1, &upscaleVao_);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, target_.framebuffer);
     if (target_.width == width && target_.height == height) {
@@ -401,13 +426,36 @@ void GlesRenderer::BindSceneTarget(GLsizei width, GLsizei height) {
     }
     target_.width = width;
     target_.height = height;
-    glBindRenderbuffer(GL_RENDERBUFFER, target_.color);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    // A texture's storage is fixed once given, so a new size takes a new texture.
+    glDeleteTextures(1, &target_.color);
+    glGenTextures(1, &target_.color);
+    glBindTexture(GL_TEXTURE_2D, target_.color);
+    glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, width, height);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glBindRenderbuffer(GL_RENDERBUFFER, target_.depth);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, target_.color);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target_.color, 0);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, target_.depth);
     glBindRenderbuffer(GL_RENDERBUFFER, 0);
+}
+
+void GlesRenderer::StretchScene(GLuint screen, GLsizei width, GLsizei height) {
+    glBindFramebuffer(GL_FRAMEBUFFER, screen);
+    glViewport(0, 0, width, height);
+    // Every screen pixel comes from the scene, so the screen needs no clearing of its own.
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    upscaleProgram_->Use();
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, target_.color);
+    glBindVertexArray(upscaleVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+    ++stats_.drawCalls;
+    ++stats_.drawCallsAtMost;
 }
 
 void GlesRenderer::DrawView(World& world, const Camera& camera) {
@@ -465,14 +513,7 @@ void GlesRenderer::Render(World& world) {
         DrawView(world, *camera);
     }
     if (scaled) {
-        // Every screen pixel comes from the scene, so the screen needs no clearing of its own.
-        const auto screen = static_cast<GLuint>(screenTarget);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, target_.framebuffer);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, screen);
-        glBlitFramebuffer(0, 0, sceneWidth, sceneHeight, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
-                          GL_LINEAR);
-        glBindFramebuffer(GL_FRAMEBUFFER, screen);
-        glViewport(0, 0, width, height);
+        StretchScene(static_cast<GLuint>(screenTarget), width, height);
     }
     const Clock::time_point mark = Clock::now();
     glDisable(GL_DEPTH_TEST);

@@ -76,7 +76,7 @@ private:
         GLsizei indexCount = 0;
     };
     Mesh Upload(const MeshData& data);
-    // The smaller scene's own framebuffer, made or resized on demand.
+    // The smaller scene's own framebuffer and texture, made or resized on demand.
     struct Target {
         GLuint framebuffer = 0;
         GLuint color = 0;
@@ -85,6 +85,7 @@ private:
         GLsizei height = 0;
     };
     void BindSceneTarget(GLsizei width, GLsizei height);
+    void StretchScene(GLuint screen, GLsizei width, GLsizei height);
     void DrawView(World& world, const Camera& camera);
     void Gather(World& world);
     void DrawScene(const Mat4& view, const Mat4& projection, Vec3 eye, float fogShift);
@@ -99,6 +100,8 @@ private:
     std::unique_ptr<WidgetPainter> painter_;
     std::unique_ptr<GlProgram> sceneProgram_;
     std::unique_ptr<GlProgram> shadowProgram_;
+    std::unique_ptr<GlProgram> upscaleProgram_;
+    GLuint upscaleVao_ = 0;
     std::array<Mesh, kKinds> meshes_{};
     Mesh ground_{};
     StreamBuffer instanceBuffer_{GL_ARRAY_BUFFER};

@@ -11,6 +11,10 @@ constexpr double kSlow = SceneScaler::kTarget * 1.15;
 constexpr double kQuick = SceneScaler::kTarget * 1.05;
 constexpr int kQuickWindowsToRise = 4;
 constexpr int kCeilingWindows = 30;
+// A step down must make the frames at least this much quicker to be kept; one that did not is
+// not tried again for a minute or two.
+constexpr double kPaid = 0.9;
+constexpr int kFloorWindows = 120;
 constexpr float kRise = 0.05f;
 // A stall (a scene loading, a hidden tab) says nothing about the drawing.
 constexpr double kStall = 0.25;
@@ -38,6 +42,20 @@ void SceneScaler::Judge(double typical) {
     if (ceilingWindows_ > 0 && --ceilingWindows_ == 0) {
         ceiling_ = 1.0f;
     }
+    if (floorWindows_ > 0 && --floorWindows_ == 0) {
+        floor_ = kLowest;
+    }
+    if (loweredFrom_ > 0.0f) {
+        const float from = loweredFrom_;
+        loweredFrom_ = 0.0f;
+        if (typical > slowBefore_ * kPaid) {
+            scale_ = from;
+            floor_ = from;
+            floorWindows_ = kFloorWindows;
+            quickWindows_ = 0;
+            return;
+        }
+    }
     if (typical > kSlow) {
         quickWindows_ = 0;
         if (raised_) {
@@ -47,7 +65,12 @@ void SceneScaler::Judge(double typical) {
         raised_ = false;
         // The scene's cost goes with its pixels, the square of the share.
         const auto wanted = static_cast<float>(scale_ * std::sqrt(kTarget / typical) * 0.95);
-        scale_ = std::max(kLowest, std::min(wanted, scale_ - kRise));
+        const float next = std::max(floor_, std::min(wanted, scale_ - kRise));
+        if (next < scale_) {
+            loweredFrom_ = scale_;
+            slowBefore_ = typical;
+            scale_ = next;
+        }
         return;
     }
     raised_ = false;

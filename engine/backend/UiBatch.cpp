@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <string>
 
 namespace engine {
 namespace {
@@ -11,63 +12,85 @@ constexpr float kGlyph = 1.0f;
 constexpr float kDisc = 2.0f;
 constexpr float kPicture = 3.0f;
 
-constexpr const char* kVertex = R"(#version 300 es
+constexpr int kModes = 4;
+
+// Each kind of quad has a program of its own, the kind fixed when it is compiled: a software
+// rasteriser (a browser without a GPU) runs every branch of a shader for every pixel, so one
+// program for all would make each rectangle pay for a glyph's texture read and a disc's edge.
+constexpr const char* kVertex = R"(
 layout(location = 0) in vec2 aPosition;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
 layout(location = 3) in vec4 aOutline;
 layout(location = 4) in vec2 aParams;
 uniform vec2 uScreen;
-out vec2 vUv;
 out vec4 vColor;
+#if MODE != 0
+out vec2 vUv;
+#endif
+#if MODE == 1
 out vec4 vOutline;
-out vec2 vParams;
+#endif
+#if MODE == 1 || MODE == 2
+out float vParam;
+#endif
 void main() {
-    vUv = aUv;
     vColor = aColor;
+#if MODE != 0
+    vUv = aUv;
+#endif
+#if MODE == 1
     vOutline = aOutline;
-    vParams = aParams;
+#endif
+#if MODE == 1 || MODE == 2
+    vParam = aParams.y;
+#endif
     gl_Position = vec4(aPosition / uScreen * 2.0 - 1.0, 0.0, 1.0);
 }
 )";
 
 // Glyphs are distance fields: 0.5 is the outline of the letter, smaller values lie outside it.
-constexpr const char* kFragment = R"(#version 300 es
+constexpr const char* kFragment = R"(
 precision mediump float;
+in vec4 vColor;
+#if MODE != 0
 uniform sampler2D uAtlas;
 in vec2 vUv;
-in vec4 vColor;
+#endif
+#if MODE == 1
 in vec4 vOutline;
-in vec2 vParams;
+#endif
+#if MODE == 1 || MODE == 2
+in float vParam;
+#endif
 out vec4 oColor;
 void main() {
-    int mode = int(vParams.x + 0.5);
-    if (mode == 0) {
-        oColor = vColor;
-        return;
-    }
-    if (mode == 1) {
-        float d = texture(uAtlas, vUv).r;
-        float w = max(fwidth(d) * 0.75, 0.01);
-        float fill = smoothstep(0.5 - w, 0.5 + w, d);
-        float ring = vOutline.a > 0.0 ? smoothstep(vParams.y - w, vParams.y + w, d) : 0.0;
-        vec3 rgb = mix(vOutline.rgb, vColor.rgb, fill);
-        oColor = vec4(rgb, max(vColor.a * fill, vOutline.a * ring));
-        return;
-    }
-    if (mode == 3) {
-        oColor = texture(uAtlas, vUv) * vColor;
-        return;
-    }
+#if MODE == 0
+    oColor = vColor;
+#elif MODE == 1
+    float d = texture(uAtlas, vUv).r;
+    float w = max(fwidth(d) * 0.75, 0.01);
+    float fill = smoothstep(0.5 - w, 0.5 + w, d);
+    float ring = vOutline.a > 0.0 ? smoothstep(vParam - w, vParam + w, d) : 0.0;
+    vec3 rgb = mix(vOutline.rgb, vColor.rgb, fill);
+    oColor = vec4(rgb, max(vColor.a * fill, vOutline.a * ring));
+#elif MODE == 3
+    oColor = texture(uAtlas, vUv) * vColor;
+#else
     float r = length(vUv);
     float w = max(fwidth(r), 0.001);
     float a = 1.0 - smoothstep(1.0 - w, 1.0, r);
-    if (vParams.y > 0.0) {
-        a *= smoothstep(vParams.y - w, vParams.y, r);
+    if (vParam > 0.0) {
+        a *= smoothstep(vParam - w, vParam, r);
     }
     oColor = vec4(vColor.rgb, vColor.a * a);
+#endif
 }
 )";
+
+std::string WithMode(int mode, const char* body) {
+    return "#version 300 es\n#define MODE " + std::to_string(mode) + "\n" + body;
+}
 
 uint8_t Byte(float v) {
     return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
@@ -75,10 +98,7 @@ uint8_t Byte(float v) {
 
 }  // namespace
 
-UiBatch::UiBatch(const TextAtlas& atlas) : atlas_(atlas), program_(kVertex, kFragment) {
-    screenUniform_ = program_.uniform("uScreen");
-    program_.Use();
-    glUniform1i(program_.uniform("uAtlas"), 0);
+UiBatch::UiBatch(const TextAtlas& atlas) : atlas_(atlas) {
     glGenVertexArrays(1, &vao_);
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, buffer_.id());
@@ -186,33 +206,84 @@ void UiBatch::AddTo(PictureDigest& digest) const {
     }
 }
 
+// A frame's screens show only some kinds of quad; each program is made when first needed.
+UiBatch::Program& UiBatch::ProgramFor(int mode) {
+    Program& p = programs_[mode];
+    if (!p.program) {
+        p.program = std::make_unique<GlProgram>(WithMode(mode, kVertex), WithMode(mode, kFragment));
+        p.screen = p.program->uniform("uScreen");
+        p.program->Use();
+        glUniform1i(p.program->uniform("uAtlas"), 0);
+    }
+    return p;
+}
+
+int UiBatch::ModeAt(size_t vertex) const {
+    return std::clamp(static_cast<int>(vertices_[vertex].mode + 0.5f), 0, kModes - 1);
+}
+
+// Where the run of quads that begins at `from` ends: quads of one kind, or one picture, whose
+// texture is then `texture`.
+size_t UiBatch::RunEnd(size_t from, size_t& picture, GLuint& texture) const {
+    constexpr size_t kQuad = 6;
+    if (picture < pictures_.size() && pictures_[picture].first == from) {
+        texture = pictures_[picture++].texture;
+        return from + kQuad;
+    }
+    texture = atlas_.texture();
+    const int mode = ModeAt(from);
+    size_t to = from + kQuad;
+    const size_t nextPicture =
+        picture < pictures_.size() ? pictures_[picture].first : vertices_.size();
+    while (to < nextPicture && ModeAt(to) == mode) {
+        to += kQuad;
+    }
+    return to;
+}
+
+int UiBatch::MostDraws() const {
+    int runs = 0;
+    size_t picture = 0;
+    GLuint texture = 0;
+    for (size_t from = 0; from < vertices_.size(); from = RunEnd(from, picture, texture)) {
+        ++runs;
+    }
+    return runs;
+}
+
 long UiBatch::Draw(Vec2 screen, int& drawCalls) {
     if (vertices_.empty()) {
         return 0;
     }
-    program_.Use();
-    glUniform2f(screenUniform_, screen.x, screen.y);
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, atlas_.texture());
     glBindVertexArray(vao_);
     const long bytes =
         buffer_.Upload(vertices_.data(), static_cast<long>(vertices_.size() * sizeof(Vertex)));
-    // One call for everything between pictures, one for each picture.
-    size_t from = 0;
-    const auto drawTo = [&](size_t to) {
-        if (to > from) {
-            glDrawArrays(GL_TRIANGLES, static_cast<GLint>(from), static_cast<GLsizei>(to - from));
-            ++drawCalls;
+    // In painter's order, one call for each run of one kind of quad and for each picture.
+    int current = -1;
+    GLuint bound = 0;
+    size_t picture = 0;
+    for (size_t from = 0; from < vertices_.size();) {
+        const int mode = ModeAt(from);
+        GLuint texture = 0;
+        const size_t to = RunEnd(from, picture, texture);
+        if (mode != current) {
+            Program& p = ProgramFor(mode);
+            p.program->Use();
+            if (p.screenSet != screen) {
+                glUniform2f(p.screen, screen.x, screen.y);
+                p.screenSet = screen;
+            }
+            current = mode;
         }
+        if (texture != bound) {
+            glBindTexture(GL_TEXTURE_2D, texture);
+            bound = texture;
+        }
+        glDrawArrays(GL_TRIANGLES, static_cast<GLint>(from), static_cast<GLsizei>(to - from));
+        ++drawCalls;
         from = to;
-    };
-    for (const PictureRun& run : pictures_) {
-        drawTo(run.first);
-        glBindTexture(GL_TEXTURE_2D, run.texture);
-        drawTo(run.first + 6);
-        glBindTexture(GL_TEXTURE_2D, atlas_.texture());
     }
-    drawTo(vertices_.size());
     glBindVertexArray(0);
     return bytes;
 }

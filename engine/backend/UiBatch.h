@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -14,9 +15,9 @@
 
 namespace engine {
 
-// Everything drawn flat on the screen in one frame, in painter's order: rectangles, discs and
-// text, gathered into one vertex list and drawn with one call. Positions are screen pixels with
-// the origin at the bottom left.
+// Everything drawn flat on the screen in one frame, in painter's order: rectangles, discs, text
+// and pictures, gathered into one vertex list sent once and drawn with a call for each run of one
+// kind. Positions are screen pixels with the origin at the bottom left.
 class UiBatch {
 public:
     explicit UiBatch(const TextAtlas& atlas);
@@ -42,8 +43,8 @@ public:
 
     // Sends the frame's vertices and draws them; returns the bytes uploaded.
     long Draw(Vec2 screen, int& drawCalls);
-    // What Draw issues at most: a run before, between and after the pictures, and each picture.
-    int MostDraws() const { return static_cast<int>(pictures_.size()) * 2 + 1; }
+    // What Draw issues: a call for each run of one kind of quad and for each picture.
+    int MostDraws() const;
     // What this frame's flat pass draws, into the frame's digest.
     void AddTo(PictureDigest& digest) const;
 
@@ -57,11 +58,19 @@ private:
     void Quad(ScreenRect r, float u0, float v0, float u1, float v1, Color color, Color outline,
               float mode, float param);
 
+    struct Program {
+        std::unique_ptr<GlProgram> program;
+        GLint screen = -1;
+        Vec2 screenSet{0.0f};
+    };
+    Program& ProgramFor(int mode);
+    int ModeAt(size_t vertex) const;
+    size_t RunEnd(size_t from, size_t& picture, GLuint& texture) const;
+
     const TextAtlas& atlas_;
-    GlProgram program_;
+    std::array<Program, 4> programs_;  // solid, glyph, disc, picture
     StreamBuffer buffer_{GL_ARRAY_BUFFER};
     GLuint vao_ = 0;
-    GLint screenUniform_ = -1;
     std::vector<Vertex> vertices_;
     // Where the vertices of each picture begin; the text atlas is bound everywhere else.
     struct PictureRun {

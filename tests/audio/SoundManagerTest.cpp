@@ -349,6 +349,18 @@ TEST(SoundManager, PlaylistStopsAtAMissingTrackUntilItIsRestarted) {
     EXPECT_TRUE(w.music().isPlaying());
 }
 
+// The page's first frame must not wait for a track to be decoded.
+TEST(SoundManager, PlaylistAskedToStartLateBeginsOnTheFrameAfterItsStart) {
+    SoundContent content;
+    SoundManager::SetPlaylistStartsAFrameLate(true);
+    SoundWorld w(content);
+    SoundManager::SetPlaylistStartsAFrameLate(false);
+    EXPECT_EQ(w.MusicPlayed().size(), 0u) << "nothing in the frame of the start";
+    w.Run(kStep);
+    ASSERT_EQ(w.MusicPlayed().size(), 1u);
+    EXPECT_TRUE(w.music().isPlaying());
+}
+
 TEST(SoundManager, VictoryAndDefeatReplaceThePlaylist) {
     struct Case {
         void (SoundManager::*play)();

@@ -39,6 +39,33 @@ TEST(SceneScaler, QuickFramesKeepFullResolutionAndBringItBack) {
     EXPECT_FLOAT_EQ(Frames(scaler, 3000, 0.010), 1.0f) << "the page got quicker again";
 }
 
+// A software rasteriser may spend its time on the triangles and on the screen's own pass, not
+// on the scene's pixels: a blurrier scene would then buy nothing.
+TEST(SceneScaler, FramesThatALowerSceneDoesNotMakeQuickerKeepTheFullResolution) {
+    SceneScaler scaler;
+    int lowered = 0;
+    const int frames = 3600;  // two minutes at 30 frames a second
+    for (int i = 0; i < frames; ++i) {
+        scaler.Next(0.033);
+        lowered += scaler.scale() < 1.0f ? 1 : 0;
+    }
+    EXPECT_LT(lowered, frames / 20) << "a lower scene is tried only now and then";
+
+    // Where lowering pays at first but not below some level, the scene stays at that level.
+    SceneScaler partly;
+    float last = 1.0f;
+    int changes = 0;
+    for (int i = 0; i < frames; ++i) {
+        const double s = partly.scale();
+        partly.Next(std::max(SceneScaler::kTarget, 0.022 + 0.020 * s * s * s * s));
+        changes += partly.scale() != last ? 1 : 0;
+        last = partly.scale();
+    }
+    EXPECT_LT(last, 0.9f);
+    EXPECT_GT(last, SceneScaler::kLowest);
+    EXPECT_LE(changes, 12) << "settled at " << last;
+}
+
 TEST(SceneScaler, LevelTooSlowIsNotTriedAgainAtOnceAndStallsAreNoMeasure) {
     SceneScaler scaler;
     Frames(scaler, 600, 0.024);

@@ -130,18 +130,29 @@ async function cssPoint([x, y]) {
 // Asphalt: dark and nearly grey, also under a screen effect's tint.
 const kRoad = "Math.max(r, g, b) - Math.min(r, g, b) < 60 && Math.max(r, g, b) > 35 && Math.max(r, g, b) < 140";
 
-// The share of the canvas's pixels in a band (fractions of the height from the top) that a test
-// on their colour accepts.
+// What the screen shows now, as the player sees it: the browser's own screenshot, read back
+// into the page as pixels. The canvas keeps no copy of a frame once the frame is shown.
+async function snapshot(file) {
+    const png = await page.screenshot(file ? { path: path.join(shots, file) } : {});
+    await page.evaluate(async (data) => {
+        const bytes = Uint8Array.from(atob(data), (c) => c.charCodeAt(0));
+        const image = await createImageBitmap(new Blob([bytes], { type: "image/png" }));
+        const copy = document.createElement("canvas");
+        copy.width = image.width;
+        copy.height = image.height;
+        const g = copy.getContext("2d");
+        g.drawImage(image, 0, 0);
+        window.snapshot = g.getImageData(0, 0, image.width, image.height);
+    }, png.toString("base64"));
+}
+
+// The share of the last snapshot's pixels in a band (fractions of the height from the top) that
+// a test on their colour accepts.
 async function share(top, bottom, test) {
     return page.evaluate(([t, b, source]) => {
-        const canvas = document.getElementById("canvas");
-        const copy = document.createElement("canvas");
-        copy.width = canvas.width;
-        copy.height = canvas.height;
-        const g = copy.getContext("2d");
-        g.drawImage(canvas, 0, 0);
-        const y0 = Math.floor(t * canvas.height), y1 = Math.floor(b * canvas.height);
-        const data = g.getImageData(0, y0, canvas.width, y1 - y0).data;
+        const shot = window.snapshot;
+        const y0 = Math.floor(t * shot.height), y1 = Math.floor(b * shot.height);
+        const data = shot.data.subarray(y0 * shot.width * 4, y1 * shot.width * 4);
         const accept = new Function("r", "g", "b", `return ${source};`);
         let hits = 0;
         for (let i = 0; i < data.length; i += 4) hits += accept(data[i], data[i + 1], data[i + 2]) ? 1 : 0;
@@ -236,6 +247,7 @@ test("start, map 1, and the joystick held while the fire button is tapped", asyn
     await page.screenshot({ path: path.join(shots, "web-map1.png") });
     // A merge's or a crash's flash tints the screen for a moment; the road is read without one.
     await waitFor((s) => !s.flashing, "no flash over the road");
+    await snapshot();
     // The lower half is mostly road (dark grey), the top sky (light blue); cars in their level
     // colours and their white or yellow numbers stand out on the far road.
     assert.ok(await share(0.6, 0.95, kRoad) > 0.5, "road");
@@ -338,7 +350,7 @@ test("turned to landscape, the canvas follows and the game draws at the new shap
     await page.setViewportSize({ width: 844, height: 390 });
     await waitFor((s) => s.screen[0] === 1688 && s.screen[1] === 780, "the landscape size");
     await page.waitForTimeout(300);
-    await page.screenshot({ path: path.join(shots, "web-landscape.png") });
+    await snapshot("web-landscape.png");
     assert.ok(await share(0.7, 0.95, kRoad) > 0.4, "road across the bottom");
     await page.setViewportSize({ width: 390, height: 844 });
     await waitFor((s) => s.screen[0] === 780, "portrait again");
@@ -494,6 +506,26 @@ test("a download that fails says which file and loads the game when tried again"
     await fresh.click("#retry");
     await fresh.waitForFunction(() => document.getElementById("loading").style.display === "none",
                                 null, { timeout: 30000 });
+    await other.close();
+});
+
+test("while the files download the screen shows the page's colour behind the bar, never black", async () => {
+    const [other, fresh] = await freshPage();
+    let release;
+    const held = new Promise((resolve) => { release = resolve; });
+    await fresh.route("**/powerlane.data", async (route) => { await held; await route.continue(); });
+    await fresh.goto(url);
+    const shot = (await fresh.screenshot()).toString("base64");
+    const corner = await fresh.evaluate(async (png) => {
+        const image = new Image();
+        image.src = "data:image/png;base64," + png;
+        await image.decode();
+        const g = Object.assign(document.createElement("canvas"), { width: 8, height: 8 }).getContext("2d");
+        g.drawImage(image, 0, 0);
+        return Array.from(g.getImageData(4, 4, 1, 1).data.slice(0, 3));
+    }, shot);
+    release();
+    assert.ok(corner.every((c, i) => Math.abs(c - [30, 34, 41][i]) <= 3), `corner ${corner}`);
     await other.close();
 });
 

@@ -89,6 +89,16 @@ EM_BOOL OnRotate(int, const EmscriptenOrientationChangeEvent*, void* user) {
     return EM_FALSE;
 }
 
+// clang-format off
+// The page makes the canvas's context early, while its files download; the browser then hands
+// that one to whoever asks, whatever settings they ask for.
+EM_JS(int, ContextSettingsDiffer, (int alpha, int depth, int antialias, int preserve), {
+    const given = GLctx.getContextAttributes();
+    return given.alpha !== !!alpha || given.depth !== !!depth || given.antialias !== !!antialias ||
+           given.preserveDrawingBuffer !== !!preserve ? 1 : 0;
+});
+// clang-format on
+
 // The drawing buffer at the size the page shows it: given its size only after the context,
 // the browser would make its buffers twice.
 bool SizeCanvas(const char* canvas, Vec2& cssSize, Vec2& size) {
@@ -125,8 +135,9 @@ std::unique_ptr<WebWindow> WebWindow::Open(const std::string& canvas) {
     // A phone's pixels are small enough to show no steps, and a browser that draws in software
     // would pay for every sample.
     attributes.antialias = EM_FALSE;
-    // Screenshots of the page read the last frame back.
-    attributes.preserveDrawingBuffer = EM_TRUE;
+    // Each frame is drawn whole, so the browser may hand the buffer to the screen as it is
+    // rather than copy it to keep it; a screenshot of the page is the browser's own.
+    attributes.preserveDrawingBuffer = EM_FALSE;
     // The renderer needs no extension of WebGL 2, and turning every one on costs a round trip
     // to the browser's graphics process each, before the first frame.
     attributes.enableExtensionsByDefault = EM_FALSE;
@@ -137,6 +148,12 @@ std::unique_ptr<WebWindow> WebWindow::Open(const std::string& canvas) {
         return nullptr;
     }
     emscripten_webgl_make_context_current(context);
+    if (ContextSettingsDiffer(attributes.alpha, attributes.depth, attributes.antialias,
+                              attributes.preserveDrawingBuffer) != 0) {
+        Console::Error(
+            "The page made the canvas's WebGL context with other settings than the "
+            "game asks for");
+    }
     return std::unique_ptr<WebWindow>(new WebWindow(canvas, context));
 }
 
