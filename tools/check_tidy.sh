@@ -75,10 +75,17 @@ fi
 
 echo "check_tidy: ${#files[@]} file(s), $jobs at a time"
 log=$(mktemp)
-trap 'rm -f "$log"' EXIT
+commands=$(mktemp -d)
+trap 'rm -rf "$log" "$commands"' EXIT
+# Each source is checked without the build's precompiled header (clang cannot read gcc's), so
+# every source must include what it uses.
+sed -E -e 's# -Winvalid-pch##g' \
+    -e 's# -Xclang -include-pch -Xclang [^ ]*cmake_pch\.hxx\.pch##g' \
+    -e 's# (-Xclang )?-include (-Xclang )?[^ ]*cmake_pch\.hxx##g' \
+    "$build/compile_commands.json" >"$commands/compile_commands.json"
 status=0
 printf '%s\n' "${files[@]}" |
-    xargs -P "$jobs" -I{} timeout "$limit" clang-tidy -p "$build" --quiet {} >"$log" 2>/dev/null ||
+    xargs -P "$jobs" -I{} timeout "$limit" clang-tidy -p "$commands" --quiet {} >"$log" 2>/dev/null ||
     status=$?
 if [ "$status" -ne 0 ]; then
     grep -E "(error|warning):" -A3 "$log" >&2 || cat "$log" >&2

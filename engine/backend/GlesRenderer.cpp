@@ -12,6 +12,8 @@
 #include "engine/Physics.h"
 #include "engine/Shape.h"
 #include "engine/World.h"
+#include "engine/backend/GlMeshes.h"
+#include "engine/backend/GlProgram.h"
 #include "engine/backend/GlyphSheet.h"
 #include "engine/backend/PictureCache.h"
 #include "engine/backend/PictureDigest.h"
@@ -144,7 +146,57 @@ MeshData BuildKind(int kind) {
     return BuildBox();
 }
 
+struct GlMesh {
+    GLuint vao = 0;
+    GLuint vertices = 0;
+    GLuint indices = 0;
+    GLsizei indexCount = 0;
+};
+
+GlMesh Upload(const MeshData& data) {
+    GlMesh m;
+    glGenVertexArrays(1, &m.vao);
+    glBindVertexArray(m.vao);
+    glGenBuffers(1, &m.vertices);
+    glBindBuffer(GL_ARRAY_BUFFER, m.vertices);
+    glBufferData(GL_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
+                 data.vertices.data(), GL_STATIC_DRAW);
+    const auto stride = static_cast<GLsizei>(sizeof(MeshVertex));
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(MeshVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(MeshVertex, normal)));
+    glGenBuffers(1, &m.indices);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.indices);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * 2),
+                 data.indices.data(), GL_STATIC_DRAW);
+    m.indexCount = static_cast<GLsizei>(data.indices.size());
+    glBindVertexArray(0);
+    return m;
+}
+
+// The smaller scene's own framebuffer and texture, made or resized on demand.
+struct SceneTarget {
+    GLuint framebuffer = 0;
+    GLuint color = 0;
+    GLuint depth = 0;
+    GLsizei width = 0;
+    GLsizei height = 0;
+};
+
 }  // namespace
+
+struct GlesRenderer::Gl {
+    std::array<GlMesh, kKinds> meshes{};
+    GlMesh ground{};
+    StreamBuffer instances{GL_ARRAY_BUFFER};
+    StreamBuffer blobs{GL_ARRAY_BUFFER};
+    SceneTarget target;
+    GLuint upscaleVao = 0;
+};
 
 std::filesystem::path GlesRenderer::FindFont(const std::filesystem::path& contentRoot,
                                              const std::filesystem::path& generatedRoot) {
@@ -174,10 +226,11 @@ GlesRenderer::GlesRenderer(const std::filesystem::path& contentRoot,
     painter_ = std::make_unique<WidgetPainter>(*ui_, pictures_.get());
     sceneProgram_ = std::make_unique<GlProgram>(kSceneVertex, kSceneFragment);
     shadowProgram_ = std::make_unique<GlProgram>(kShadowVertex, kShadowFragment);
+    gl_ = std::make_unique<Gl>();
     for (int k = 0; k < kKinds; ++k) {
-        meshes_[k] = Upload(BuildKind(k));
+        gl_->meshes[k] = Upload(BuildKind(k));
     }
-    ground_ = Upload(BuildGroundQuad());
+    gl_->ground = Upload(BuildGroundQuad());
     for (auto& batch : batches_) {
         batch.reserve(1024);
     }
@@ -188,42 +241,18 @@ GlesRenderer::GlesRenderer(const std::filesystem::path& contentRoot,
 }
 
 GlesRenderer::~GlesRenderer() {
-    if (target_.framebuffer != 0) {
-        glDeleteFramebuffers(1, &target_.framebuffer);
-        glDeleteTextures(1, &target_.color);
-        glDeleteRenderbuffers(1, &target_.depth);
+    Gl& g = *gl_;
+    if (g.target.framebuffer != 0) {
+        glDeleteFramebuffers(1, &g.target.framebuffer);
+        glDeleteTextures(1, &g.target.color);
+        glDeleteRenderbuffers(1, &g.target.depth);
     }
-    glDeleteVertexArrays(1, &upscaleVao_);
-    for (Mesh* m : {&meshes_[0], &meshes_[1], &meshes_[2], &meshes_[3], &ground_}) {
+    glDeleteVertexArrays(1, &g.upscaleVao);
+    for (GlMesh* m : {&g.meshes[0], &g.meshes[1], &g.meshes[2], &g.meshes[3], &g.ground}) {
         glDeleteVertexArrays(1, &m->vao);
         glDeleteBuffers(1, &m->vertices);
         glDeleteBuffers(1, &m->indices);
     }
-}
-
-GlesRenderer::Mesh GlesRenderer::Upload(const MeshData& data) {
-    Mesh m;
-    glGenVertexArrays(1, &m.vao);
-    glBindVertexArray(m.vao);
-    glGenBuffers(1, &m.vertices);
-    glBindBuffer(GL_ARRAY_BUFFER, m.vertices);
-    glBufferData(GL_ARRAY_BUFFER,
-                 static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
-                 data.vertices.data(), GL_STATIC_DRAW);
-    const auto stride = static_cast<GLsizei>(sizeof(MeshVertex));
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<const void*>(offsetof(MeshVertex, position)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<const void*>(offsetof(MeshVertex, normal)));
-    glGenBuffers(1, &m.indices);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.indices);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * 2),
-                 data.indices.data(), GL_STATIC_DRAW);
-    m.indexCount = static_cast<GLsizei>(data.indices.size());
-    glBindVertexArray(0);
-    return m;
 }
 
 // Shadows fall under what stands on the road: cars, the player and the pick-ups, not the
@@ -304,8 +333,8 @@ void GlesRenderer::DrawScene(const Mat4& view, const Mat4& projection, Vec3 eye,
     for (const auto& batch : batches_) {
         packed_.insert(packed_.end(), batch.begin(), batch.end());
     }
-    stats_.bytesUploaded += instanceBuffer_.Upload(
-        packed_.data(), static_cast<long>(packed_.size() * sizeof(Instance)));
+    stats_.bytesUploaded +=
+        gl_->instances.Upload(packed_.data(), static_cast<long>(packed_.size() * sizeof(Instance)));
     const Mat4 viewProjection = projection * view;
     const Atmosphere& a = air();
     const Vec3 sun = glm::normalize(a.sunDirection);
@@ -332,9 +361,9 @@ void GlesRenderer::DrawScene(const Mat4& view, const Mat4& projection, Vec3 eye,
         if (count == 0) {
             continue;
         }
-        const Mesh& mesh = meshes_[b % kKinds];
+        const GlMesh& mesh = gl_->meshes[b % kKinds];
         glBindVertexArray(mesh.vao);
-        glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_.id());
+        glBindBuffer(GL_ARRAY_BUFFER, gl_->instances.id());
         const auto stride = static_cast<GLsizei>(sizeof(Instance));
         const size_t base = first * sizeof(Instance);
         for (int r = 0; r < 3; ++r) {
@@ -366,7 +395,7 @@ void GlesRenderer::DrawShadows(const Mat4& viewProjection, const Mat4& view) {
         return;
     }
     stats_.bytesUploaded +=
-        blobBuffer_.Upload(blobs_.data(), static_cast<long>(blobs_.size() * sizeof(Blob)));
+        gl_->blobs.Upload(blobs_.data(), static_cast<long>(blobs_.size() * sizeof(Blob)));
     shadowProgram_->Use();
     glUniformMatrix4fv(shadowProgram_->uniform("uViewProjection"), 1, GL_FALSE,
                        &viewProjection[0][0]);
@@ -374,8 +403,8 @@ void GlesRenderer::DrawShadows(const Mat4& viewProjection, const Mat4& view) {
     glUniform3fv(shadowProgram_->uniform("uEye"), 1, &eye[0]);
     glUniform2f(shadowProgram_->uniform("uFog"), air().fogStart + fogShift_,
                 air().fogEnd + fogShift_);
-    glBindVertexArray(ground_.vao);
-    glBindBuffer(GL_ARRAY_BUFFER, blobBuffer_.id());
+    glBindVertexArray(gl_->ground.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, gl_->blobs.id());
     const auto stride = static_cast<GLsizei>(sizeof(Blob));
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
@@ -389,7 +418,7 @@ void GlesRenderer::DrawShadows(const Mat4& viewProjection, const Mat4& view) {
     glDepthMask(GL_FALSE);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(-1.0f, -4.0f);
-    glDrawElementsInstanced(GL_TRIANGLES, ground_.indexCount, GL_UNSIGNED_SHORT, nullptr,
+    glDrawElementsInstanced(GL_TRIANGLES, gl_->ground.indexCount, GL_UNSIGNED_SHORT, nullptr,
                             static_cast<GLsizei>(blobs_.size()));
     glDisable(GL_POLYGON_OFFSET_FILL);
     glDepthMask(GL_TRUE);
@@ -411,38 +440,39 @@ void GlesRenderer::SetSceneScale(float scale) {
     sceneScale_ = std::clamp(scale, 0.5f, 1.0f);
 }
 
-void GlesRenderer::BindSceneTarget(GLsizei width, GLsizei height) {
-    if (target_.framebuffer == 0) {
-        glGenFramebuffers(1, &target_.framebuffer);
-        glGenRenderbuffers(1, &target_.depth);
+void GlesRenderer::BindSceneTarget(int width, int height) {
+    SceneTarget& target = gl_->target;
+    if (target.framebuffer == 0) {
+        glGenFramebuffers(1, &target.framebuffer);
+        glGenRenderbuffers(1, &target.depth);
         upscaleProgram_ = std::make_unique<GlProgram>(kUpscaleVertex, kUpscaleFragment);
         upscaleProgram_->Use();
         glUniform1i(upscaleProgram_->uniform("uScene"), 0);
-        glGenVertexArrays(1, &upscaleVao_);
+        glGenVertexArrays(1, &gl_->upscaleVao);
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, target_.framebuffer);
-    if (target_.width == width && target_.height == height) {
+    glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+    if (target.width == width && target.height == height) {
         return;
     }
-    target_.width = width;
-    target_.height = height;
+    target.width = width;
+    target.height = height;
     // A texture's storage is fixed once given, so a new size takes a new texture.
-    glDeleteTextures(1, &target_.color);
-    glGenTextures(1, &target_.color);
-    glBindTexture(GL_TEXTURE_2D, target_.color);
+    glDeleteTextures(1, &target.color);
+    glGenTextures(1, &target.color);
+    glBindTexture(GL_TEXTURE_2D, target.color);
     glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, width, height);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glBindRenderbuffer(GL_RENDERBUFFER, target_.depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, target.depth);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target_.color, 0);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, target_.depth);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target.color, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, target.depth);
     glBindRenderbuffer(GL_RENDERBUFFER, 0);
 }
 
-void GlesRenderer::StretchScene(GLuint screen, GLsizei width, GLsizei height) {
+void GlesRenderer::StretchScene(uint32_t screen, int width, int height) {
     glBindFramebuffer(GL_FRAMEBUFFER, screen);
     glViewport(0, 0, width, height);
     // Every screen pixel comes from the scene, so the screen needs no clearing of its own.
@@ -450,8 +480,8 @@ void GlesRenderer::StretchScene(GLuint screen, GLsizei width, GLsizei height) {
     glDisable(GL_BLEND);
     upscaleProgram_->Use();
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, target_.color);
-    glBindVertexArray(upscaleVao_);
+    glBindTexture(GL_TEXTURE_2D, gl_->target.color);
+    glBindVertexArray(gl_->upscaleVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glBindVertexArray(0);
     ++stats_.drawCalls;

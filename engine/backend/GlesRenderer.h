@@ -1,18 +1,15 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <vector>
-
-#include <GLES3/gl3.h>
 
 #include "engine/Atmosphere.h"
 #include "engine/Math.h"
 #include "engine/Ref.h"
 #include "engine/Renderer.h"
-#include "engine/backend/GlMeshes.h"
-#include "engine/backend/GlProgram.h"
 
 namespace engine {
 
@@ -20,6 +17,7 @@ class BoxCollider;
 class Camera;
 class Content;
 class FeedbackPlayer;
+class GlProgram;
 class Shape;
 class TextAtlas;
 class PictureCache;
@@ -69,23 +67,11 @@ public:
 
 private:
     static constexpr int kKinds = 4;
-    struct Mesh {
-        GLuint vao = 0;
-        GLuint vertices = 0;
-        GLuint indices = 0;
-        GLsizei indexCount = 0;
-    };
-    Mesh Upload(const MeshData& data);
-    // The smaller scene's own framebuffer and texture, made or resized on demand.
-    struct Target {
-        GLuint framebuffer = 0;
-        GLuint color = 0;
-        GLuint depth = 0;
-        GLsizei width = 0;
-        GLsizei height = 0;
-    };
-    void BindSceneTarget(GLsizei width, GLsizei height);
-    void StretchScene(GLuint screen, GLsizei width, GLsizei height);
+    // The GL names of the meshes, the streaming buffers and the smaller scene's framebuffer,
+    // kept in the .cpp so that what holds a renderer does not compile GL.
+    struct Gl;
+    void BindSceneTarget(int width, int height);
+    void StretchScene(uint32_t screen, int width, int height);
     void DrawView(World& world, const Camera& camera);
     void Gather(World& world);
     void DrawScene(const Mat4& view, const Mat4& projection, Vec3 eye, float fogShift);
@@ -101,11 +87,7 @@ private:
     std::unique_ptr<GlProgram> sceneProgram_;
     std::unique_ptr<GlProgram> shadowProgram_;
     std::unique_ptr<GlProgram> upscaleProgram_;
-    GLuint upscaleVao_ = 0;
-    std::array<Mesh, kKinds> meshes_{};
-    Mesh ground_{};
-    StreamBuffer instanceBuffer_{GL_ARRAY_BUFFER};
-    StreamBuffer blobBuffer_{GL_ARRAY_BUFFER};
+    std::unique_ptr<Gl> gl_;
 
     // Reused every frame, so drawing allocates nothing once the scene has been seen.
     std::vector<Shape*> shapes_;
@@ -122,7 +104,6 @@ private:
     const Atmosphere& air() const { return atmosphere_ ? *atmosphere_ : clearDay_; }
     std::vector<FeedbackPlayer*> feedbacks_;
     Vec2 screen_{0.0f};
-    Target target_;
     float sceneScale_ = 1.0f;
     float fogShift_ = 0.0f;  // the main camera's, for the shadows and the labels
     RenderStats stats_;

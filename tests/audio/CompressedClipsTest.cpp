@@ -35,7 +35,7 @@ double Rms(const engine::AudioClip& clip, double from = 0.0, double to = 1e9) {
 fs::path Encode(const std::string& folder, const std::string& settings) {
     const fs::path root =
         fs::temp_directory_path() / ("powerlane-" + folder + "-" + std::to_string(::getpid()));
-    const std::string command = std::string(POWERLANE_CLIPENC) + " " +
+    const std::string command = std::string(POWERLANE_CLIPENC " ") +
                                 (kGenerated / "Sounds").string() + " " +
                                 (root / "Sounds").string() + " " + settings + " > /dev/null";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
@@ -165,8 +165,8 @@ TEST(CompressedClips, MotorLoopFromOggWrapsAsSmoothlyAsItsWav) {
     fs::create_directories(root / "Wav");
     fs::copy_file(kGenerated / "Sounds" / "bg_sound_8_motor.wav",
                   root / "Wav" / "bg_sound_8_motor.wav");
-    const std::string command = std::string(POWERLANE_CLIPENC) + " " + (root / "Wav").string() +
-                                " " + (root / "Sounds").string() + " > /dev/null";
+    const std::string command = std::string(POWERLANE_CLIPENC " ") + (root / "Wav").string() + " " +
+                                (root / "Sounds").string() + " > /dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     engine::AudioClipPtr wav = engine::LoadAudioClip(kGenerated, "Sounds/bg_sound_8_motor");
     engine::AudioClipPtr ogg = engine::LoadAudioClip(root, "Sounds/bg_sound_8_motor");

@@ -130,7 +130,7 @@ TEST(SoundClips, GeneratorWritesTheSameBytesOnEveryRun) {
                                             "bg_music_8_defeat"};
     std::vector<std::string> runs[2];
     for (auto& run : runs) {
-        std::string command = std::string(POWERLANE_SOUNDGEN) + " " + folder.string();
+        std::string command = std::string(POWERLANE_SOUNDGEN " ") + folder.string();
         for (const std::string& clip : clips) {
             command += " " + clip;
         }

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include <GLES3/gl3.h>
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 

@@ -3,12 +3,11 @@
 // A GL ES 3.0 context on a private virtual display, and an off-screen picture of a chosen size
 // to draw into, so the real renderer can be tested with no screen and no window manager.
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <ostream>
 #include <string>
-
-#include <GLES3/gl3.h>
 
 #include "engine/Math.h"
 #include "engine/Renderer.h"
@@ -47,7 +46,7 @@ private:
     std::unique_ptr<test_support::VirtualDisplay> display_;
     GLFWwindow* window_ = nullptr;
     std::string error_;
-    GLuint framebuffer_ = 0, color_ = 0, depth_ = 0;
+    uint32_t framebuffer_ = 0, color_ = 0, depth_ = 0;  // GL names
 };
 
 void PrintTo(const GlTestContext::Objects& o, std::ostream* out);

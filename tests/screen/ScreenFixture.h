@@ -9,6 +9,7 @@
 // corner only: the renderer still does all of its own work and issues every draw each frame.
 // A frame a test looks at is drawn whole, from the world as the frame left it.
 
+#include <GLES3/gl3.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
