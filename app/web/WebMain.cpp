@@ -130,6 +130,8 @@ bool Start(Game& game) {
     options.prefs = std::filesystem::path(kStorage) / "preferences.json";
     try {
         game.session = std::make_unique<powerlane::Session>(options, *game.audio, *game.renderer);
+        // The shaders were compiled while the start screen was read; a failed one says so here.
+        game.renderer->CheckPrograms();
     } catch (const std::exception& e) {
         engine::Console::Error(e.what());
         engine::WebPage::Failed(std::string("The game could not start: ") + e.what());

@@ -174,6 +174,7 @@ GlesRenderer::GlesRenderer(const std::filesystem::path& contentRoot,
     painter_ = std::make_unique<WidgetPainter>(*ui_, pictures_.get());
     sceneProgram_ = std::make_unique<GlProgram>(kSceneVertex, kSceneFragment);
     shadowProgram_ = std::make_unique<GlProgram>(kShadowVertex, kShadowFragment);
+    upscaleProgram_ = std::make_unique<GlProgram>(kUpscaleVertex, kUpscaleFragment);
     for (int k = 0; k < kKinds; ++k) {
         meshes_[k] = Upload(BuildKind(k));
     }
@@ -185,6 +186,16 @@ GlesRenderer::GlesRenderer(const std::filesystem::path& contentRoot,
     colliders_.reserve(1024);
     packed_.reserve(8192);
     blobs_.reserve(512);
+    // Sent now, so the driver compiles and links while the caller goes on.
+    glFlush();
+}
+
+void GlesRenderer::CheckPrograms() const {
+    ui_->CheckPrograms();
+    for (const GlProgram* program :
+         {sceneProgram_.get(), shadowProgram_.get(), upscaleProgram_.get()}) {
+        program->Check();
+    }
 }
 
 GlesRenderer::~GlesRenderer() {
@@ -415,7 +426,6 @@ void GlesRenderer::BindSceneTarget(GLsizei width, GLsizei height) {
     if (target_.framebuffer == 0) {
         glGenFramebuffers(1, &target_.framebuffer);
         glGenRenderbuffers(1, &target_.depth);
-        upscaleProgram_ = std::make_unique<GlProgram>(kUpscaleVertex, kUpscaleFragment);
         upscaleProgram_->Use();
         glUniform1i(upscaleProgram_->uniform("uScene"), 0);
         glGenVertexArrays(1, &upscaleVao_);
