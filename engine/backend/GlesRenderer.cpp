@@ -190,14 +190,6 @@ GlesRenderer::GlesRenderer(const std::filesystem::path& contentRoot,
     glFlush();
 }
 
-void GlesRenderer::CheckPrograms() const {
-    ui_->CheckPrograms();
-    for (const GlProgram* program :
-         {sceneProgram_.get(), shadowProgram_.get(), upscaleProgram_.get()}) {
-        program->Check();
-    }
-}
-
 GlesRenderer::~GlesRenderer() {
     if (target_.framebuffer != 0) {
         glDeleteFramebuffers(1, &target_.framebuffer);

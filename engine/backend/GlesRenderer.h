@@ -38,9 +38,6 @@ public:
                           const std::filesystem::path& generatedRoot = {});
     ~GlesRenderer() override;
 
-    // Waits for the shader programs, which the renderer hands the driver when it is made;
-    // throws with the driver's log if one failed. The first frame waits and throws in any case.
-    void CheckPrograms() const;
     void Render(World& world) override;
     RenderStats lastFrameStats() const override { return stats_; }
     bool ReadFrame(FramePixels& out) override;

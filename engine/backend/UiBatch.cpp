@@ -124,12 +124,6 @@ UiBatch::UiBatch(const TextAtlas& atlas) : atlas_(atlas) {
     }
 }
 
-void UiBatch::CheckPrograms() const {
-    for (const Program& p : programs_) {
-        p.program->Check();
-    }
-}
-
 UiBatch::~UiBatch() {
     glDeleteVertexArrays(1, &vao_);
 }

@@ -40,8 +40,6 @@ public:
     // The size at which the text fits `width`, at most `size`.
     float FitSize(std::string_view utf8, float size, float width) const;
     const TextAtlas& atlas() const { return atlas_; }
-    // Waits for the programs' links; throws with the driver's log if one failed.
-    void CheckPrograms() const;
 
     // Sends the frame's vertices and draws them; returns the bytes uploaded.
     long Draw(Vec2 screen, int& drawCalls);
