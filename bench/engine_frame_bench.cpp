@@ -97,8 +97,8 @@ struct EngineTraffic {
             engine::Object* car = world.CreateObject("Car");
             car->SetLocalPosition({c.x, 0.0f, c.z});
             auto* box = car->Add<engine::BoxCollider>();
-            box->size = kCarSize;
-            box->center = kCarCenter;
+            box->SetSize(kCarSize);
+            box->SetCenter(kCarCenter);
             car->Add<Mover>(c.speed);
             if (c.counted) {
                 car->Add<ContactCounter>(contacts);
@@ -106,8 +106,8 @@ struct EngineTraffic {
         }
         engine::Object* player = world.CreateObject("Player");
         auto* box = player->Add<engine::BoxCollider>();
-        box->size = kCarSize;
-        box->center = kCarCenter;
+        box->SetSize(kCarSize);
+        box->SetCenter(kCarCenter);
         player->Add<ContactCounter>(contacts);
     }
 

@@ -80,8 +80,8 @@ TypeBuilder<T> AddWidget(TypeRegistry& registry, std::string name) {
 
 void RegisterEngineTypes(TypeRegistry& registry) {
     registry.Add<BoxCollider>("BoxCollider")
-        .Field("size", &BoxCollider::size, Range{0, 10000})
-        .Field("center", &BoxCollider::center, Range{-10000, 10000});
+        .Field("size", &BoxCollider::size_, Range{0, 10000})
+        .Field("center", &BoxCollider::center_, Range{-10000, 10000});
     registry.Add<Body>("Body")
         .Field("mass", &Body::mass, Range{0.001, 10000})
         .Field("velocity", &Body::velocity, Range{-10000, 10000})

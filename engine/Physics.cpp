@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/Object.h"
 #include "engine/World.h"
@@ -10,25 +11,89 @@ namespace engine {
 
 namespace {
 
-// Most volumes sit unturned on top-level objects: a box moved and scaled, no matrix, no
-// rotation (what TransformBox would give them, bit for bit).
-inline Bounds BoxOf(const Object& o, const Vec3& center, const Vec3& size) {
+// The world placement of an object none of whose ancestors is turned: a scale and a position,
+// as localToWorld() composes them, bit for bit (its matrices' other entries are zeros, which add
+// nothing). False for a turned chain.
+bool UnturnedPlacement(const Object& o, Vec3& position, Vec3& scale) {
+    if (o.turned()) {
+        return false;
+    }
+    const Object* parent = o.parent();
+    if (!parent) {
+        position = o.localPosition();
+        scale = o.localScale();
+        return true;
+    }
+    Vec3 p, s;
+    if (!UnturnedPlacement(*parent, p, s)) {
+        return false;
+    }
+    position = s * o.localPosition() + p;
+    scale = s * o.localScale();
+    return true;
+}
+
+// A box moved and scaled, no rotation. Spelt out per axis: the same operations, in the same
+// order, as the vector forms, without their temporaries.
+inline void PlaceBox(Bounds& box, const Vec3& p, const Vec3& k, const Vec3& center,
+                     const Vec3& extent) {
+    const float x = p.x + k.x * center.x;
+    const float y = p.y + k.y * center.y;
+    const float z = p.z + k.z * center.z;
+    box.min.x = x - extent.x, box.max.x = x + extent.x;
+    box.min.y = y - extent.y, box.max.y = y + extent.y;
+    box.min.z = z - extent.z, box.max.z = z + extent.z;
+}
+
+// Most volumes sit unturned on top-level objects, the rest mostly below unturned ones: for both,
+// a box moved and scaled, no matrix, no rotation (what TransformBox would give them, bit for bit).
+inline void PlaceTopLevelBox(Bounds& box, const Object& o, const Vec3& center, const Vec3& size) {
+    const Vec3& k = o.localScale();
+    PlaceBox(box, o.localPosition(), k, center,
+             {std::fabs(k.x * size.x) * 0.5f, std::fabs(k.y * size.y) * 0.5f,
+              std::fabs(k.z * size.z) * 0.5f});
+}
+
+Bounds BoxOf(const Object& o, const Vec3& center, const Vec3& size) {
+    Bounds box;
+    if (!o.parent() && !o.turned()) {
+        PlaceTopLevelBox(box, o, center, size);
+        return box;
+    }
+    if (Vec3 p, k; o.parent() && UnturnedPlacement(o, p, k)) {
+        // The matrix form's extent: each scale's size by half the size.
+        PlaceBox(box, p, k, center,
+                 {std::fabs(k.x) * (size.x * 0.5f), std::fabs(k.y) * (size.y * 0.5f),
+                  std::fabs(k.z) * (size.z * 0.5f)});
+        return box;
+    }
     if (o.parent()) {
         return TransformBox(o.localToWorld(), center, size);
     }
-    if (o.turned()) {
-        return TransformBox(o.localPosition(), o.localRotation(), o.localScale(), center, size);
-    }
-    const Vec3& s = o.localScale();
-    const Vec3 c = o.localPosition() + s * center;
-    const Vec3 extent = glm::abs(s * size) * 0.5f;
-    return {c - extent, c + extent};
+    return TransformBox(o.localPosition(), o.localRotation(), o.localScale(), center, size);
 }
 
 }  // namespace
 
 Bounds BoxCollider::bounds() const {
-    return BoxOf(object(), center, size);
+    return BoxOf(object(), center_, size_);
+}
+
+void BoxCollider::SetSize(const Vec3& size) {
+    size_ = size;
+    LocalBoxChanged();
+}
+
+void BoxCollider::SetCenter(const Vec3& center) {
+    center_ = center;
+    LocalBoxChanged();
+}
+
+// A resize is rare (a block laid out, a test): the sweep takes the whole set afresh.
+void BoxCollider::LocalBoxChanged() {
+    if (swept_) {
+        world().physics().collidersChanged_ = true;
+    }
 }
 
 void BoxCollider::OnEnable() {
@@ -39,12 +104,14 @@ void BoxCollider::OnEnable() {
     id_ = physics.nextId_++;  // a re-enabled volume meets everything afresh
     physics.colliders_.push_back(this);
     physics.collidersChanged_ = true;
+    swept_ = true;
 }
 
 void BoxCollider::OnDisable() {
     auto& physics = world().physics();
     std::erase(physics.colliders_, this);
     physics.collidersChanged_ = true;
+    swept_ = false;
 }
 
 void Body::OnEnable() {
@@ -107,63 +174,97 @@ void Physics::NumberColliders() {
     });
 }
 
-// Sort and sweep along z. The volumes stay sorted by their near edge from frame to frame, and
-// that order changes little, so the insertion sort is close to linear; only a change in the set of
-// volumes sorts afresh.
-void Physics::FindPairs() {
-    if (collidersChanged_) {
-        collidersChanged_ = false;
-        entries_.clear();
-        for (BoxCollider* c : colliders_) {
-            entries_.push_back({c->bounds(), &c->object(), c->object().layer(), c});
-        }
-        std::sort(entries_.begin(), entries_.end(),
-                  [](const Entry& a, const Entry& b) { return a.box.min.z < b.box.min.z; });
-    } else {
-        for (Entry& e : entries_) {
-            const Object& o = *e.object;
-            const BoxCollider& c = *e.collider;
-            e.layer = o.layer();
-            if (o.parent() || o.turned()) {
-                e.box = BoxOf(o, c.center, c.size);
-                continue;
-            }
-            // BoxOf's unturned case spelt out per axis: the same operations, in the same order,
-            // without the vector temporaries.
-            const Vec3& p = o.localPosition();
-            const Vec3& k = o.localScale();
-            const float x = p.x + k.x * c.center.x, ex = std::fabs(k.x * c.size.x) * 0.5f;
-            const float y = p.y + k.y * c.center.y, ey = std::fabs(k.y * c.size.y) * 0.5f;
-            const float z = p.z + k.z * c.center.z, ez = std::fabs(k.z * c.size.z) * 0.5f;
-            e.box.min.x = x - ex, e.box.max.x = x + ex;
-            e.box.min.y = y - ey, e.box.max.y = y + ey;
-            e.box.min.z = z - ez, e.box.max.z = z + ez;
-        }
+// The boxes of a new set of volumes, sorted afresh.
+void Physics::Collect() {
+    collected_.clear();
+    for (BoxCollider* c : colliders_) {
+        collected_.push_back(
+            {{c->bounds(), c->object().layer()}, {&c->object(), c, c->center_, c->size_}});
     }
-    for (size_t i = 1; i < entries_.size(); ++i) {
+    std::sort(collected_.begin(), collected_.end(),
+              [](const auto& a, const auto& b) { return a.first.box.min.z < b.first.box.min.z; });
+    entries_.clear();
+    volumes_.clear();
+    for (const auto& [entry, volume] : collected_) {
+        entries_.push_back(entry);
+        volumes_.push_back(volume);
+    }
+    // Past the last volume: a near edge no far edge reaches, so the sweep needs no count.
+    Entry end{};
+    end.box.min.z = std::numeric_limits<float>::quiet_NaN();
+    entries_.push_back(end);
+}
+
+// Each box from its object's placement and the kept local box: the two arrays in step, and one
+// line of each object. True when the near edges are still in order.
+bool Physics::Refresh() {
+    Entry* e = entries_.data();
+    float previous = -std::numeric_limits<float>::infinity();
+    bool sorted = true;
+    for (const Volume& v : volumes_) {
+        const Object& o = *v.object;
+        e->layer = o.layer();
+        if (o.parent() || o.turned()) [[unlikely]] {
+            e->box = BoxOf(o, v.center, v.size);
+        } else {
+            PlaceTopLevelBox(e->box, o, v.center, v.size);
+        }
+        sorted = sorted && previous <= e->box.min.z;
+        previous = e->box.min.z;
+        ++e;
+    }
+    return sorted;
+}
+
+// The volumes stay sorted by their near edge from frame to frame, and that order changes little,
+// so the insertion sort is close to linear.
+void Physics::Sort() {
+    for (size_t i = 1; i < volumes_.size(); ++i) {
         if (entries_[i - 1].box.min.z <= entries_[i].box.min.z) {
             continue;
         }
         const Entry e = entries_[i];
+        const Volume v = volumes_[i];
         size_t j = i;
         while (j > 0 && entries_[j - 1].box.min.z > e.box.min.z) {
             entries_[j] = entries_[j - 1];
+            volumes_[j] = volumes_[j - 1];
             --j;
         }
         entries_[j] = e;
+        volumes_[j] = v;
+    }
+}
+
+// Sort and sweep along z; only a change in the set of volumes sorts afresh.
+void Physics::FindPairs() {
+    if (collidersChanged_) {
+        collidersChanged_ = false;
+        Collect();
+    } else if (!Refresh()) {
+        Sort();
     }
     pairs_.clear();
-    const size_t n = entries_.size();
+    // Held in locals: the appends below would otherwise make every test reload them.
+    const Entry* entries = entries_.data();
+    const size_t n = volumes_.size();
     for (size_t i = 0; i < n; ++i) {
-        const Entry& a = entries_[i];
-        for (size_t j = i + 1; j < n && entries_[j].box.min.z <= a.box.max.z; ++j) {
-            const Entry& b = entries_[j];
-            if (a.object == b.object || !layers_.Touches(a.layer, b.layer) ||
-                !a.box.Intersects(b.box)) {
+        const Entry& a = entries[i];
+        const uint32_t touches = layers_.Row(a.layer);
+        const float end = a.box.max.z;
+        // The cheap tests first; the two volumes of one object meet only these rarely.
+        for (size_t j = i + 1; entries[j].box.min.z <= end; ++j) {
+            const Entry& b = entries[j];
+            if (!((touches >> b.layer) & 1u) || !a.box.Intersects(b.box)) {
                 continue;
             }
-            BoxCollider* first = a.collider->id_ < b.collider->id_ ? a.collider : b.collider;
-            BoxCollider* second = first == a.collider ? b.collider : a.collider;
+            const Volume& va = volumes_[i];
+            const Volume& vb = volumes_[j];
+            if (va.object == vb.object) {
+                continue;
+            }
+            BoxCollider* first = va.collider->id_ < vb.collider->id_ ? va.collider : vb.collider;
+            BoxCollider* second = first == va.collider ? vb.collider : va.collider;
             pairs_.push_back(
                 {static_cast<uint64_t>(first->id_) << 32 | second->id_, first, second});
         }

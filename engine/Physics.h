@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/Behaviour.h"
@@ -11,11 +12,18 @@
 
 namespace engine {
 
+class TypeRegistry;
+void RegisterEngineTypes(TypeRegistry& registry);
+
 // A box trigger volume. Contacts are reported once per new overlap, to both sides.
 class BoxCollider : public Behaviour {
 public:
-    Vec3 size{1.0f};
-    Vec3 center{0.0f};
+    // In the object's local space. The sweep keeps its own copy of both, which the setters
+    // bring up to date.
+    const Vec3& size() const { return size_; }
+    const Vec3& center() const { return center_; }
+    void SetSize(const Vec3& size);
+    void SetCenter(const Vec3& center);
 
     Bounds bounds() const;
     uint32_t id() const { return id_; }
@@ -25,7 +33,14 @@ public:
 
 private:
     friend class Physics;
+    // Content writes the fields of a collider it builds before the collider is enabled.
+    friend void RegisterEngineTypes(TypeRegistry& registry);
+    void LocalBoxChanged();
+
+    Vec3 size_{1.0f};
+    Vec3 center_{0.0f};
     uint32_t id_ = 0;
+    bool swept_ = false;  // enabled, so among the sweep's volumes
 };
 
 // A body that moves by its velocity and takes one-step forces.
@@ -54,6 +69,8 @@ public:
 
     LayerMatrix() { masks_.fill(~0u); }
     bool Touches(int a, int b) const { return (masks_[a] >> b) & 1u; }
+    // The layers layer a touches, one bit each.
+    uint32_t Row(int a) const { return masks_[a]; }
     void Set(int a, int b, bool touch);
     // Layer a touches exactly the layers in `mask`.
     void SetRow(int a, uint32_t mask);
@@ -83,13 +100,20 @@ private:
     friend class BoxCollider;
     friend class Body;
 
-    // The sweep reads only this: the box, and the object and layer it belongs to, copied when
-    // the box is refreshed so that the inner loop does not reach through the collider.
-    struct Entry {
+    // The sweep reads only this: the box and its layer, refreshed every frame. Two to a cache
+    // line.
+    struct alignas(32) Entry {
         Bounds box;
-        const Object* object;
         int layer;
+    };
+    // What the refresh of a box reads besides its object, copied when the set of volumes
+    // changes, so that a frame reaches through no collider. volumes_[i] is entries_[i]'s: the
+    // sort moves both.
+    struct Volume {
+        const Object* object;
         BoxCollider* collider;
+        Vec3 center;
+        Vec3 size;
     };
     // Ordered by the two ids (the enabling order) packed into one key.
     struct Pair {
@@ -101,6 +125,9 @@ private:
 
     void NumberColliders();
     void Integrate(float dt);
+    void Collect();
+    bool Refresh();
+    void Sort();
     void FindPairs();
     void Deliver();
 
@@ -109,6 +136,8 @@ private:
     bool collidersChanged_ = false;
     std::vector<Body*> bodies_;
     std::vector<Entry> entries_;
+    std::vector<Volume> volumes_;
+    std::vector<std::pair<Entry, Volume>> collected_;  // kept for its memory
     std::vector<Pair> pairs_;
     std::vector<Pair> previousPairs_;
     std::vector<Pair> newPairs_;

@@ -88,7 +88,7 @@ engine::Routine PlayerController::SideCollisionRoutine(engine::Vec3 colliderPosi
     }
     const auto* volume = object().Get<engine::BoxCollider>();
     const double width =
-        volume ? static_cast<double>(volume->size.x * object().localScale().x) : 0.0;
+        volume ? static_cast<double>(volume->size().x * object().localScale().x) : 0.0;
     const double offset = std::abs(static_cast<double>(colliderPosition.x - object().position().x));
     if (width / 2.5 > offset) {
         co_return;  // a contact close to the centre line pushes nothing

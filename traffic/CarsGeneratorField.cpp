@@ -31,7 +31,7 @@ void CarsGenerator::SetTriggerPosition() {
         }
         collider = volume->Get<engine::BoxCollider>();
         if (collider) {
-            collider->size = {gridWidth, spawnHeight, L};
+            collider->SetSize({gridWidth, spawnHeight, L});
         }
         collision = volume->Get<MatrixCollision>();
         if (collision) {

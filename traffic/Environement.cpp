@@ -31,7 +31,7 @@ void Environement::OnTriggerEnter(engine::BoxCollider& other) {
         return;
     }
     const auto* volume = object().Get<engine::BoxCollider>();
-    const float halfLength = volume ? volume->size.z * 0.5f : 0.0f;
+    const float halfLength = volume ? volume->size().z * 0.5f : 0.0f;
     const engine::Vec3 s = start->position();
     object().SetPosition({s.x, 0.0f, s.z + halfLength});
 }

@@ -116,7 +116,7 @@ TEST(Physics, SweepFindsTheSameOverlapsAsTheFullPairTest) {
     for (int i = 0; i < 200; ++i) {
         Object* o = MakeVolume(world, "v" + std::to_string(i),
                                {Random::Range(-20.0f, 20.0f), 0, Random::Range(-50.0f, 50.0f)});
-        o->Get<BoxCollider>()->size = {Random::Range(0.5f, 4.0f), 1, Random::Range(0.5f, 8.0f)};
+        o->Get<BoxCollider>()->SetSize({Random::Range(0.5f, 4.0f), 1, Random::Range(0.5f, 8.0f)});
         volumes.push_back(o);
     }
     world.Step(kStep);
@@ -136,23 +136,29 @@ TEST(Physics, SweepFindsTheSameOverlapsAsTheFullPairTest) {
     EXPECT_EQ(found, expected);
 }
 
-// After the first frame the boxes are refreshed in place, unturned top-level ones by a shortcut:
-// plain, turned, mirrored and parented volumes moved between frames meet exactly the volumes their
-// bounds say.
-TEST(Physics, VolumesMovedBetweenFramesMeetExactlyWhatTheirBoundsSay) {
+// After the first frame the boxes are refreshed in place from a copy of each collider's local box,
+// unturned ones by a shortcut: plain, turned, mirrored and parented volumes moved, resized and
+// recentred between frames meet exactly the volumes their bounds say.
+TEST(Physics, VolumesMovedOrResizedBetweenFramesMeetExactlyWhatTheirBoundsSay) {
     World world;
     Random::Seed(7);
-    Object* parent = world.CreateObject("parent");
-    parent->SetEulerAngles({0, 30, 0});
-    parent->SetLocalScale({1, 1, 1.5f});
+    Object* turnedParent = world.CreateObject("turned parent");
+    turnedParent->SetEulerAngles({0, 30, 0});
+    turnedParent->SetLocalScale({1, 1, 1.5f});
+    Object* scaledParent = world.CreateObject("scaled parent");
+    scaledParent->SetPosition({2, 0, -3});
+    scaledParent->SetLocalScale({-1, 1, 1.25f});
+    Object* nestedParent = world.CreateObject("nested parent", scaledParent);
+    nestedParent->SetLocalPosition({1.5f, 0, 4});
+    nestedParent->SetLocalScale({1, 1, 0.75f});
     std::vector<Object*> volumes;
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < 240; ++i) {
         Object* o = MakeVolume(world, "v" + std::to_string(i),
                                {Random::Range(-20.0f, 20.0f), 0, Random::Range(-50.0f, 50.0f)});
         auto* box = o->Get<BoxCollider>();
-        box->size = {Random::Range(0.5f, 4.0f), 1, Random::Range(0.5f, 8.0f)};
-        box->center = {0, 0.5f, Random::Range(-1.0f, 1.0f)};
-        switch (i % 4) {
+        box->SetSize({Random::Range(0.5f, 4.0f), 1, Random::Range(0.5f, 8.0f)});
+        box->SetCenter({0, 0.5f, Random::Range(-1.0f, 1.0f)});
+        switch (i % 6) {
             case 1:
                 o->SetEulerAngles({0, Random::Range(5.0f, 85.0f), 0});
                 break;
@@ -160,7 +166,13 @@ TEST(Physics, VolumesMovedBetweenFramesMeetExactlyWhatTheirBoundsSay) {
                 o->SetLocalScale({-1, 1, 2});
                 break;
             case 3:
-                o->SetParent(parent);
+                o->SetParent(turnedParent);
+                break;
+            case 4:
+                o->SetParent(scaledParent);
+                break;
+            case 5:
+                o->SetParent(nestedParent);
                 break;
             default:
                 break;
@@ -180,25 +192,106 @@ TEST(Physics, VolumesMovedBetweenFramesMeetExactlyWhatTheirBoundsSay) {
         return pairs;
     };
     world.Step(kStep);
-    const auto before = overlapping();
-    for (Object* o : volumes) {
-        o->MoveBackZ(Random::Range(-3.0f, 3.0f));
-        o->Get<ContactLog>()->others.clear();
+    for (int frame = 0; frame < 3; ++frame) {
+        const auto before = overlapping();
+        for (size_t i = 0; i < volumes.size(); ++i) {
+            Object* o = volumes[i];
+            auto* box = o->Get<BoxCollider>();
+            if (frame != 1) {
+                o->MoveBackZ(Random::Range(-3.0f, 3.0f));
+            }
+            if (frame != 0 && i % 3 == 0) {
+                box->SetSize({Random::Range(0.5f, 4.0f), 1, Random::Range(0.5f, 12.0f)});
+            }
+            if (frame != 0 && i % 4 == 1) {
+                box->SetCenter({Random::Range(-2.0f, 2.0f), 0.5f, Random::Range(-3.0f, 3.0f)});
+            }
+            o->Get<ContactLog>()->others.clear();
+        }
+        world.Step(kStep);
+        std::set<std::pair<std::string, std::string>> expected, found;
+        for (const auto& pair : overlapping()) {
+            if (!before.contains(pair)) {
+                expected.insert(pair);
+            }
+        }
+        for (Object* o : volumes) {
+            for (const auto& other : Contacts(o)) {
+                found.insert({o->name(), other});
+            }
+        }
+        EXPECT_FALSE(expected.empty()) << "frame " << frame;
+        EXPECT_EQ(found, expected) << "frame " << frame;
     }
-    world.Step(kStep);
-    std::set<std::pair<std::string, std::string>> expected, found;
-    for (const auto& pair : overlapping()) {
-        if (!before.contains(pair)) {
-            expected.insert(pair);
+}
+
+// The sweep and bounds() place a box below unturned parents without matrices; it must be the
+// box the matrix form gives, to the last bit, or contacts at a touching edge would change.
+TEST(Physics, BoxesBelowUnturnedParentsAreTheMatrixFormsToTheBit) {
+    struct Case {
+        const char* name;
+        Vec3 parentPosition, parentScale, position, scale;
+        Vec3 center, size;
+        bool nested;
+    };
+    const Case cases[] = {
+        {"moved parent",
+         {0.1f, 0, 317.3f},
+         {1, 1, 1},
+         {-1.75f, 0.3f, 12.9f},
+         {1, 1, 1},
+         {0, 0.25f, 0.1f},
+         {2.1f, 1, 4.3f},
+         false},
+        {"scaled parent",
+         {3.3f, 0.7f, -41.1f},
+         {1.3f, 0.9f, 1.7f},
+         {0.37f, 0, 5.11f},
+         {1.1f, 1, 0.6f},
+         {0.2f, 0.5f, -0.7f},
+         {1.9f, 1.2f, 3.7f},
+         false},
+        {"mirrored parent",
+         {-7, 0, 11},
+         {-1, 1, 1.25f},
+         {2.9f, 0, -3.3f},
+         {1, 1, -2},
+         {0.4f, 0.5f, 0.3f},
+         {2, 1, 4},
+         false},
+        {"two levels",
+         {1.1f, 0, 299.9f},
+         {0.7f, 1, 1.3f},
+         {-0.3f, 0.1f, 7.7f},
+         {1.9f, 1, 0.3f},
+         {0, 0.5f, 0.9f},
+         {1.3f, 0.7f, 6.1f},
+         true},
+    };
+    for (const Case& c : cases) {
+        World world;
+        Object* parent = world.CreateObject("parent");
+        parent->SetLocalPosition(c.parentPosition);
+        parent->SetLocalScale(c.parentScale);
+        Object* holder = parent;
+        if (c.nested) {
+            holder = world.CreateObject("middle", parent);
+            holder->SetLocalPosition(c.position * 0.5f);
+            holder->SetLocalScale(c.scale);
+        }
+        Object* o = world.CreateObject("volume", holder);
+        o->SetLocalPosition(c.position);
+        o->SetLocalScale(c.scale);
+        auto* box = o->Add<BoxCollider>();
+        box->SetSize(c.size);
+        box->SetCenter(c.center);
+        const Bounds matrix = TransformBox(o->localToWorld(), c.center, c.size);
+        const Bounds b = box->bounds();
+        for (int axis = 0; axis < 3; ++axis) {
+            EXPECT_EQ(b.min[axis], matrix.min[axis]) << c.name << " axis " << axis;
+            EXPECT_EQ(b.max[axis], matrix.max[axis]) << c.name << " axis " << axis;
         }
     }
-    for (Object* o : volumes) {
-        for (const auto& other : Contacts(o)) {
-            found.insert({o->name(), other});
-        }
-    }
-    EXPECT_FALSE(expected.empty());
-    EXPECT_EQ(found, expected);
 }
 
 TEST(Physics, OneStepForceChangesVelocityOnceAndBodyMoves) {

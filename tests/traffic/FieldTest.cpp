@@ -342,7 +342,7 @@ TEST(FieldTest, SetUpMeasuresTheGridWrongOrMisplacesTheBlocks) {
     for (int b = 0; b < 2; ++b) {
         engine::Object* volume = world.Find(names[b]);
         EXPECT_EQ(volume->position().z, (0.5f + b) * L);
-        EXPECT_EQ(volume->Get<engine::BoxCollider>()->size, engine::Vec3(20.0f, 0.5f, L));
+        EXPECT_EQ(volume->Get<engine::BoxCollider>()->size(), engine::Vec3(20.0f, 0.5f, L));
     }
     const engine::Vec3 relay = world.Find("CarMatrixTrigger")->position();
     EXPECT_EQ(relay, engine::Vec3(0.0f, 0.5f, -L));

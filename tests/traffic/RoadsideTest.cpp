@@ -60,7 +60,7 @@ public:
         o->SetTag(tag);
         o->SetLayer(world.Find("RoadsideEnd")->layer());
         o->SetPosition(at);
-        o->Add<engine::BoxCollider>()->size = engine::Vec3(80.0f, 6.0f, 1.0f);
+        o->Add<engine::BoxCollider>()->SetSize(engine::Vec3(80.0f, 6.0f, 1.0f));
         return o;
     }
 
@@ -125,7 +125,7 @@ TEST(RoadsideTest, RecycledTileKeepsItsHeightOrMissesTheMarker) {
             tile->SetLocalScale({1.0f, 1.0f, stretch});
             const engine::Vec3 end = roadside.world.Find("RoadsideEnd")->position();
             tile->SetPosition({-5.0f, 2.5f, end.z + 10.0f});
-            const float halfLength = tile->Get<engine::BoxCollider>()->size.z * 0.5f;
+            const float halfLength = tile->Get<engine::BoxCollider>()->size().z * 0.5f;
             ASSERT_EQ(halfLength, 20.0f);
 
             roadside.world.Step(kFrame);

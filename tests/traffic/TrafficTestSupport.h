@@ -61,7 +61,7 @@ inline engine::BoxCollider* Probe(engine::World& world, const char* tag, const e
     probe->SetTag(tag);
     probe->SetPosition(at);
     auto* collider = probe->Add<engine::BoxCollider>();
-    collider->size = size;
+    collider->SetSize(size);
     return collider;
 }
 

@@ -133,7 +133,7 @@ public:
     engine::Object* Volume(const engine::Vec3& at, const engine::Vec3& size = engine::Vec3(2.0f)) {
         engine::Object* o = world.CreateObject("Volume");
         o->SetPosition(at);
-        o->Add<engine::BoxCollider>()->size = size;
+        o->Add<engine::BoxCollider>()->SetSize(size);
         return o;
     }
 
