@@ -213,7 +213,15 @@ void Frame() {
     game.lastFrame = now;
     engine::Input& input = game.session->world().input();
     game.window->PollEvents(input);
-    game.session->Frame(static_cast<float>(game.pacer->StepAt(now)));
+    try {
+        game.session->Frame(static_cast<float>(game.pacer->StepAt(now)));
+    } catch (const std::exception& e) {
+        // A shader program the browser would not take is found at its first use.
+        engine::Console::Error(e.what());
+        engine::WebPage::Failed(std::string("The game stopped: ") + e.what());
+        emscripten_cancel_main_loop();
+        return;
+    }
     game.window->Present();
     game.pacer->Drew(now, game.renderer->lastFrameStats().picture, input.changed());
     Observe(game);

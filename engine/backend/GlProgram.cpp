@@ -29,41 +29,51 @@ std::string CompileFailure(GLuint shader) {
 
 }  // namespace
 
-// Only the link is asked about: a stage that failed fails the link too, and every question is
-// a wait for the driver (in a browser, a round trip to its graphics process) before the first
-// frame.
-GlProgram::GlProgram(std::string_view vertexSource, std::string_view fragmentSource) {
-    const GLuint vs = Compile(GL_VERTEX_SHADER, vertexSource);
-    const GLuint fs = Compile(GL_FRAGMENT_SHADER, fragmentSource);
+GlProgram::GlProgram(std::string_view vertexSource, std::string_view fragmentSource)
+    : vertex_(Compile(GL_VERTEX_SHADER, vertexSource)),
+      fragment_(Compile(GL_FRAGMENT_SHADER, fragmentSource)) {
     id_ = glCreateProgram();
-    glAttachShader(id_, vs);
-    glAttachShader(id_, fs);
+    glAttachShader(id_, vertex_);
+    glAttachShader(id_, fragment_);
     glLinkProgram(id_);
-    GLint ok = GL_FALSE;
-    glGetProgramiv(id_, GL_LINK_STATUS, &ok);
-    if (ok == GL_TRUE) {
-        glDeleteShader(vs);
-        glDeleteShader(fs);
+}
+
+// Only the link is asked about: a stage that failed fails the link too, and every question is
+// a wait for the driver.
+void GlProgram::Check() const {
+    if (vertex_ == 0) {
+        if (!failure_.empty()) {
+            throw std::runtime_error(failure_);
+        }
         return;
     }
-    std::string failure = CompileFailure(vs);
-    if (failure.empty()) {
-        failure = CompileFailure(fs);
+    GLint ok = GL_FALSE;
+    glGetProgramiv(id_, GL_LINK_STATUS, &ok);
+    std::string& failure = failure_;
+    if (ok != GL_TRUE) {
+        failure = CompileFailure(vertex_);
+        if (failure.empty()) {
+            failure = CompileFailure(fragment_);
+        }
+        if (failure.empty()) {
+            char log[2048] = {};
+            glGetProgramInfoLog(id_, sizeof log, nullptr, log);
+            failure = std::string("shader program does not link: ") + log;
+        } else {
+            failure = "shader does not compile: " + failure;
+        }
     }
-    if (failure.empty()) {
-        char log[2048] = {};
-        glGetProgramInfoLog(id_, sizeof log, nullptr, log);
-        failure = std::string("shader program does not link: ") + log;
-    } else {
-        failure = "shader does not compile: " + failure;
+    glDeleteShader(vertex_);
+    glDeleteShader(fragment_);
+    vertex_ = fragment_ = 0;
+    if (!failure.empty()) {
+        throw std::runtime_error(failure);
     }
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    glDeleteProgram(id_);
-    throw std::runtime_error(failure);
 }
 
 GlProgram::~GlProgram() {
+    glDeleteShader(vertex_);
+    glDeleteShader(fragment_);
     glDeleteProgram(id_);
 }
 

@@ -1,12 +1,15 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include <GLES3/gl3.h>
 
 namespace engine {
 
-// A linked shader program; throws std::runtime_error with the driver's log when a stage fails.
+// A shader program. Making one only hands the driver its compile and link; whether they worked
+// is asked at its first use (or by Check), so the driver (in a browser, its graphics process)
+// works on them meanwhile. Throws std::runtime_error with the driver's log when a stage failed.
 class GlProgram {
 public:
     GlProgram(std::string_view vertexSource, std::string_view fragmentSource);
@@ -14,12 +17,21 @@ public:
     GlProgram(const GlProgram&) = delete;
     GlProgram& operator=(const GlProgram&) = delete;
 
-    GLuint id() const { return id_; }
-    GLint uniform(const char* name) const { return glGetUniformLocation(id_, name); }
-    void Use() const { glUseProgram(id_); }
+    // Waits for the link; throws if it failed, and again at every later use.
+    void Check() const;
+    GLuint id() const {
+        Check();
+        return id_;
+    }
+    GLint uniform(const char* name) const { return glGetUniformLocation(id(), name); }
+    void Use() const { glUseProgram(id()); }
 
 private:
     GLuint id_ = 0;
+    // Kept until the link is known, for their logs should it have failed.
+    mutable GLuint vertex_ = 0;
+    mutable GLuint fragment_ = 0;
+    mutable std::string failure_;
 };
 
 // A buffer that grows to what a frame needs and is then reused: one upload per frame.

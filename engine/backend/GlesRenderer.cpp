@@ -226,6 +226,7 @@ GlesRenderer::GlesRenderer(const std::filesystem::path& contentRoot,
     painter_ = std::make_unique<WidgetPainter>(*ui_, pictures_.get());
     sceneProgram_ = std::make_unique<GlProgram>(kSceneVertex, kSceneFragment);
     shadowProgram_ = std::make_unique<GlProgram>(kShadowVertex, kShadowFragment);
+    upscaleProgram_ = std::make_unique<GlProgram>(kUpscaleVertex, kUpscaleFragment);
     gl_ = std::make_unique<Gl>();
     for (int k = 0; k < kKinds; ++k) {
         gl_->meshes[k] = Upload(BuildKind(k));
@@ -238,6 +239,8 @@ GlesRenderer::GlesRenderer(const std::filesystem::path& contentRoot,
     colliders_.reserve(1024);
     packed_.reserve(8192);
     blobs_.reserve(512);
+    // Sent now, so the driver compiles and links while the caller goes on.
+    glFlush();
 }
 
 GlesRenderer::~GlesRenderer() {
@@ -445,7 +448,6 @@ void GlesRenderer::BindSceneTarget(int width, int height) {
     if (target.framebuffer == 0) {
         glGenFramebuffers(1, &target.framebuffer);
         glGenRenderbuffers(1, &target.depth);
-        upscaleProgram_ = std::make_unique<GlProgram>(kUpscaleVertex, kUpscaleFragment);
         upscaleProgram_->Use();
         glUniform1i(upscaleProgram_->uniform("uScene"), 0);
         glGenVertexArrays(1, &gl_->upscaleVao);

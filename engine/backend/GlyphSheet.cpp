@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <stdexcept>
@@ -17,17 +18,23 @@ namespace {
 constexpr std::array<char, 8> kMagic = {'P', 'L', 'G', 'L', 'Y', 'P', 'H', '1'};
 
 std::vector<unsigned char> ReadFile(const std::filesystem::path& path) {
-    // In one read: the browser's file system pays for every call.
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) {
+    // In one read: the browser's file system pays for every call, and a stream's copies go
+    // byte by byte in a build made for size.
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) {
         return {};
     }
-    const std::streamoff size = in.tellg();
-    std::vector<unsigned char> data(size > 0 ? static_cast<size_t>(size) : 0);
-    in.seekg(0);
-    if (!in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(data.size()))) {
-        return {};
+    std::vector<unsigned char> data;
+    if (std::fseek(file, 0, SEEK_END) == 0) {
+        const long size = std::ftell(file);
+        if (size > 0 && std::fseek(file, 0, SEEK_SET) == 0) {
+            data.resize(static_cast<size_t>(size));
+            if (std::fread(data.data(), 1, data.size(), file) != data.size()) {
+                data.clear();
+            }
+        }
     }
+    std::fclose(file);
     return data;
 }
 

@@ -116,6 +116,12 @@ UiBatch::UiBatch(const TextAtlas& atlas) : atlas_(atlas) {
     glVertexAttribPointer(4, 2, GL_FLOAT, GL_FALSE, stride, at(offsetof(Vertex, mode)));
     glBindVertexArray(0);
     vertices_.reserve(8192);
+    // Every kind of quad's program is handed to the driver now, while the screen to draw is
+    // still being read; the first frame then only waits for what is not yet linked.
+    for (int mode = 0; mode < kModes; ++mode) {
+        programs_[mode].program =
+            std::make_unique<GlProgram>(WithMode(mode, kVertex), WithMode(mode, kFragment));
+    }
 }
 
 UiBatch::~UiBatch() {
@@ -206,14 +212,14 @@ void UiBatch::AddTo(PictureDigest& digest) const {
     }
 }
 
-// A frame's screens show only some kinds of quad; each program is made when first needed.
+// A program's uniforms are asked for at its first use: the question waits for its link.
 UiBatch::Program& UiBatch::ProgramFor(int mode) {
     Program& p = programs_[mode];
-    if (!p.program) {
-        p.program = std::make_unique<GlProgram>(WithMode(mode, kVertex), WithMode(mode, kFragment));
+    if (!p.ready) {
         p.screen = p.program->uniform("uScreen");
         p.program->Use();
         glUniform1i(p.program->uniform("uAtlas"), 0);
+        p.ready = true;
     }
     return p;
 }

@@ -60,6 +60,7 @@ private:
 
     struct Program {
         std::unique_ptr<GlProgram> program;
+        bool ready = false;  // its uniforms found and the atlas's unit set
         GLint screen = -1;
         Vec2 screenSet{0.0f};
     };

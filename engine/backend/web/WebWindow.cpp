@@ -148,6 +148,9 @@ std::unique_ptr<WebWindow> WebWindow::Open(const std::string& canvas) {
         return nullptr;
     }
     emscripten_webgl_make_context_current(context);
+    // Where the browser has it, the shaders compile on threads of their own while the game
+    // reads its start screen.
+    emscripten_webgl_enable_extension(context, "KHR_parallel_shader_compile");
     if (ContextSettingsDiffer(attributes.alpha, attributes.depth, attributes.antialias,
                               attributes.preserveDrawingBuffer) != 0) {
         Console::Error(
