@@ -552,9 +552,11 @@ void GlesRenderer::Render(World& world) {
     glEnable(GL_BLEND);
     painter_->ScreenEffects(world, screen_, feedbacks_);
     painter_->Widgets(world, screen_);
-    stats_.drawCallsAtMost += ui_->MostDraws();
     stats_.prepareMicros += Micros(mark, Clock::now());
+    // The flat pass's calls are known only as it draws: one for each run of one kind of quad.
+    const int callsBefore = stats_.drawCalls;
     stats_.bytesUploaded += ui_->Draw(screen_, stats_.drawCalls);
+    stats_.drawCallsAtMost += stats_.drawCalls - callsBefore;
     glDisable(GL_BLEND);
     stats_.picture = Digest(camera);
 }

@@ -247,16 +247,6 @@ size_t UiBatch::RunEnd(size_t from, size_t& picture, GLuint& texture) const {
     return to;
 }
 
-int UiBatch::MostDraws() const {
-    int runs = 0;
-    size_t picture = 0;
-    GLuint texture = 0;
-    for (size_t from = 0; from < vertices_.size(); from = RunEnd(from, picture, texture)) {
-        ++runs;
-    }
-    return runs;
-}
-
 long UiBatch::Draw(Vec2 screen, int& drawCalls) {
     if (vertices_.empty()) {
         return 0;

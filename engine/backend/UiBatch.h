@@ -41,10 +41,9 @@ public:
     float FitSize(std::string_view utf8, float size, float width) const;
     const TextAtlas& atlas() const { return atlas_; }
 
-    // Sends the frame's vertices and draws them; returns the bytes uploaded.
+    // Sends the frame's vertices and draws them, adding its calls to drawCalls; returns the
+    // bytes uploaded.
     long Draw(Vec2 screen, int& drawCalls);
-    // What Draw issues: a call for each run of one kind of quad and for each picture.
-    int MostDraws() const;
     // What this frame's flat pass draws, into the frame's digest.
     void AddTo(PictureDigest& digest) const;
 
