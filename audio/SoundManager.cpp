@@ -251,16 +251,16 @@ void SoundManager::PlayRandomMusicContinously() {
     backgroundMusic = StartRoutine(PlayRandomMusicRoutine(previous));
 }
 
-bool SoundManager::playlistStartsLate = false;
+float SoundManager::playlistDelay = 0.0f;
 
-void SoundManager::SetPlaylistStartsAFrameLate(bool late) {
-    playlistStartsLate = late;
+void SoundManager::SetPlaylistDelay(float realSeconds) {
+    playlistDelay = realSeconds;
 }
 
 engine::Routine SoundManager::PlayRandomMusicRoutine(int random1) {
     musicIsPlaying = true;
-    if (playlistStartsLate) {
-        co_await engine::nextFrame();
+    if (playlistDelay > 0.0f) {
+        co_await engine::realSeconds(playlistDelay);
     }
     const int count = static_cast<int>(musicList.size());
     while (count > 0) {

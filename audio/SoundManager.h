@@ -38,9 +38,10 @@ public:
     float MusicVolume() const;
     float SoundVolume() const;
 
-    // Where decoding a track in the frame that asks for it would hold back a picture the player
-    // waits for (the page's first), the playlist begins on the frame after.
-    static void SetPlaylistStartsAFrameLate(bool late);
+    // Where decoding a track would hold back the pictures the player waits for (the page's
+    // first frames, drawn before its sound may play), the playlist begins that many real seconds
+    // after its start, and never in the frame of its start.
+    static void SetPlaylistDelay(float realSeconds);
 
 private:
     void LoadMusicList();
@@ -75,5 +76,5 @@ private:
     engine::RoutineHandle runFade;
     std::vector<std::pair<engine::Ref<engine::AudioSource>, float>> fadingFrom;
     bool menuMusicDue = false;
-    static bool playlistStartsLate;
+    static float playlistDelay;
 };

@@ -61,7 +61,11 @@ done
 "$out/host/tools/clipenc" "$stage/music" "$stage/generated/Sounds" -0.1 16000 32
 "$out/host/tools/clipenc" "$stage/effects" "$stage/generated/Sounds" -0.1 22050
 
-emcmake cmake -S . -B "$out/wasm" -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel \
+# Optimised for speed, not size: the page's start runs in the browser's first, unoptimising
+# compile, where a build for size leaves every byte of a buffer it clears or copies to a call of
+# its own; at -O2 the module is a few per cent larger and starts and draws faster.
+emcmake cmake -S . -B "$out/wasm" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" \
     -DPOWERLANE_WEB_HEADERS="$headers" >/dev/null
 cmake --build "$out/wasm" --target powerlane
 cp "$out/wasm/powerlane.wasm" "$out/wasm/powerlane.js" "$out/"

@@ -116,12 +116,18 @@ bool OpenDisplay(Game& game) {
     return true;
 }
 
+// The sound output opens a moment after the first frame, or at the player's first input: its
+// set-up holds the page for a tenth of a second, which would keep the first frame from showing
+// at once, and nothing is heard before the first tap in any case.
+constexpr double kAudioAfterFirstFrame = 0.5;  // seconds
+
 bool Start(Game& game) {
     engine::Preferences::SetWrittenListener(engine::WebStorage::Persist);
     engine::Platform::SetLinkOpener(engine::WebPage::OpenInNewTab);
     engine::Platform::SetVibrator(engine::WebPage::Vibrate);
     engine::WebPage::UnlockOnFirstGesture();
-    SoundManager::SetPlaylistStartsAFrameLate(true);
+    // The first track is decoded as the output opens, not in the first frames.
+    SoundManager::SetPlaylistDelay(static_cast<float>(kAudioAfterFirstFrame));
 
     powerlane::RunOptions options;
     options.content = kContent;
@@ -172,11 +178,6 @@ void TellPage(Game& game) {
         engine::WebPage::Playing(inMap, running);
     }
 }
-
-// The sound output opens a moment after the first frame, or at the player's first input: its
-// set-up holds the page for a tenth of a second, which would keep the first frame from showing
-// at once, and nothing is heard before the first tap in any case.
-constexpr double kAudioAfterFirstFrame = 0.5;  // seconds
 
 void OpenAudioWhenDue(Game& game, double now) {
     if (!game.audio->opened() && game.watch.frames > 0 &&
@@ -336,5 +337,10 @@ int main() {
     }
     // 0 frames per second: the browser's animation callback sets the pace.
     emscripten_set_main_loop(Frame, 0, false);
+    // The page read the stored settings while the files came in: the first frame need not wait
+    // for the browser's next animation frame.
+    if (engine::WebStorage::Ready()) {
+        Frame();
+    }
     return 0;
 }

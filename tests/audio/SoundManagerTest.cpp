@@ -349,14 +349,16 @@ TEST(SoundManager, PlaylistStopsAtAMissingTrackUntilItIsRestarted) {
     EXPECT_TRUE(w.music().isPlaying());
 }
 
-// The page's first frame must not wait for a track to be decoded.
-TEST(SoundManager, PlaylistAskedToStartLateBeginsOnTheFrameAfterItsStart) {
+// The page's first frames must not wait for a track to be decoded.
+TEST(SoundManager, PlaylistAskedToStartLateBeginsOnceItsDelayHasPassed) {
     SoundContent content;
-    SoundManager::SetPlaylistStartsAFrameLate(true);
+    SoundManager::SetPlaylistDelay(0.5f);
     SoundWorld w(content);
-    SoundManager::SetPlaylistStartsAFrameLate(false);
+    SoundManager::SetPlaylistDelay(0.0f);
     EXPECT_EQ(w.MusicPlayed().size(), 0u) << "nothing in the frame of the start";
-    w.Run(kStep);
+    w.Run(0.4f);
+    EXPECT_EQ(w.MusicPlayed().size(), 0u) << "nothing before the delay";
+    w.Run(0.2f);
     ASSERT_EQ(w.MusicPlayed().size(), 1u);
     EXPECT_TRUE(w.music().isPlaying());
 }

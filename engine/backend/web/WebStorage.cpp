@@ -15,15 +15,57 @@ EM_JS(void, MountStorage, (const char* path), {
     Module.storage = storage;
     FS.mkdirTree(folder);
     FS.mount(IDBFS, {}, folder);
-    FS.syncfs(true, function(error) {
-        if (error) {
-            // Some entries may have come in all the same: defaults only when nothing did.
-            const read = FS.readdir(folder).filter(function(n) { return n !== "." && n !== ".."; });
-            if (read.length === 0) console.warn("Saved settings could not be read; using defaults: " + error);
-            else console.warn("Part of the saved settings could not be read (" + error + "); read " + read.join(", "));
-        }
+    // Entries as the database holds them, [name, entry] pairs, into the folder: those of its
+    // files that differ from the copy here. Says whether any did, and names those that failed.
+    storage.takeIn = function(stored, failed) {
+        let changed = false;
+        stored.slice().sort(function(a, b) { return a[0] < b[0] ? -1 : a[0] > b[0] ? 1 : 0; })
+            .forEach(function(item) {
+                const name = item[0], entry = item[1];
+                if (typeof name !== "string" || name.indexOf(folder + "/") !== 0 || !entry) return;
+                try {
+                    if (FS.isDir(entry.mode)) {
+                        FS.mkdirTree(name, entry.mode);
+                        return;
+                    }
+                    if (!FS.isFile(entry.mode)) return;
+                    let local = null;
+                    try { local = FS.stat(name); } catch (e) {}
+                    if (local && local.mtime.getTime() === entry.timestamp.getTime()) return;
+                    FS.writeFile(name, entry.contents);
+                    FS.utime(name, entry.timestamp, entry.timestamp);
+                    changed = true;
+                } catch (e) {
+                    if (failed) failed.push(name.substring(folder.length + 1));
+                }
+            });
+        return changed;
+    };
+    const report = function(error, failed) {
+        // Some entries may have come in all the same: defaults only when nothing did.
+        const read = FS.readdir(folder).filter(function(n) { return n !== "." && n !== ".."; });
+        if (read.length === 0) console.warn("Saved settings could not be read; using defaults: " + error);
+        else console.warn("Part of the saved settings could not be read (" + error + "); read " + read.join(", "));
+    };
+    // The page began reading the database while its files downloaded (index.html); what it read
+    // is taken in as soon as it is there. Without it, the folder is read now.
+    const early = typeof window === "object" ? window.powerlaneSaved : null;
+    const readNow = function() {
+        FS.syncfs(true, function(error) {
+            if (error) report(error);
+            storage.ready = true;
+        });
+    };
+    const takeEarly = function() {
+        if (early.entries === null) return readNow();
+        const failed = [];
+        storage.takeIn(early.entries, failed);
+        if (failed.length > 0) report("could not write " + failed.join(", "));
         storage.ready = true;
-    });
+    };
+    if (!early || early.folder !== folder || early.store !== IDBFS.DB_STORE_NAME) readNow();
+    else if (early.done) takeEarly();
+    else early.read.then(takeEarly);
     // Another tab of the game that stores its settings says so; this one takes the stored copy
     // in before its next save merges with it.
     if (typeof BroadcastChannel === "function") {
@@ -63,18 +105,7 @@ EM_JS(void, MountStorage, (const char* path), {
                     storage.pullAgain = true;
                     return done(false);
                 }
-                let changed = false;
-                stored.forEach(function(item) {
-                    const name = item[0], entry = item[1];
-                    if (!FS.isFile(entry.mode) || name.indexOf(folder + "/") !== 0) return;
-                    let local = null;
-                    try { local = FS.stat(name); } catch (e) {}
-                    if (local && local.mtime.getTime() === entry.timestamp.getTime()) return;
-                    FS.writeFile(name, entry.contents);
-                    FS.utime(name, entry.timestamp, entry.timestamp);
-                    changed = true;
-                });
-                done(changed);
+                done(storage.takeIn(stored));
             };
         });
     };
