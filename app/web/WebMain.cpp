@@ -95,10 +95,11 @@ void WriteToPageConsole(const engine::ConsoleLine& line) {
 constexpr const char* kContent = POWERLANE_CONTENT_DIR;
 constexpr const char* kGenerated = POWERLANE_GENERATED_DIR;
 
-// The window and the renderer need no stored settings: they are made while the browser still
-// reads those in, which on a first visit takes as long as all the rest. The sound output opens
-// after the first frame: the browser's audio takes long to set up and is silent until the
-// player's first tap in any case.
+// The window and the renderer need neither the stored settings nor the content (the font is
+// read once it is in): they are made, and the shader programs handed to the browser, as soon as
+// the module is in, while the content still downloads. The sound output opens after the first
+// frame: the browser's audio takes long to set up and is silent until the player's first tap in
+// any case.
 bool OpenDisplay(Game& game) {
     game.window = engine::WebWindow::Open();
     if (!game.window) {
@@ -107,7 +108,8 @@ bool OpenDisplay(Game& game) {
     }
     game.audio = std::make_unique<engine::LateAudioDevice>(&engine::OpenAudioOutput);
     try {
-        game.renderer = std::make_unique<engine::GlesRenderer>(kContent, kGenerated);
+        game.renderer = std::make_unique<engine::GlesRenderer>(kContent, kGenerated,
+                                                               engine::GlesRenderer::FontLater{});
     } catch (const std::exception& e) {
         engine::Console::Error(e.what());
         engine::WebPage::Failed(std::string("The game could not start: ") + e.what());
@@ -135,6 +137,7 @@ bool Start(Game& game) {
     options.readAllScenes = false;
     options.prefs = std::filesystem::path(kStorage) / "preferences.json";
     try {
+        game.renderer->ReadFont();
         game.session = std::make_unique<powerlane::Session>(options, *game.audio, *game.renderer);
     } catch (const std::exception& e) {
         engine::Console::Error(e.what());
@@ -189,9 +192,9 @@ void OpenAudioWhenDue(Game& game, double now) {
 void Frame() {
     Game& game = TheGame();
     if (!game.session) {
-        // The stored settings must be in before the session reads them; the game's types need
-        // none, and are registered while the browser reads them.
-        if (!engine::WebStorage::Ready()) {
+        // The stored settings and the content must be in before the session reads them; the
+        // game's types need neither, and are registered meanwhile.
+        if (!engine::WebStorage::Ready() || !engine::WebPage::ContentIn()) {
             powerlane::RegisterGameTypes();
             return;
         }
@@ -339,7 +342,7 @@ int main() {
     emscripten_set_main_loop(Frame, 0, false);
     // The page read the stored settings while the files came in: the first frame need not wait
     // for the browser's next animation frame.
-    if (engine::WebStorage::Ready()) {
+    if (engine::WebStorage::Ready() && engine::WebPage::ContentIn()) {
         Frame();
     }
     return 0;

@@ -219,8 +219,15 @@ std::filesystem::path GlesRenderer::FindFont(const std::filesystem::path& conten
 }
 
 GlesRenderer::GlesRenderer(const std::filesystem::path& contentRoot,
-                           const std::filesystem::path& generatedRoot) {
-    atlas_ = std::make_unique<TextAtlas>(FindFont(contentRoot, generatedRoot));
+                           const std::filesystem::path& generatedRoot)
+    : GlesRenderer(contentRoot, generatedRoot, FontLater{}) {
+    ReadFont();
+}
+
+GlesRenderer::GlesRenderer(const std::filesystem::path& contentRoot,
+                           const std::filesystem::path& generatedRoot, FontLater)
+    : contentRoot_(contentRoot), generatedRoot_(generatedRoot) {
+    atlas_ = std::make_unique<TextAtlas>();
     ui_ = std::make_unique<UiBatch>(*atlas_);
     pictures_ = std::make_unique<PictureCache>(contentRoot, generatedRoot);
     painter_ = std::make_unique<WidgetPainter>(*ui_, pictures_.get());
@@ -241,6 +248,10 @@ GlesRenderer::GlesRenderer(const std::filesystem::path& contentRoot,
     blobs_.reserve(512);
     // Sent now, so the driver compiles and links while the caller goes on.
     glFlush();
+}
+
+void GlesRenderer::ReadFont() {
+    atlas_->Load(FindFont(contentRoot_, generatedRoot_));
 }
 
 GlesRenderer::~GlesRenderer() {

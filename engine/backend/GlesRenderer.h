@@ -34,7 +34,15 @@ public:
     // The content folder and the build's generated folder beside it, where the font is found.
     explicit GlesRenderer(const std::filesystem::path& contentRoot,
                           const std::filesystem::path& generatedRoot = {});
+    // Reads nothing of the content yet: the shader programs go to the driver at once, and the
+    // font is read by ReadFont once the content is there (the page's content comes in after its
+    // module). Text draws as nothing until then.
+    struct FontLater {};
+    GlesRenderer(const std::filesystem::path& contentRoot,
+                 const std::filesystem::path& generatedRoot, FontLater);
     ~GlesRenderer() override;
+    // Reads the font from the content folders; throws std::runtime_error when it cannot.
+    void ReadFont();
 
     void Render(World& world) override;
     RenderStats lastFrameStats() const override { return stats_; }
@@ -84,6 +92,7 @@ private:
     std::unique_ptr<UiBatch> ui_;
     std::unique_ptr<PictureCache> pictures_;
     std::unique_ptr<WidgetPainter> painter_;
+    std::filesystem::path contentRoot_, generatedRoot_;  // where the font is found
     std::unique_ptr<GlProgram> sceneProgram_;
     std::unique_ptr<GlProgram> shadowProgram_;
     std::unique_ptr<GlProgram> upscaleProgram_;

@@ -28,16 +28,23 @@ uint32_t NextCodePoint(std::string_view text, size_t& at) {
 }
 
 TextAtlas::TextAtlas(const std::filesystem::path& fontFile) {
+    Load(fontFile);
+}
+
+void TextAtlas::Load(const std::filesystem::path& fontFile) {
     std::optional<GlyphSheet> baked = GlyphSheet::Load(GlyphSheet::BakedFileOf(fontFile));
     GlyphSheet sheet = baked ? std::move(*baked) : GlyphSheet::Bake(fontFile);
     glyphs_ = std::move(sheet.glyphs);
     ascent_ = sheet.ascent;
     descent_ = sheet.descent;
+    missing_ = Glyph{};
     if (auto it = glyphs_.find('?'); it != glyphs_.end()) {
         missing_ = it->second;
     }
 
-    glGenTextures(1, &texture_);
+    if (texture_ == 0) {
+        glGenTextures(1, &texture_);
+    }
     glBindTexture(GL_TEXTURE_2D, texture_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, GlyphSheet::kWidth, GlyphSheet::kHeight, 0, GL_RED,

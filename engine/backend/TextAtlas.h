@@ -19,6 +19,8 @@ class TextAtlas {
 public:
     // Throws std::runtime_error when the font cannot be read.
     explicit TextAtlas(const std::filesystem::path& fontFile);
+    // No glyphs until Load: text draws as nothing.
+    TextAtlas() = default;
     ~TextAtlas();
     TextAtlas(const TextAtlas&) = delete;
     TextAtlas& operator=(const TextAtlas&) = delete;
@@ -33,6 +35,9 @@ public:
     float descent() const { return descent_; }
     // Width in pixels at `size` pixels per em.
     float Measure(std::string_view utf8, float size) const;
+    // Reads the font, in place of the glyphs read before. Throws std::runtime_error when the
+    // font cannot be read, and then keeps what it had.
+    void Load(const std::filesystem::path& fontFile);
 
 private:
     std::unordered_map<uint32_t, Glyph> glyphs_;

@@ -145,6 +145,29 @@ TEST_F(ShellScreenTest, StartScreenShowsTitleShowcaseAndItsButtons) {
         << "the next model is the yellow 4";
 }
 
+// The page makes its renderer before its content is in: the text shows nothing until the font
+// is read, and then what a renderer made with the font shows.
+TEST_F(ShellScreenTest, RendererMadeBeforeItsFontDrawsTheTextOnceTheFontIsRead) {
+    Start(0);
+    const engine::ScreenRect title = Get<engine::Text>("Canvas/Title").Rect();
+    const auto white = [&](const engine::FramePixels& frame) {
+        return Matching(frame, title.min, title.max, {255, 255, 255}, 40.0f);
+    };
+    const int drawn = white(Redraw(world()));
+    ASSERT_GT(drawn, 500) << "the title is drawn";
+
+    engine::GlesRenderer late(POWERLANE_TEST_CONTENT_DIR, POWERLANE_TEST_GENERATED_DIR,
+                              engine::GlesRenderer::FontLater{});
+    engine::FramePixels frame;
+    late.Render(world());
+    ASSERT_TRUE(late.ReadFrame(frame));
+    EXPECT_LT(white(frame), drawn / 20) << "no letters before the font";
+    late.ReadFont();
+    late.Render(world());
+    ASSERT_TRUE(late.ReadFrame(frame));
+    EXPECT_NEAR(white(frame), drawn, drawn / 20) << "the same title once it is read";
+}
+
 TEST_F(ShellScreenTest, SettingsPanelShowsItsControlsOverADimmedScreen) {
     Start(0);
     Tap(kSettingsButton);

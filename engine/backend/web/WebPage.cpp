@@ -85,6 +85,10 @@ EM_JS(void, TellPlaying, (int inMap, int running), {
     page.sync();
 });
 
+EM_JS(int, PageContentIn, (), {
+    return Module.contentIn ? 1 : 0;
+});
+
 EM_JS(void, TellPageLoaded, (), {
     if (Module.onGameLoaded) Module.onGameLoaded();
 });
@@ -112,6 +116,10 @@ void WebPage::Vibrate(int milliseconds) {
 
 void WebPage::Playing(bool inMap, bool running) {
     TellPlaying(inMap ? 1 : 0, running ? 1 : 0);
+}
+
+bool WebPage::ContentIn() {
+    return PageContentIn() != 0;
 }
 
 void WebPage::Loaded() {

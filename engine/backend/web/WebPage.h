@@ -18,6 +18,8 @@ public:
     // Whether a map is open and whether it runs (not paused, not over, the page in view): the
     // screen is kept awake while it runs, and the first tap of a map asks for full screen.
     static void Playing(bool inMap, bool running);
+    // Whether the content package is unpacked into the file system: the module may start first.
+    static bool ContentIn();
     // Hides the loading bar once the game draws.
     static void Loaded();
     // Says on the loading screen why the game could not start.
