@@ -132,6 +132,44 @@ uint8_t Byte(float v) {
     return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
 }
 
+// What the camera can show: the six sides of its view, each as a plane whose inside is
+// positive, and the distance past which the fog hides everything in the sky's own colour.
+struct ViewVolume {
+    std::array<glm::vec4, 6> planes;
+    Vec3 eye;
+    float fogEnd;
+
+    ViewVolume(const Mat4& viewProjection, Vec3 eyeAt, float fogEndAt)
+        : eye(eyeAt), fogEnd(fogEndAt) {
+        const glm::mat4 t = glm::transpose(viewProjection);
+        for (int axis = 0; axis < 3; ++axis) {
+            planes[axis * 2] = t[3] + t[axis];
+            planes[axis * 2 + 1] = t[3] - t[axis];
+        }
+    }
+
+    // Whether any of a unit solid placed by the model matrix can reach the screen. The solid
+    // lies within the unit box around its origin, and that box's reach towards a plane is
+    // exact for any placement, sheared or not.
+    bool Shows(const Mat4& m) const {
+        const Vec3 center(m[3]);
+        const Vec3 x(m[0]), y(m[1]), z(m[2]);
+        const float reach = 0.5f * (glm::length(x) + glm::length(y) + glm::length(z));
+        if (glm::distance(center, eye) - reach >= fogEnd) {
+            return false;
+        }
+        for (const glm::vec4& p : planes) {
+            const Vec3 n(p);
+            const float extent = 0.5f * (std::abs(glm::dot(n, x)) + std::abs(glm::dot(n, y)) +
+                                         std::abs(glm::dot(n, z)));
+            if (glm::dot(n, center) + p.w + extent < 0.0f) {
+                return false;
+            }
+        }
+        return true;
+    }
+};
+
 MeshData BuildKind(int kind) {
     switch (static_cast<ShapeKind>(kind)) {
         case ShapeKind::Box:
@@ -279,18 +317,24 @@ void GlesRenderer::ResolveAir(World& world) {
     }
 }
 
-void GlesRenderer::Gather(World& world) {
+void GlesRenderer::Gather(World& world, const Mat4& viewProjection, Vec3 eye) {
     for (auto& batch : batches_) {
         batch.clear();
     }
     shapes_.clear();
     world.FindObjectsOfType(shapes_);
+    // What the camera cannot show is not sent: a software rasteriser pays for every corner of
+    // every solid, on screen or not.
+    const ViewVolume volume(viewProjection, eye, fogEnd());
     for (const Shape* shape : shapes_) {
         if (!shape->visible) {
             continue;
         }
         const Mat4 m =
             glm::scale(glm::translate(shape->object().localToWorld(), shape->center), shape->size);
+        if (!volume.Shows(m)) {
+            continue;
+        }
         // Every byte set, the unused glow ones too: the frame's digest reads them all.
         Instance instance{};
         for (int r = 0; r < 3; ++r) {
@@ -497,14 +541,15 @@ void GlesRenderer::DrawView(World& world, const Camera& camera) {
     }
     const Mat4 view = camera.ViewMatrix() * glm::translate(Mat4(1.0f), -shake);
     const Mat4 projection = camera.ProjectionMatrix();
+    const Vec3 eye = camera.object().position() + shake;
+    fogShift_ = camera.fogShift;
     Clock::time_point mark = Clock::now();
-    Gather(world);
+    Gather(world, projection * view, eye);
     stats_.prepareMicros += Micros(mark, Clock::now());
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDisable(GL_BLEND);
-    fogShift_ = camera.fogShift;
-    DrawScene(view, projection, camera.object().position() + shake, fogShift_);
+    DrawScene(view, projection, eye, fogShift_);
     stats_.drawCallsAtMost += static_cast<int>(batches_.size()) + 1;  // and the shadows
     mark = Clock::now();
     painter_->Labels(world, view, projection, screen_, fogStart(), fogEnd());

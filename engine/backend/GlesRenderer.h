@@ -73,7 +73,7 @@ private:
     void BindSceneTarget(int width, int height);
     void StretchScene(uint32_t screen, int width, int height);
     void DrawView(World& world, const Camera& camera);
-    void Gather(World& world);
+    void Gather(World& world, const Mat4& viewProjection, Vec3 eye);
     void DrawScene(const Mat4& view, const Mat4& projection, Vec3 eye, float fogShift);
     void DrawShadows(const Mat4& viewProjection, const Mat4& view);
     uint64_t Digest(const Camera* camera) const;

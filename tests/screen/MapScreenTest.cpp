@@ -362,3 +362,46 @@ TEST_F(MapScreenTest, CameraFramesTheWholeRoadForEveryScreenShape) {
         }
     }
 }
+
+// What the camera cannot show costs a software rasteriser its every corner all the same, so it
+// is not sent; what reaches into the view is, wherever its centre lies.
+TEST_F(MapScreenTest, ASolidIsDrawnExactlyWhenSomeOfItCanReachTheScreen) {
+    struct Case {
+        const char* name;
+        Vec3 offset;  // from the camera: right, up, ahead
+        Vec3 size;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"behind the camera", {0, 0, -6}, {2, 2, 2}, false},
+        {"beside the view", {60, 0, 10}, {2, 2, 2}, false},
+        {"past where the fog hides everything", {0, 5, 260}, {4, 4, 4}, false},
+        {"ahead, on the road", {0, -3, 20}, {2, 2, 2}, true},
+        {"its centre behind, its length reaching ahead", {0, -2, -30}, {1, 1, 80}, true},
+        {"its centre beside the view, its width reaching in", {40, -2, 30}, {70, 1, 1}, true},
+    };
+    auto session = StartFirstMap(3, 390, 844);
+    RunTo(*session, 2.0);
+    engine::World& world = session->world();
+    const engine::Object& eye = engine::Camera::Main(world)->object();
+    // Along the camera's own axes, so the cases hold however the camera is set.
+    const engine::Quat turn = eye.rotation();
+    const engine::FramePixels before = Redraw(world);
+    ASSERT_LT(renderer_->whole().fogEnd() + 4.0f, 260.0f);
+    const int sentBefore = renderer_->lastFrameStats().instances;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::Object* probe = world.CreateObject("Probe");
+        probe->SetPosition(eye.position() + turn * c.offset);
+        probe->SetRotation(turn);
+        auto* shape = probe->Add<engine::Shape>();
+        shape->size = c.size;
+        shape->color = engine::Color(1.0f, 0.0f, 1.0f, 1.0f);
+        const engine::FramePixels with = Redraw(world);
+        EXPECT_EQ(renderer_->lastFrameStats().instances, sentBefore + (c.drawn ? 1 : 0));
+        if (c.drawn) {
+            EXPECT_GT(Changed(before, with, {0, 0}, {390, 844}), 50) << "and it shows";
+        }
+        shape->visible = false;
+    }
+}
