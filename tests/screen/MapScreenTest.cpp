@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <numbers>
 #include <optional>
 #include <set>
 #include <vector>
@@ -402,6 +403,51 @@ TEST_F(MapScreenTest, ASolidIsDrawnExactlyWhenSomeOfItCanReachTheScreen) {
         if (c.drawn) {
             EXPECT_GT(Changed(before, with, {0, 0}, {390, 844}), 50) << "and it shows";
         }
+        shape->visible = false;
+    }
+}
+
+// Small on the screen, a ball is drawn with fewer corners; its outline must stay as round.
+TEST_F(MapScreenTest, ABallCoversTheScreenItsTrueOutlineDoesAtEverySize) {
+    auto session = StartFirstMap(3, 390, 844);
+    RunTo(*session, 2.0);
+    engine::World& world = session->world();
+    const engine::Camera& camera = *engine::Camera::Main(world);
+    const engine::Object& eye = camera.object();
+    const float focal = camera.ProjectionMatrix()[1][1] * 844.0f * 0.5f;
+    const engine::FramePixels before = Redraw(world);
+    // In the clear sky between the HUD and the horizon.
+    const Vec2 centre(195.0f, 844.0f - 170.0f);
+    for (const float radius : {45.0f, 14.0f, 5.0f}) {
+        SCOPED_TRACE(radius);
+        const float distance = 0.5f * focal / radius;
+        const Vec3 up = (centre.y - 422.0f) / focal * distance * eye.up();
+        engine::Object* ball = world.CreateObject("Ball");
+        ball->SetPosition(eye.position() + eye.forward() * distance + up);
+        auto* shape = ball->Add<engine::Shape>();
+        shape->kind = engine::ShapeKind::Sphere;
+        shape->color = engine::Color(1.0f, 0.0f, 1.0f, 1.0f);
+        const engine::FramePixels with = Redraw(world);
+        // Off the view's centre a ball shows as an ellipse, as wide and tall as it is drawn;
+        // corners cut off its outline show as pixels missing from it.
+        Vec2 low(1e9f), high(-1e9f);
+        int covered = 0;
+        for (int y = static_cast<int>(centre.y - 2 * radius); y < centre.y + 2 * radius; ++y) {
+            for (int x = static_cast<int>(centre.x - 2 * radius); x < centre.x + 2 * radius; ++x) {
+                const Vec2 p(static_cast<float>(x), static_cast<float>(y));
+                if (Distance(At(before, p), At(with, p)) > 24.0f) {
+                    ++covered;
+                    low = glm::min(low, p);
+                    high = glm::max(high, p);
+                }
+            }
+        }
+        const Vec2 half = (high - low + Vec2(1.0f)) * 0.5f;
+        EXPECT_NEAR(half.x, radius, radius * 0.15f + 1.0f) << "the ball where it was put";
+        const float pi = std::numbers::pi_v<float>;
+        EXPECT_NEAR(static_cast<float>(covered), pi * half.x * half.y,
+                    pi * (half.x + half.y) * 0.5f + 4.0f)
+            << "within half a pixel of the outline all round";
         shape->visible = false;
     }
 }
