@@ -99,9 +99,15 @@ MeshData BuildSphere(int slices, int stacks) {
         for (int i = 0; i < slices; ++i) {
             const auto a = static_cast<uint16_t>(s * row + i);
             const auto b = static_cast<uint16_t>(a + row);
-            m.indices.insert(m.indices.end(),
-                             {a, static_cast<uint16_t>(a + 1), b, b, static_cast<uint16_t>(a + 1),
-                              static_cast<uint16_t>(b + 1)});
+            // At the poles one of the quad's two triangles has no area; it is left out, as a
+            // rasteriser would still set it up.
+            if (s > 0) {
+                m.indices.insert(m.indices.end(), {a, static_cast<uint16_t>(a + 1), b});
+            }
+            if (s < stacks - 1) {
+                m.indices.insert(m.indices.end(),
+                                 {b, static_cast<uint16_t>(a + 1), static_cast<uint16_t>(b + 1)});
+            }
         }
     }
     return m;

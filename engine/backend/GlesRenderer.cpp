@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 
 #include "engine/Camera.h"
 #include "engine/Content.h"
@@ -132,18 +133,105 @@ uint8_t Byte(float v) {
     return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
 }
 
-MeshData BuildKind(int kind) {
-    switch (static_cast<ShapeKind>(kind)) {
-        case ShapeKind::Box:
+// What the camera can show: the six sides of its view, each as a plane whose inside is
+// positive, and the distance past which the fog hides everything in the sky's own colour.
+struct ViewVolume {
+    std::array<glm::vec4, 6> planes;
+    Vec3 eye;
+    float fogEnd;
+    float focal;  // pixels on the screen a unit across spans at a unit's distance
+
+    ViewVolume(const Mat4& viewProjection, Vec3 eyeAt, float fogEndAt, float focalPixels)
+        : eye(eyeAt), fogEnd(fogEndAt), focal(focalPixels) {
+        const glm::mat4 t = glm::transpose(viewProjection);
+        for (int axis = 0; axis < 3; ++axis) {
+            planes[axis * 2] = t[3] + t[axis];
+            planes[axis * 2 + 1] = t[3] - t[axis];
+        }
+    }
+
+    // Half the unit box's diagonal under the model matrix: no part of the solid is farther
+    // from its centre.
+    static float Reach(const Mat4& m) {
+        return 0.5f * (glm::length(Vec3(m[0])) + glm::length(Vec3(m[1])) + glm::length(Vec3(m[2])));
+    }
+
+    // Whether any of a unit solid placed by the model matrix can reach the screen. Its box's
+    // reach towards each side is exact for any placement, sheared or not.
+    bool Shows(const Mat4& m) const {
+        const Vec3 center(m[3]);
+        const Vec3 x(m[0]), y(m[1]), z(m[2]);
+        if (glm::distance(center, eye) - Reach(m) >= fogEnd) {
+            return false;
+        }
+        for (const glm::vec4& p : planes) {
+            const Vec3 n(p);
+            const float extent = 0.5f * (std::abs(glm::dot(n, x)) + std::abs(glm::dot(n, y)) +
+                                         std::abs(glm::dot(n, z)));
+            if (glm::dot(n, center) + p.w + extent < 0.0f) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // The radius of a solid's rounded outline on the screen at its nearest: a cylinder is
+    // round across its x and z, a sphere all round.
+    float PixelRadius(const Mat4& m, ShapeKind kind) const {
+        const float across = std::max(glm::length(Vec3(m[0])), glm::length(Vec3(m[2])));
+        const float radius =
+            0.5f * (kind == ShapeKind::Sphere ? std::max(across, glm::length(Vec3(m[1]))) : across);
+        const float nearest = glm::distance(Vec3(m[3]), eye) - Reach(m);
+        return nearest <= 0.0f ? std::numeric_limits<float>::max() : radius * focal / nearest;
+    }
+};
+
+// The meshes the solids are drawn with. A rounded solid comes in three levels of detail, and
+// each is used only down to the size on the screen at which the next coarser one would show
+// its corners: its flat sides then stray less than a pixel from the true outline.
+enum Mesh { kBox, kCylinder, kCylinderCoarser, kSphere = kCylinder + 3, kWedge = kSphere + 3 };
+// The radius on the screen, in the scene's pixels, from which each level is used.
+constexpr float kDetailFromRadius[3] = {20.0f, 8.0f, 0.0f};
+
+MeshData BuildMesh(int mesh) {
+    switch (mesh) {
+        case kBox:
             return BuildBox();
-        case ShapeKind::Cylinder:
+        case kCylinder:
             return BuildCylinder(20);
-        case ShapeKind::Sphere:
+        case kCylinderCoarser:
+            return BuildCylinder(12);
+        case kCylinder + 2:
+            return BuildCylinder(8);
+        case kSphere:
             return BuildSphere(18, 12);
-        case ShapeKind::Wedge:
+        case kSphere + 1:
+            return BuildSphere(12, 8);
+        case kSphere + 2:
+            return BuildSphere(8, 6);
+        case kWedge:
             return BuildWedge();
     }
     return BuildBox();
+}
+
+// Which mesh draws a solid whose round outline is `radius` pixels across on the screen.
+int MeshFor(ShapeKind kind, float radius) {
+    int level = 0;
+    while (radius < kDetailFromRadius[level]) {
+        ++level;
+    }
+    switch (kind) {
+        case ShapeKind::Box:
+            return kBox;
+        case ShapeKind::Cylinder:
+            return kCylinder + level;
+        case ShapeKind::Sphere:
+            return kSphere + level;
+        case ShapeKind::Wedge:
+            return kWedge;
+    }
+    return kBox;
 }
 
 struct GlMesh {
@@ -190,7 +278,7 @@ struct SceneTarget {
 }  // namespace
 
 struct GlesRenderer::Gl {
-    std::array<GlMesh, kKinds> meshes{};
+    std::array<GlMesh, kMeshes> meshes{};
     GlMesh ground{};
     StreamBuffer instances{GL_ARRAY_BUFFER};
     StreamBuffer blobs{GL_ARRAY_BUFFER};
@@ -235,8 +323,9 @@ GlesRenderer::GlesRenderer(const std::filesystem::path& contentRoot,
     shadowProgram_ = std::make_unique<GlProgram>(kShadowVertex, kShadowFragment);
     upscaleProgram_ = std::make_unique<GlProgram>(kUpscaleVertex, kUpscaleFragment);
     gl_ = std::make_unique<Gl>();
-    for (int k = 0; k < kKinds; ++k) {
-        gl_->meshes[k] = Upload(BuildKind(k));
+    static_assert(kWedge + 1 == kMeshes);
+    for (int k = 0; k < kMeshes; ++k) {
+        gl_->meshes[k] = Upload(BuildMesh(k));
     }
     gl_->ground = Upload(BuildGroundQuad());
     for (auto& batch : batches_) {
@@ -262,11 +351,14 @@ GlesRenderer::~GlesRenderer() {
         glDeleteRenderbuffers(1, &g.target.depth);
     }
     glDeleteVertexArrays(1, &g.upscaleVao);
-    for (GlMesh* m : {&g.meshes[0], &g.meshes[1], &g.meshes[2], &g.meshes[3], &g.ground}) {
-        glDeleteVertexArrays(1, &m->vao);
-        glDeleteBuffers(1, &m->vertices);
-        glDeleteBuffers(1, &m->indices);
+    for (GlMesh& m : g.meshes) {
+        glDeleteVertexArrays(1, &m.vao);
+        glDeleteBuffers(1, &m.vertices);
+        glDeleteBuffers(1, &m.indices);
     }
+    glDeleteVertexArrays(1, &g.ground.vao);
+    glDeleteBuffers(1, &g.ground.vertices);
+    glDeleteBuffers(1, &g.ground.indices);
 }
 
 // Shadows fall under what stands on the road: cars, the player and the pick-ups, not the
@@ -290,18 +382,26 @@ void GlesRenderer::ResolveAir(World& world) {
     }
 }
 
-void GlesRenderer::Gather(World& world) {
+void GlesRenderer::Gather(World& world, const Mat4& projection, const Mat4& view, Vec3 eye) {
     for (auto& batch : batches_) {
         batch.clear();
     }
     shapes_.clear();
     world.FindObjectsOfType(shapes_);
+    // What the camera cannot show is not sent: a software rasteriser pays for every corner of
+    // every solid, on screen or not.
+    // The projection's y scale is the focal length in half screen heights.
+    const ViewVolume volume(projection * view, eye, fogEnd(),
+                            projection[1][1] * sceneHeight_ * 0.5f);
     for (const Shape* shape : shapes_) {
         if (!shape->visible) {
             continue;
         }
         const Mat4 m =
             glm::scale(glm::translate(shape->object().localToWorld(), shape->center), shape->size);
+        if (!volume.Shows(m)) {
+            continue;
+        }
         // Every byte set, the unused glow ones too: the frame's digest reads them all.
         Instance instance{};
         for (int r = 0; r < 3; ++r) {
@@ -316,7 +416,8 @@ void GlesRenderer::Gather(World& world) {
         instance.color[3] = Byte(col.a);
         instance.glow[0] = shape->glow ? 255 : 0;
         const bool seeThrough = col.a < 0.99f;
-        batches_[static_cast<int>(shape->kind) + (seeThrough ? kKinds : 0)].push_back(instance);
+        const int mesh = MeshFor(shape->kind, volume.PixelRadius(m, shape->kind));
+        batches_[mesh + (seeThrough ? kMeshes : 0)].push_back(instance);
     }
 
     blobs_.clear();
@@ -365,7 +466,7 @@ void GlesRenderer::DrawScene(const Mat4& view, const Mat4& projection, Vec3 eye,
     size_t first = 0;
     for (size_t b = 0; b < batches_.size(); ++b) {
         const size_t count = batches_[b].size();
-        if (b == kKinds) {
+        if (b == kMeshes) {
             // The see-through pass: after every solid and the shadows, not hiding what is behind.
             DrawShadows(viewProjection, view);
             sceneProgram_->Use();
@@ -375,7 +476,7 @@ void GlesRenderer::DrawScene(const Mat4& view, const Mat4& projection, Vec3 eye,
         if (count == 0) {
             continue;
         }
-        const GlMesh& mesh = gl_->meshes[b % kKinds];
+        const GlMesh& mesh = gl_->meshes[b % kMeshes];
         glBindVertexArray(mesh.vao);
         glBindBuffer(GL_ARRAY_BUFFER, gl_->instances.id());
         const auto stride = static_cast<GLsizei>(sizeof(Instance));
@@ -508,14 +609,15 @@ void GlesRenderer::DrawView(World& world, const Camera& camera) {
     }
     const Mat4 view = camera.ViewMatrix() * glm::translate(Mat4(1.0f), -shake);
     const Mat4 projection = camera.ProjectionMatrix();
+    const Vec3 eye = camera.object().position() + shake;
+    fogShift_ = camera.fogShift;
     Clock::time_point mark = Clock::now();
-    Gather(world);
+    Gather(world, projection, view, eye);
     stats_.prepareMicros += Micros(mark, Clock::now());
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDisable(GL_BLEND);
-    fogShift_ = camera.fogShift;
-    DrawScene(view, projection, camera.object().position() + shake, fogShift_);
+    DrawScene(view, projection, eye, fogShift_);
     stats_.drawCallsAtMost += static_cast<int>(batches_.size()) + 1;  // and the shadows
     mark = Clock::now();
     painter_->Labels(world, view, projection, screen_, fogStart(), fogEnd());
@@ -546,6 +648,7 @@ void GlesRenderer::Render(World& world) {
         BindSceneTarget(sceneWidth, sceneHeight);
     }
     glViewport(0, 0, sceneWidth, sceneHeight);
+    sceneHeight_ = static_cast<float>(sceneHeight);
     const Color sky = air().skyColor;
     glClearColor(sky.r, sky.g, sky.b, 1.0f);
     glDepthMask(GL_TRUE);

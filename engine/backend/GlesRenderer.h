@@ -74,14 +74,14 @@ public:
     };
 
 private:
-    static constexpr int kKinds = 4;
+    static constexpr int kMeshes = 8;  // the kinds of solid, the rounded ones at three details
     // The GL names of the meshes, the streaming buffers and the smaller scene's framebuffer,
     // kept in the .cpp so that what holds a renderer does not compile GL.
     struct Gl;
     void BindSceneTarget(int width, int height);
     void StretchScene(uint32_t screen, int width, int height);
     void DrawView(World& world, const Camera& camera);
-    void Gather(World& world);
+    void Gather(World& world, const Mat4& projection, const Mat4& view, Vec3 eye);
     void DrawScene(const Mat4& view, const Mat4& projection, Vec3 eye, float fogShift);
     void DrawShadows(const Mat4& viewProjection, const Mat4& view);
     uint64_t Digest(const Camera* camera) const;
@@ -101,7 +101,7 @@ private:
     // Reused every frame, so drawing allocates nothing once the scene has been seen.
     std::vector<Shape*> shapes_;
     std::vector<BoxCollider*> colliders_;
-    std::array<std::vector<Instance>, kKinds * 2> batches_;  // opaque kinds, then see-through
+    std::array<std::vector<Instance>, kMeshes * 2> batches_;  // opaque meshes, then see-through
     std::vector<Instance> packed_;
     std::vector<Blob> blobs_;
 
@@ -114,7 +114,8 @@ private:
     std::vector<FeedbackPlayer*> feedbacks_;
     Vec2 screen_{0.0f};
     float sceneScale_ = 1.0f;
-    float fogShift_ = 0.0f;  // the main camera's, for the shadows and the labels
+    float sceneHeight_ = 0.0f;  // in pixels, this frame
+    float fogShift_ = 0.0f;     // the main camera's, for the shadows and the labels
     RenderStats stats_;
 };
 

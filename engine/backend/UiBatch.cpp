@@ -228,57 +228,94 @@ int UiBatch::ModeAt(size_t vertex) const {
     return std::clamp(static_cast<int>(vertices_[vertex].mode + 0.5f), 0, kModes - 1);
 }
 
-// Where the run of quads that begins at `from` ends: quads of one kind, or one picture, whose
-// texture is then `texture`.
-size_t UiBatch::RunEnd(size_t from, size_t& picture, GLuint& texture) const {
+namespace {
+
+bool Overlap(const ScreenRect& a, const ScreenRect& b) {
+    return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
+}
+
+}  // namespace
+
+// Every call costs a software rasteriser about as much as a small quad's pixels, so quads of
+// one kind (and one texture) go into one call wherever painter's order allows: a quad joins
+// the latest run of its kind when nothing drawn after that run lies under it.
+void UiBatch::Order() {
     constexpr size_t kQuad = 6;
-    if (picture < pictures_.size() && pictures_[picture].first == from) {
-        texture = pictures_[picture++].texture;
-        return from + kQuad;
+    runs_.clear();
+    runOf_.clear();
+    size_t picture = 0;
+    for (size_t from = 0; from < vertices_.size(); from += kQuad) {
+        GLuint texture = atlas_.texture();
+        if (picture < pictures_.size() && pictures_[picture].first == from) {
+            texture = pictures_[picture++].texture;
+        }
+        const int mode = ModeAt(from);
+        ScreenRect box{{vertices_[from].x, vertices_[from].y},
+                       {vertices_[from].x, vertices_[from].y}};
+        for (size_t v = from + 1; v < from + kQuad; ++v) {
+            box.min = glm::min(box.min, Vec2(vertices_[v].x, vertices_[v].y));
+            box.max = glm::max(box.max, Vec2(vertices_[v].x, vertices_[v].y));
+        }
+        size_t joined = runs_.size();
+        for (size_t r = runs_.size(); r-- > 0;) {
+            if (runs_[r].mode == mode && runs_[r].texture == texture) {
+                joined = r;
+                break;
+            }
+            if (Overlap(runs_[r].bounds, box)) {
+                break;
+            }
+        }
+        if (joined == runs_.size()) {
+            runs_.push_back({mode, texture, box, 0, 0});
+        }
+        Run& run = runs_[joined];
+        run.bounds = {glm::min(run.bounds.min, box.min), glm::max(run.bounds.max, box.max)};
+        run.count += kQuad;
+        runOf_.push_back(static_cast<int>(joined));
     }
-    texture = atlas_.texture();
-    const int mode = ModeAt(from);
-    size_t to = from + kQuad;
-    const size_t nextPicture =
-        picture < pictures_.size() ? pictures_[picture].first : vertices_.size();
-    while (to < nextPicture && ModeAt(to) == mode) {
-        to += kQuad;
+    size_t first = 0;
+    for (Run& run : runs_) {
+        run.first = first;
+        first += run.count;
+        run.count = 0;
     }
-    return to;
+    ordered_.resize(vertices_.size());
+    for (size_t q = 0; q < runOf_.size(); ++q) {
+        Run& run = runs_[runOf_[q]];
+        std::copy_n(vertices_.begin() + static_cast<std::ptrdiff_t>(q * kQuad), kQuad,
+                    ordered_.begin() + static_cast<std::ptrdiff_t>(run.first + run.count));
+        run.count += kQuad;
+    }
 }
 
 long UiBatch::Draw(Vec2 screen, int& drawCalls) {
     if (vertices_.empty()) {
         return 0;
     }
+    Order();
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(vao_);
     const long bytes =
-        buffer_.Upload(vertices_.data(), static_cast<long>(vertices_.size() * sizeof(Vertex)));
-    // In painter's order, one call for each run of one kind of quad and for each picture.
+        buffer_.Upload(ordered_.data(), static_cast<long>(ordered_.size() * sizeof(Vertex)));
     int current = -1;
     GLuint bound = 0;
-    size_t picture = 0;
-    for (size_t from = 0; from < vertices_.size();) {
-        const int mode = ModeAt(from);
-        GLuint texture = 0;
-        const size_t to = RunEnd(from, picture, texture);
-        if (mode != current) {
-            Program& p = ProgramFor(mode);
+    for (const Run& run : runs_) {
+        if (run.mode != current) {
+            Program& p = ProgramFor(run.mode);
             p.program->Use();
             if (p.screenSet != screen) {
                 glUniform2f(p.screen, screen.x, screen.y);
                 p.screenSet = screen;
             }
-            current = mode;
+            current = run.mode;
         }
-        if (texture != bound) {
-            glBindTexture(GL_TEXTURE_2D, texture);
-            bound = texture;
+        if (run.texture != bound) {
+            glBindTexture(GL_TEXTURE_2D, run.texture);
+            bound = run.texture;
         }
-        glDrawArrays(GL_TRIANGLES, static_cast<GLint>(from), static_cast<GLsizei>(to - from));
+        glDrawArrays(GL_TRIANGLES, static_cast<GLint>(run.first), static_cast<GLsizei>(run.count));
         ++drawCalls;
-        from = to;
     }
     glBindVertexArray(0);
     return bytes;

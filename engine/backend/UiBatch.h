@@ -65,7 +65,7 @@ private:
     };
     Program& ProgramFor(int mode);
     int ModeAt(size_t vertex) const;
-    size_t RunEnd(size_t from, size_t& picture, GLuint& texture) const;
+    void Order();
 
     const TextAtlas& atlas_;
     std::array<Program, 4> programs_;  // solid, glyph, disc, picture
@@ -78,6 +78,17 @@ private:
         GLuint texture;
     };
     std::vector<PictureRun> pictures_;
+    // The quads as they are drawn: in runs of one kind and texture, each one call.
+    struct Run {
+        int mode;
+        GLuint texture;
+        ScreenRect bounds;
+        size_t first;
+        size_t count;
+    };
+    std::vector<Run> runs_;
+    std::vector<int> runOf_;  // each quad's run, in the order they came
+    std::vector<Vertex> ordered_;
 };
 
 }  // namespace engine

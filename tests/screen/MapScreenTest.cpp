@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <numbers>
 #include <optional>
 #include <set>
 #include <vector>
@@ -360,5 +361,93 @@ TEST_F(MapScreenTest, CameraFramesTheWholeRoadForEveryScreenShape) {
             const engine::ScreenRect r = world.Find(part)->Get<engine::Widget>()->Rect();
             EXPECT_TRUE(BesideTheRoad(camera, r, laneEdge, playerZ)) << part << " covers the road";
         }
+    }
+}
+
+// What the camera cannot show costs a software rasteriser its every corner all the same, so it
+// is not sent; what reaches into the view is, wherever its centre lies.
+TEST_F(MapScreenTest, ASolidIsDrawnExactlyWhenSomeOfItCanReachTheScreen) {
+    struct Case {
+        const char* name;
+        Vec3 offset;  // from the camera: right, up, ahead
+        Vec3 size;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"behind the camera", {0, 0, -6}, {2, 2, 2}, false},
+        {"beside the view", {60, 0, 10}, {2, 2, 2}, false},
+        {"past where the fog hides everything", {0, 5, 260}, {4, 4, 4}, false},
+        {"ahead, on the road", {0, -3, 20}, {2, 2, 2}, true},
+        {"its centre behind, its length reaching ahead", {0, -2, -30}, {1, 1, 80}, true},
+        {"its centre beside the view, its width reaching in", {40, -2, 30}, {70, 1, 1}, true},
+    };
+    auto session = StartFirstMap(3, 390, 844);
+    RunTo(*session, 2.0);
+    engine::World& world = session->world();
+    const engine::Object& eye = engine::Camera::Main(world)->object();
+    // Along the camera's own axes, so the cases hold however the camera is set.
+    const engine::Quat turn = eye.rotation();
+    const engine::FramePixels before = Redraw(world);
+    ASSERT_LT(renderer_->whole().fogEnd() + 4.0f, 260.0f);
+    const int sentBefore = renderer_->lastFrameStats().instances;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::Object* probe = world.CreateObject("Probe");
+        probe->SetPosition(eye.position() + turn * c.offset);
+        probe->SetRotation(turn);
+        auto* shape = probe->Add<engine::Shape>();
+        shape->size = c.size;
+        shape->color = engine::Color(1.0f, 0.0f, 1.0f, 1.0f);
+        const engine::FramePixels with = Redraw(world);
+        EXPECT_EQ(renderer_->lastFrameStats().instances, sentBefore + (c.drawn ? 1 : 0));
+        if (c.drawn) {
+            EXPECT_GT(Changed(before, with, {0, 0}, {390, 844}), 50) << "and it shows";
+        }
+        shape->visible = false;
+    }
+}
+
+// Small on the screen, a ball is drawn with fewer corners; its outline must stay as round.
+TEST_F(MapScreenTest, ABallCoversTheScreenItsTrueOutlineDoesAtEverySize) {
+    auto session = StartFirstMap(3, 390, 844);
+    RunTo(*session, 2.0);
+    engine::World& world = session->world();
+    const engine::Camera& camera = *engine::Camera::Main(world);
+    const engine::Object& eye = camera.object();
+    const float focal = camera.ProjectionMatrix()[1][1] * 844.0f * 0.5f;
+    const engine::FramePixels before = Redraw(world);
+    // In the clear sky between the HUD and the horizon.
+    const Vec2 centre(195.0f, 844.0f - 170.0f);
+    for (const float radius : {45.0f, 14.0f, 5.0f}) {
+        SCOPED_TRACE(radius);
+        const float distance = 0.5f * focal / radius;
+        const Vec3 up = (centre.y - 422.0f) / focal * distance * eye.up();
+        engine::Object* ball = world.CreateObject("Ball");
+        ball->SetPosition(eye.position() + eye.forward() * distance + up);
+        auto* shape = ball->Add<engine::Shape>();
+        shape->kind = engine::ShapeKind::Sphere;
+        shape->color = engine::Color(1.0f, 0.0f, 1.0f, 1.0f);
+        const engine::FramePixels with = Redraw(world);
+        // Off the view's centre a ball shows as an ellipse, as wide and tall as it is drawn;
+        // corners cut off its outline show as pixels missing from it.
+        Vec2 low(1e9f), high(-1e9f);
+        int covered = 0;
+        for (int y = static_cast<int>(centre.y - 2 * radius); y < centre.y + 2 * radius; ++y) {
+            for (int x = static_cast<int>(centre.x - 2 * radius); x < centre.x + 2 * radius; ++x) {
+                const Vec2 p(static_cast<float>(x), static_cast<float>(y));
+                if (Distance(At(before, p), At(with, p)) > 24.0f) {
+                    ++covered;
+                    low = glm::min(low, p);
+                    high = glm::max(high, p);
+                }
+            }
+        }
+        const Vec2 half = (high - low + Vec2(1.0f)) * 0.5f;
+        EXPECT_NEAR(half.x, radius, radius * 0.15f + 1.0f) << "the ball where it was put";
+        const float pi = std::numbers::pi_v<float>;
+        EXPECT_NEAR(static_cast<float>(covered), pi * half.x * half.y,
+                    pi * (half.x + half.y) * 0.5f + 4.0f)
+            << "within half a pixel of the outline all round";
+        shape->visible = false;
     }
 }
