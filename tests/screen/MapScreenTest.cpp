@@ -397,7 +397,7 @@ TEST_F(MapScreenTest, ASolidIsDrawnExactlyWhenSomeOfItCanReachTheScreen) {
         probe->SetRotation(turn);
         auto* shape = probe->Add<engine::Shape>();
         shape->size = c.size;
-        shape->color = engine::Color(1.0f, 0.0f, 1.0f, 1.0f);
+        shape->color = engine::Color{1.0f, 0.0f, 1.0f, 1.0f};
         const engine::FramePixels with = Redraw(world);
         EXPECT_EQ(renderer_->lastFrameStats().instances, sentBefore + (c.drawn ? 1 : 0));
         if (c.drawn) {
@@ -426,7 +426,7 @@ TEST_F(MapScreenTest, ABallCoversTheScreenItsTrueOutlineDoesAtEverySize) {
         ball->SetPosition(eye.position() + eye.forward() * distance + up);
         auto* shape = ball->Add<engine::Shape>();
         shape->kind = engine::ShapeKind::Sphere;
-        shape->color = engine::Color(1.0f, 0.0f, 1.0f, 1.0f);
+        shape->color = engine::Color{1.0f, 0.0f, 1.0f, 1.0f};
         const engine::FramePixels with = Redraw(world);
         // Off the view's centre a ball shows as an ellipse, as wide and tall as it is drawn;
         // corners cut off its outline show as pixels missing from it.
