@@ -156,12 +156,15 @@ struct ViewVolume {
         return 0.5f * (glm::length(Vec3(m[0])) + glm::length(Vec3(m[1])) + glm::length(Vec3(m[2])));
     }
 
-    // Whether any of a unit solid placed by the model matrix can reach the screen. Its box's
+    // How near to the eye any of a unit solid placed by the model matrix can come.
+    float Nearest(const Mat4& m) const { return glm::distance(Vec3(m[3]), eye) - Reach(m); }
+
+    // Whether any of that solid, `nearest` away at its nearest, can reach the screen. Its box's
     // reach towards each side is exact for any placement, sheared or not.
-    bool Shows(const Mat4& m) const {
+    bool Shows(const Mat4& m, float nearest) const {
         const Vec3 center(m[3]);
         const Vec3 x(m[0]), y(m[1]), z(m[2]);
-        if (glm::distance(center, eye) - Reach(m) >= fogEnd) {
+        if (nearest >= fogEnd) {
             return false;
         }
         for (const glm::vec4& p : planes) {
@@ -177,11 +180,10 @@ struct ViewVolume {
 
     // The radius of a solid's rounded outline on the screen at its nearest: a cylinder is
     // round across its x and z, a sphere all round.
-    float PixelRadius(const Mat4& m, ShapeKind kind) const {
+    float PixelRadius(const Mat4& m, ShapeKind kind, float nearest) const {
         const float across = std::max(glm::length(Vec3(m[0])), glm::length(Vec3(m[2])));
         const float radius =
             0.5f * (kind == ShapeKind::Sphere ? std::max(across, glm::length(Vec3(m[1]))) : across);
-        const float nearest = glm::distance(Vec3(m[3]), eye) - Reach(m);
         return nearest <= 0.0f ? std::numeric_limits<float>::max() : radius * focal / nearest;
     }
 };
@@ -399,7 +401,8 @@ void GlesRenderer::Gather(World& world, const Mat4& projection, const Mat4& view
         }
         const Mat4 m =
             glm::scale(glm::translate(shape->object().localToWorld(), shape->center), shape->size);
-        if (!volume.Shows(m)) {
+        const float nearest = volume.Nearest(m);
+        if (!volume.Shows(m, nearest)) {
             continue;
         }
         // Every byte set, the unused glow ones too: the frame's digest reads them all.
@@ -416,7 +419,7 @@ void GlesRenderer::Gather(World& world, const Mat4& projection, const Mat4& view
         instance.color[3] = Byte(col.a);
         instance.glow[0] = shape->glow ? 255 : 0;
         const bool seeThrough = col.a < 0.99f;
-        const int mesh = MeshFor(shape->kind, volume.PixelRadius(m, shape->kind));
+        const int mesh = MeshFor(shape->kind, volume.PixelRadius(m, shape->kind, nearest));
         batches_[mesh + (seeThrough ? kMeshes : 0)].push_back(instance);
     }
 

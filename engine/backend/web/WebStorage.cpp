@@ -41,7 +41,7 @@ EM_JS(void, MountStorage, (const char* path), {
             });
         return changed;
     };
-    const report = function(error, failed) {
+    const report = function(error) {
         // Some entries may have come in all the same: defaults only when nothing did.
         const read = FS.readdir(folder).filter(function(n) { return n !== "." && n !== ".."; });
         if (read.length === 0) console.warn("Saved settings could not be read; using defaults: " + error);
